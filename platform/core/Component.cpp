@@ -1,0 +1,77 @@
+// platform/core/Component.cpp
+#include "platform/core/Component.h"
+
+#include <fmt/format.h>
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/core/World.h"
+
+EnabledProperty& EnabledProperty::operator=(bool value) {
+    m_owner->setEnabled(value);
+    return *this;
+}
+
+Component::Component() = default;
+Component::~Component() = default;
+
+Transform& Component::transform() const { return m_object->transform(); }
+World& Component::world() const { return m_object->world(); }
+
+bool Component::isActiveAndEnabled() const { return m_live && !m_destroyPending; }
+
+const std::string& Component::typeName() const {
+    if (const TypeInfo* t = TypeRegistry::instance().of(*this)) return t->name;
+    return demangledName();
+}
+
+const std::string& Component::demangledName() const {
+    if (m_demangled.empty()) m_demangled = demangledTypeName(typeid(*this));
+    return m_demangled;
+}
+
+std::string Component::describe() const {
+    return fmt::format("{} ({})", m_object ? m_object->path() : std::string("?"), typeName());
+}
+
+void Component::setEnabled(bool value) {
+    if (enabled.m_value == value) return;
+    enabled.m_value = value;
+    if (!m_object || m_object->m_staged || m_destroyed) return;
+    if (value)
+        m_object->world().enableComponent(*this);
+    else
+        m_object->world().disableComponent(*this);
+}
+
+RoutineHandle Component::startRoutine(Routine routine, std::string name) {
+    return world().scheduler().start(*this, std::move(routine), std::move(name));
+}
+
+void Component::stopRoutine(RoutineHandle handle) { world().scheduler().stop(handle); }
+void Component::stopRoutine(std::string_view name) { world().scheduler().stop(*this, name); }
+void Component::stopAllRoutines() { world().scheduler().stopAll(*this); }
+
+// ---- hook calls from engine systems ----
+
+void ComponentHooks::reportException(const Component& c, const char* hook, const char* message) {
+    Log::error(fmt::format("{}: {}: {}", c.describe(), hook, message));
+}
+
+void ComponentHooks::triggerEnter(Component& c, Collider& other) {
+    guarded(c, "onTriggerEnter", [&] { c.onTriggerEnter(other); });
+}
+void ComponentHooks::triggerStay(Component& c, Collider& other) {
+    guarded(c, "onTriggerStay", [&] { c.onTriggerStay(other); });
+}
+void ComponentHooks::triggerExit(Component& c, Collider& other) {
+    guarded(c, "onTriggerExit", [&] { c.onTriggerExit(other); });
+}
+void ComponentHooks::controllerHit(Component& c, const ControllerHit& hit) {
+    guarded(c, "onControllerHit", [&] { c.onControllerHit(hit); });
+}
+void ComponentHooks::gui(Component& c, Gui& g) {
+    guarded(c, "onGui", [&] { c.onGui(g); });
+}

@@ -1,0 +1,144 @@
+// platform/core/Component.h — the base of every behaviour attached to a scene object.
+//
+// The world calls the hooks at fixed moments of the frame (see World.h). Every hook is empty by
+// default. The per-frame hooks of the base class also tell the world that the class does not
+// override them, so components without an update cost nothing per frame after their first one.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+#include "platform/time/Routine.h"
+
+class SceneObject;
+class Transform;
+class World;
+class Collider;
+struct ControllerHit;
+class Gui;
+class TypeInfo;
+class Component;
+
+/// `component.enabled` reads and assigns like a bool; assigning runs onEnable/onDisable.
+class EnabledProperty {
+public:
+    explicit EnabledProperty(Component* owner) : m_owner(owner) {}
+    EnabledProperty(const EnabledProperty&) = delete;
+    operator bool() const { return m_value; }
+    EnabledProperty& operator=(bool value);
+    EnabledProperty& operator=(const EnabledProperty& other) { return *this = bool(other); }
+
+private:
+    friend class Component;
+    friend class World;
+    Component* m_owner;
+    bool m_value = true;
+};
+
+class Component : public Object {
+public:
+    Component();
+    ~Component() override;
+
+    /// Whether the component takes part in the frame; assigning true/false runs onEnable/onDisable.
+    EnabledProperty enabled{this};
+
+    SceneObject& object() const { return *m_object; }
+    Transform& transform() const;
+    World& world() const;
+    /// Enabled, on an object active in the hierarchy, and not being destroyed.
+    bool isActiveAndEnabled() const;
+    /// The registered type name ("WeaponBase"), or the C++ name of an unregistered class.
+    const std::string& typeName() const;
+    const TypeInfo* typeInfo() const { return m_type; }
+    /// "path/of/object (TypeName)", for log lines.
+    std::string describe() const;
+    /// True once destroy() was called for it (or its object) and the destruction is due.
+    bool destroyPending() const { return m_destroyPending; }
+
+    // ---- routines ----
+    /// Starts a routine owned by this component; its first step runs inside this call. Refused
+    /// with one error line when the object is inactive. `name` allows stopping it by name.
+    RoutineHandle startRoutine(Routine routine, std::string name = {});
+    void stopRoutine(RoutineHandle handle);
+    void stopRoutine(std::string_view name);
+    void stopAllRoutines();
+
+    // ---- look-ups on the owner, for brevity in game code ----
+    template <class T>
+    T* getComponent() const;
+
+protected:
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void start() {}
+    virtual void update() { m_hooks &= ~HookUpdate; }
+    virtual void lateUpdate() { m_hooks &= ~HookLateUpdate; }
+    virtual void fixedUpdate() { m_hooks &= ~HookFixedUpdate; }
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onTriggerStay(Collider&) {}
+    virtual void onTriggerExit(Collider&) {}
+    virtual void onControllerHit(const ControllerHit&) {}
+    virtual void onGui(Gui&) { m_hooks &= ~HookGui; }
+    virtual void onDestroy() {}
+
+public:
+    enum Hook : std::uint8_t {
+        HookUpdate = 1,
+        HookLateUpdate = 2,
+        HookFixedUpdate = 4,
+        HookGui = 8,
+    };
+    /// Per-frame hooks this component may override (a bit is cleared once the base hook ran).
+    std::uint8_t hooks() const { return m_hooks; }
+
+private:
+    friend class World;
+    friend class SceneObject;
+    friend class Scheduler;
+    friend class ComponentHooks;
+    friend class EnabledProperty;
+    friend class TypeRegistry;
+    void setEnabled(bool value);
+    const std::string& demangledName() const;
+
+    SceneObject* m_object = nullptr;
+    const TypeInfo* m_type = nullptr;
+    mutable std::string m_demangled;
+    std::vector<std::uint32_t> m_routines;  ///< scheduler entries this component owns
+    std::uint8_t m_hooks = HookUpdate | HookLateUpdate | HookFixedUpdate | HookGui;
+    bool m_awoken = false;
+    bool m_started = false;
+    bool m_startQueued = false;
+    bool m_destroyPending = false;
+    bool m_live = false;  ///< cached: enabled and the object active in the hierarchy
+    bool m_destroyed = false;
+    std::size_t m_slot = 0;  ///< index in the world's component list
+};
+
+/// Calls hooks from engine systems (physics, animation, interface) inside the frame's error
+/// containment: an exception becomes one error line and the caller goes on.
+class ComponentHooks {
+public:
+    static void triggerEnter(Component& c, Collider& other);
+    static void triggerStay(Component& c, Collider& other);
+    static void triggerExit(Component& c, Collider& other);
+    static void controllerHit(Component& c, const ControllerHit& hit);
+    static void gui(Component& c, Gui& gui);
+    /// Runs any callable against a component within the same containment.
+    template <class F>
+    static void guarded(Component& c, const char* what, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            reportException(c, what, e.what());
+        } catch (...) {
+            reportException(c, what, "unknown exception");
+        }
+    }
+    static void reportException(const Component& c, const char* hook, const char* message);
+};

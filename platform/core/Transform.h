@@ -1,0 +1,89 @@
+// platform/core/Transform.h — position, rotation and scale of a scene object, local to its parent.
+//
+// World values are derived on demand from the chain of parents (position = parent position +
+// parent rotation * (parent scale * local position)). Every change bumps a version so that systems
+// mirroring transforms (physics, rendering) can skip what did not move.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "platform/core/Component.h"
+#include "platform/math/Mat4.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Vec.h"
+
+template <class T>
+class TypeBuilder;
+
+enum class Space { Self, World };
+
+class Transform : public Component {
+public:
+    static void describe(TypeBuilder<Transform>& t);
+
+    Vec3 localPosition() const { return m_localPosition; }
+    void setLocalPosition(Vec3 p);
+    Quat localRotation() const { return m_localRotation; }
+    void setLocalRotation(Quat q);
+    Vec3 localScale() const { return m_localScale; }
+    void setLocalScale(Vec3 s);
+    /// Degrees, each in [0, 360).
+    Vec3 localEulerAngles() const { return m_localRotation.eulerAngles(); }
+    void setLocalEulerAngles(Vec3 degrees);
+
+    Vec3 position() const;
+    void setPosition(Vec3 p);
+    Quat rotation() const;
+    void setRotation(Quat q);
+    /// Degrees, each in [0, 360).
+    Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setEulerAngles(Vec3 degrees) { setRotation(Quat::euler(degrees)); }
+    /// Scale in the world (the product of the local scales up the chain).
+    Vec3 lossyScale() const;
+    void setPositionAndRotation(Vec3 p, Quat q);
+
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+    /// Turns the object so that its forward axis points along `direction`.
+    void setForward(Vec3 direction);
+
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    /// Rotation only.
+    Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
+    Vec3 inverseTransformDirection(Vec3 world) const { return rotation().inverse() * world; }
+    /// Rotation and scale.
+    Vec3 transformVector(Vec3 local) const;
+    Mat4 localToWorldMatrix() const;
+    Mat4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+
+    void translate(Vec3 delta, Space space = Space::Self);
+    void rotate(Vec3 eulerDegrees, Space space = Space::Self);
+    void rotate(Vec3 axis, float degrees, Space space = Space::Self);
+    void lookAt(Vec3 target, Vec3 worldUp = Vec3::up());
+
+    // ---- hierarchy (kept by the scene object) ----
+    Transform* parent() const;
+    void setParent(Transform* parent, bool worldPositionStays = true);
+    std::size_t childCount() const;
+    Transform& child(std::size_t index) const;
+    /// Descendant by path "A/B/C"; nullptr when none.
+    Transform* find(std::string_view path) const;
+    Transform& root() const;
+
+    /// Changes whenever this transform or any ancestor changes or it is re-parented.
+    std::uint64_t hierarchyVersion() const;
+    std::uint64_t version() const { return m_version; }
+
+    /// Marks the transform as moved (re-parenting does this).
+    void markMoved();
+
+private:
+    void touch();
+
+    Vec3 m_localPosition;
+    Quat m_localRotation;
+    Vec3 m_localScale = Vec3::one();
+    std::uint64_t m_version = 1;
+};

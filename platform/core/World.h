@@ -1,0 +1,187 @@
+// platform/core/World.h — the running scene: the object table, the component lifecycle, the engine
+// systems and the frame.
+//
+// One frame (World::step), headless and windowed alike:
+//   1. input is sampled (edges are valid for the whole frame);
+//   2. physics: while the accumulated scaled time allows, fixedUpdate on every live component, then one
+//      physics step of fixedDeltaTime (systems' physicsStep: triggers and contacts);
+//   3. pending starts; update on every live component, in creation order;
+//   4. routines waiting for the next frame or for a time that has come are resumed;
+//   5. animation (systems' animate);
+//   6. navigation (systems' navigate); lateUpdate on every live component;
+//   7. render and the GUI pass (systems' render);
+//   8. end-of-frame routines; deferred destroys; systems' frameEnd (scene loads).
+// Pending starts also run before the physics steps, before lateUpdate and before the end-of-frame
+// routines, so a component enabled during a frame has started before that frame ends.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <queue>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/WorldSystem.h"
+#include "platform/input/Input.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Random.h"
+#include "platform/math/Vec.h"
+#include "platform/time/Clock.h"
+#include "platform/time/Scheduler.h"
+
+class Template;
+
+class World {
+public:
+    /// A dormant world only holds object trees (templates): nothing in it ever runs.
+    explicit World(std::uint64_t seed = 0, bool dormant = false);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Clock& clock() { return m_clock; }
+    const Clock& clock() const { return m_clock; }
+    Scheduler& scheduler() { return m_scheduler; }
+    Input& input() { return m_input; }
+    Random& random() { return m_random; }
+    bool dormant() const { return m_dormant; }
+
+    // ---- objects ----
+    /// A new, active, empty object (a root when parent is null); it is live at once.
+    SceneObject& create(std::string name, SceneObject* parent = nullptr);
+    /// Deferred: takes effect at the end of this frame, or once `delaySeconds` of scaled time passed.
+    void destroy(SceneObject& object, float delaySeconds = 0);
+    void destroy(Component& component, float delaySeconds = 0);
+    /// Copies an object tree (a template's or a live one) into this world; references inside the tree
+    /// are remapped to the copy. awake and onEnable of the copy run inside this call.
+    SceneObject& instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+    SceneObject& instantiate(const SceneObject& original, Vec3 position, Quat rotation,
+                             SceneObject* parent = nullptr);
+    SceneObject& instantiate(const Template& original, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+
+    /// Active object by name, or by path "A/B/C" from a root; nullptr when none.
+    SceneObject* find(std::string_view nameOrPath) const;
+    /// Any object (also inactive) by path from a root.
+    SceneObject* findPath(std::string_view path) const;
+    SceneObject* findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    template <class T>
+    T* findComponent(bool includeInactive = false) const {
+        for (auto& o : m_objects)
+            if (o && !o->m_staged && (includeInactive || o->m_activeInHierarchy))
+                if (T* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findComponents(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : m_objects)
+            if (o && !o->m_staged && (includeInactive || o->m_activeInHierarchy))
+                for (T* t : o->getComponents<T>()) out.push_back(t);
+        return out;
+    }
+    /// Every live object in creation order (also inactive ones).
+    std::vector<SceneObject*> objects() const;
+    std::vector<SceneObject*> roots() const;
+    std::size_t objectCount() const;
+
+    // ---- building (scene and template loaders) ----
+    /// An object that is not yet part of the running world: no hook runs and look-ups skip it.
+    SceneObject& createStaged(std::string name, SceneObject* parent = nullptr);
+    /// Makes staged objects live, in creation order, then runs awake/onEnable for the active ones.
+    void commitStaged();
+    /// Stages a copy of an object tree (references inside it remapped); see instantiate.
+    SceneObject& cloneStaged(const SceneObject& original, SceneObject* parent = nullptr) {
+        return cloneTree(original, parent);
+    }
+    /// Throws away every staged object (a refused load).
+    void discardStaged();
+
+    // ---- the frame ----
+    /// Seconds of real time per step() (the headless host's fixed frame).
+    float frameTime = 1.0f / 60.0f;
+    void step() { step(frameTime); }
+    void step(float realSeconds);
+    /// Steps whole frames until `seconds` of real time have passed.
+    void simulate(float seconds);
+    void setTimeScale(float scale) { m_clock.setTimeScale(scale); }
+    void flushStarts();
+    void requestQuit() { m_quitRequested = true; }
+    bool quitRequested() const { return m_quitRequested; }
+
+    /// Tells every system that a scene's objects were just made live.
+    void notifySceneLoaded() {
+        for (std::size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->sceneLoaded();
+    }
+    /// Destroys every object now (scene unload): onDisable and onDestroy run, routines stop.
+    void destroyAll();
+
+    // ---- systems ----
+    template <class S>
+    S& system() {
+        auto it = m_systemIndex.find(typeid(S));
+        if (it != m_systemIndex.end()) return static_cast<S&>(*it->second);
+        auto s = std::make_unique<S>(*this);
+        S& ref = *s;
+        addSystem(typeid(S), std::move(s));
+        return ref;
+    }
+    template <class S>
+    S* findSystem() const {
+        auto it = m_systemIndex.find(typeid(S));
+        return it == m_systemIndex.end() ? nullptr : static_cast<S*>(it->second);
+    }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+
+    void addSystem(std::type_index type, std::unique_ptr<WorldSystem> system);
+    void attachComponent(SceneObject& object, Component& component);
+    void activateTree(SceneObject& object);
+    void deactivateTree(SceneObject& object);
+    void enableComponent(Component& c);
+    void disableComponent(Component& c);
+    void queueStart(Component& c);
+    void runHook(Component::Hook bit, void (Component::*hook)(), const char* name);
+    void markDestroyPending(SceneObject& object);
+    void processDestroys();
+    void destroyNow(SceneObject& object);
+    void destroyComponentNow(Component& c);
+    void compact();
+    void callHook(Component& c, const char* name, void (Component::*hook)());
+    SceneObject& cloneTree(const SceneObject& original, SceneObject* parent);
+
+    Clock m_clock;
+    Scheduler m_scheduler;
+    Input m_input;
+    Random m_random;
+    bool m_dormant;
+    bool m_quitRequested = false;
+    bool m_inDestroyAll = false;
+
+    std::vector<std::unique_ptr<SceneObject>> m_objects;  ///< creation order; null once destroyed
+    std::vector<Component*> m_components;                 ///< live ones, creation order; null once destroyed
+    std::vector<Ref<Component>> m_pendingStarts;
+    std::vector<Ref<SceneObject>> m_pendingObjectDestroys;
+    std::vector<Ref<Component>> m_pendingComponentDestroys;
+    struct Delayed {
+        double at;
+        std::uint64_t seq;
+        Ref<SceneObject> object;
+        Ref<Component> component;
+        bool operator>(const Delayed& o) const { return at != o.at ? at > o.at : seq > o.seq; }
+    };
+    std::priority_queue<Delayed, std::vector<Delayed>, std::greater<Delayed>> m_delayed;
+    std::uint64_t m_delayedSeq = 0;
+    bool m_needsCompact = false;
+
+    std::vector<std::unique_ptr<WorldSystem>> m_systems;
+    std::unordered_map<std::type_index, WorldSystem*> m_systemIndex;
+};

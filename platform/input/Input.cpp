@@ -1,0 +1,166 @@
+// platform/input/Input.cpp
+#include "platform/input/Input.h"
+
+namespace {
+
+constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
+    "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8", "Alpha9",
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+    "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "Escape", "Return", "Space", "LeftShift", "Tab", "Backspace", "Up", "Down", "Left", "Right",
+};
+
+}  // namespace
+
+std::string_view keyName(Key key) {
+    const auto index = static_cast<size_t>(key);
+    return index < kKeyNames.size() ? kKeyNames[index] : std::string_view{};
+}
+
+std::optional<Key> keyFromName(std::string_view name) {
+    for (size_t i = 0; i < kKeyNames.size(); ++i) {
+        if (kKeyNames[i] == name) return static_cast<Key>(i);
+    }
+    return std::nullopt;
+}
+
+void Input::ButtonState::feed(bool press) {
+    if (press == fedHeld) return;
+    fedHeld = press;
+    (press ? sawPress : sawRelease) = true;
+}
+
+void Input::ButtonState::advance() {
+    down = false;
+    up = false;
+    if (held) {
+        // A release since last frame ends the hold even if the button was pressed again: that
+        // second press is seen next frame, because fedHeld is still true then.
+        if (!fedHeld || sawRelease) {
+            held = false;
+            up = true;
+        }
+    } else if (fedHeld || sawPress) {
+        // A press already released again (a tap) still holds for this one frame; fedHeld is
+        // false, so next frame reports the release.
+        held = true;
+        down = true;
+    }
+    if (held && repeatWhileHeld) down = true;
+    sawPress = false;
+    sawRelease = false;
+}
+
+const Input::ButtonState* Input::findButton(std::string_view name) const {
+    const auto it = m_buttons.find(name);
+    return it == m_buttons.end() ? nullptr : &it->second;
+}
+
+Input::ButtonState& Input::button(std::string_view name) {
+    auto it = m_buttons.find(name);
+    if (it == m_buttons.end()) it = m_buttons.emplace(std::string(name), ButtonState{}).first;
+    return it->second;
+}
+
+bool Input::getButtonDown(std::string_view name) const {
+    const ButtonState* state = findButton(name);
+    return state && state->down;
+}
+
+bool Input::getButton(std::string_view name) const {
+    const ButtonState* state = findButton(name);
+    return state && state->held;
+}
+
+bool Input::getButtonUp(std::string_view name) const {
+    const ButtonState* state = findButton(name);
+    return state && state->up;
+}
+
+float Input::getAxis(std::string_view name) const {
+    const auto it = m_axes.find(name);
+    return it == m_axes.end() ? 0.0f : it->second.value;
+}
+
+bool Input::getKeyDown(Key key) const { return m_keys[static_cast<size_t>(key)].down; }
+bool Input::getKey(Key key) const { return m_keys[static_cast<size_t>(key)].held; }
+bool Input::getKeyUp(Key key) const { return m_keys[static_cast<size_t>(key)].up; }
+
+bool Input::getMouseButtonDown(int button) const {
+    return validMouseButton(button) && m_mouseButtons[static_cast<size_t>(button)].down;
+}
+
+bool Input::getMouseButton(int button) const {
+    return validMouseButton(button) && m_mouseButtons[static_cast<size_t>(button)].held;
+}
+
+bool Input::getMouseButtonUp(int button) const {
+    return validMouseButton(button) && m_mouseButtons[static_cast<size_t>(button)].up;
+}
+
+bool Input::anyKey() const {
+    for (const auto& state : m_keys) {
+        if (state.held) return true;
+    }
+    for (const auto& state : m_mouseButtons) {
+        if (state.held) return true;
+    }
+    for (const auto& [name, state] : m_buttons) {
+        if (state.held) return true;
+    }
+    return false;
+}
+
+bool Input::anyKeyDown() const {
+    for (const auto& state : m_keys) {
+        if (state.down) return true;
+    }
+    for (const auto& state : m_mouseButtons) {
+        if (state.down) return true;
+    }
+    for (const auto& [name, state] : m_buttons) {
+        if (state.down) return true;
+    }
+    return false;
+}
+
+void Input::setButton(std::string_view name, bool held) { button(name).feed(held); }
+
+void Input::tapButton(std::string_view name) {
+    ButtonState& state = button(name);
+    state.feed(true);
+    state.feed(false);
+}
+
+void Input::setRepeatWhileHeld(std::string_view name, bool repeat) { button(name).repeatWhileHeld = repeat; }
+
+void Input::setAxis(std::string_view name, float value) {
+    auto it = m_axes.find(name);
+    if (it == m_axes.end()) it = m_axes.emplace(std::string(name), AxisState{}).first;
+    it->second.fed = value;
+}
+
+void Input::setKey(Key key, bool held) {
+    const auto index = static_cast<size_t>(key);
+    if (index < m_keys.size()) m_keys[index].feed(held);
+}
+
+void Input::setMouseButton(int button, bool held) {
+    if (validMouseButton(button)) m_mouseButtons[static_cast<size_t>(button)].feed(held);
+}
+
+void Input::releaseAll() {
+    for (auto& [name, state] : m_buttons) state.feed(false);
+    for (auto& state : m_keys) state.feed(false);
+    for (auto& state : m_mouseButtons) state.feed(false);
+    for (auto& [name, axis] : m_axes) axis.fed = 0.0f;
+}
+
+void Input::beginFrame() {
+    for (auto& [name, state] : m_buttons) state.advance();
+    for (auto& state : m_keys) state.advance();
+    for (auto& state : m_mouseButtons) state.advance();
+    for (auto& [name, axis] : m_axes) axis.value = axis.fed;
+    m_mouseSnapshot = m_mouseFed;
+}
