@@ -28,18 +28,28 @@ std::optional<Key> keyFromName(std::string_view name) {
 void Input::ButtonState::feed(bool press) {
     if (press == fedHeld) return;
     fedHeld = press;
-    (press ? sawPress : sawRelease) = true;
+    if (press) {
+        sawPress = true;
+        // fedHeld was false, so while this frame's snapshot is held a release came first (fed
+        // since, or the release half of a tap): this press belongs to the frame after the release.
+        if (held) pressAfterRelease = true;
+    } else {
+        sawRelease = true;
+    }
 }
 
 void Input::ButtonState::advance() {
     down = false;
     up = false;
+    bool carryPress = false;
     if (held) {
-        // A release since last frame ends the hold even if the button was pressed again: that
-        // second press is seen next frame, because fedHeld is still true then.
+        // A release since last frame ends the hold this frame, even if the button was pressed
+        // again after it: that press is owed to the next frame (with fedHeld false it was a tap,
+        // which would otherwise be lost).
         if (!fedHeld || sawRelease) {
             held = false;
             up = true;
+            carryPress = pressAfterRelease;
         }
     } else if (fedHeld || sawPress) {
         // A press already released again (a tap) still holds for this one frame; fedHeld is
@@ -48,8 +58,9 @@ void Input::ButtonState::advance() {
         down = true;
     }
     if (held && repeatWhileHeld) down = true;
-    sawPress = false;
+    sawPress = carryPress;
     sawRelease = false;
+    pressAfterRelease = false;
 }
 
 const Input::ButtonState* Input::findButton(std::string_view name) const {
@@ -151,9 +162,15 @@ void Input::setMouseButton(int button, bool held) {
 }
 
 void Input::releaseAll() {
-    for (auto& [name, state] : m_buttons) state.feed(false);
-    for (auto& state : m_keys) state.feed(false);
-    for (auto& state : m_mouseButtons) state.feed(false);
+    // Presses fed earlier in this frame are dropped too: nothing is held or pressed afterwards.
+    const auto release = [](ButtonState& state) {
+        state.feed(false);
+        state.sawPress = false;
+        state.pressAfterRelease = false;
+    };
+    for (auto& [name, state] : m_buttons) release(state);
+    for (auto& state : m_keys) release(state);
+    for (auto& state : m_mouseButtons) release(state);
     for (auto& [name, axis] : m_axes) axis.fed = 0.0f;
 }
 

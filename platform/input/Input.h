@@ -111,6 +111,7 @@ private:
         bool fedHeld = false;
         bool sawPress = false;
         bool sawRelease = false;
+        bool pressAfterRelease = false;
         bool repeatWhileHeld = false;
         // This frame's snapshot.
         bool held = false;

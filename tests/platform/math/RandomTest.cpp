@@ -19,7 +19,7 @@ TEST(Random, SequenceIsPinnedForASeed) {
     const std::vector<int> expectedRanges = {41, 36, 69, 83, 48, 24, 77, 7, 10, 38};
     for (int e : expectedRanges) EXPECT_EQ(ranges.range(0, 100), e);
     Random values(7);
-    const std::vector<float> expectedValues = {GOLDEN_VALUE};
+    const std::vector<float> expectedValues = {0.419350535f, 0.361894697f, 0.696815789f, 0.835624695f};
     for (float e : expectedValues) EXPECT_EQ(values.value(), e);
 }
 

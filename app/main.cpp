@@ -1,0 +1,58 @@
+// app/main.cpp — the zsiege command line.
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "app/Autopilot.h"
+#include "app/demo/DemoComponents.h"
+#include "platform/app/Application.h"
+#include "platform/core/TypeRegistry.h"
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Zombie Siege: a first-person zombie shooter"};
+    RunOptions options;
+    double seconds = 0;
+    long long frames = 0;
+    cli.add_flag("--headless", options.headless, "run without a window; the log goes to standard output");
+    cli.add_option("--scene", options.scene, "scene to start with, by name or build index");
+    auto* secondsOpt = cli.add_option("--seconds", seconds, "simulated seconds to run")->check(CLI::NonNegativeNumber);
+    auto* framesOpt = cli.add_option("--frames", frames, "frames to run")->check(CLI::PositiveNumber);
+    secondsOpt->excludes(framesOpt);
+    cli.add_option("--seed", options.seed, "seed of the world's random numbers");
+    cli.add_option("--input", options.inputFile, "input script to replay")->check(CLI::ExistingFile);
+    cli.add_flag("--autopilot", options.autopilot, "let the bot play");
+    cli.add_option("--data", options.dataDir, "data folder")->check(CLI::ExistingDirectory);
+    cli.add_flag("--dump", options.dump, "print the scene's object tree at the end of a headless run");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        cli.exit(e);
+        return 2;
+    }
+    if (*secondsOpt) options.seconds = seconds;
+    if (*framesOpt) options.frames = frames;
+
+    if (!options.headless) {
+        // The window host comes later; until then a windowed start plays the demo headless.
+        std::puts("zsiege: no window yet: running the headless autopilot demo instead");
+        options.headless = true;
+        options.autopilot = true;
+        if (!options.seconds && !options.frames) options.seconds = 120;
+    }
+
+    Application app(options);
+    app.typeRegistrations.push_back(registerDemoTypes);
+    Autopilot autopilot;
+    if (options.autopilot) app.beforeFrame = [&](World& w) { autopilot.beforeFrame(w); };
+    std::string error;
+    if (!app.setup(error)) {
+        std::fprintf(stderr, "error: %s\n", error.c_str());
+        std::fflush(stdout);
+        return 1;
+    }
+    return app.runHeadless();
+}

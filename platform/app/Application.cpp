@@ -1,0 +1,143 @@
+// platform/app/Application.cpp
+#include "platform/app/Application.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/app/AppServices.h"
+#include "platform/app/DeploymentSettings.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/core/World.h"
+#include "platform/input/InputScript.h"
+#include "platform/scene/BuildList.h"
+#include "platform/scene/SceneManager.h"
+
+#ifndef ZS_DEFAULT_DATA_DIR
+#define ZS_DEFAULT_DATA_DIR "data"
+#endif
+#ifndef ZS_DEFAULT_GEN_DIR
+#define ZS_DEFAULT_GEN_DIR "generated"
+#endif
+
+Application::Application(RunOptions options) : m_options(std::move(options)) {}
+
+Application::~Application() {
+    m_world.reset();
+    if (m_stdoutSink) Log::removeSink(m_stdoutSink);
+}
+
+std::string Application::defaultDataDir() {
+    if (const char* d = std::getenv("ZS_DATA_DIR"); d && *d) return d;
+    return ZS_DEFAULT_DATA_DIR;
+}
+
+std::string Application::defaultGeneratedDir() {
+    if (const char* d = std::getenv("ZS_GEN_DIR"); d && *d) return d;
+    return ZS_DEFAULT_GEN_DIR;
+}
+
+bool Application::setup(std::string& error) {
+    if (!m_stdoutSink && m_options.headless)
+        m_stdoutSink = Log::addSink([](LogLevel level, std::string_view text) {
+            std::string line = Log::formatLine(level, text);
+            line += '\n';
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        });
+    auto& registry = TypeRegistry::instance();
+    registerPlatformTypes(registry);
+    for (auto& r : typeRegistrations) r(registry);
+
+    const std::string dataDir = m_options.dataDir.empty() ? defaultDataDir() : m_options.dataDir;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dataDir, ec)) {
+        error = fmt::format("{}: /: the data folder does not exist", dataDir);
+        return false;
+    }
+    m_assets.setRoots({dataDir, defaultGeneratedDir()});
+
+    auto list = BuildList::load(m_assets, "build.json", error);
+    if (!list) return false;
+
+    int index = list->startIndex();
+    if (!m_options.scene.empty()) {
+        const std::string& s = m_options.scene;
+        char* end = nullptr;
+        long n = std::strtol(s.c_str(), &end, 10);
+        if (end && *end == '\0' && !s.empty()) {
+            if (!list->at(int(n))) {
+                error = fmt::format("build.json: /scenes: no scene with build index {}", s);
+                return false;
+            }
+            index = int(n);
+        } else {
+            index = list->indexOf(s);
+            if (index < 0) {
+                error = fmt::format("build.json: /scenes: no scene named '{}'", s);
+                return false;
+            }
+        }
+    }
+
+    if (!m_options.inputFile.empty()) {
+        auto script = InputScript::load(m_options.inputFile, error);
+        if (!script) return false;
+        m_script = std::make_unique<InputScript>(std::move(*script));
+    }
+
+    m_world = std::make_unique<World>(m_options.seed);
+    auto& services = m_world->system<AppServices>();
+    services.openForReal = !m_options.headless;
+    services.setDeployment(std::make_shared<DeploymentSettings>(std::filesystem::path(dataDir)));
+    auto& scenes = m_world->system<SceneManager>();
+    scenes.setup(*list, m_assets);
+    return scenes.loadNow(index, error);
+}
+
+int Application::runHeadless() {
+    World& w = *m_world;
+    const float frameTime = w.frameTime;
+    long long limit;
+    if (m_options.frames)
+        limit = *m_options.frames;
+    else
+        limit = (long long)std::ceil((m_options.seconds ? *m_options.seconds : m_options.defaultLimitSeconds) /
+                                         double(frameTime) - 1e-6);
+    while (m_frames < limit && !w.quitRequested()) {
+        if (m_script) m_script->apply(w.clock().unscaledTimePrecise(), w.input());
+        if (beforeFrame) beforeFrame(w);
+        w.step(frameTime);
+        ++m_frames;
+    }
+    if (m_options.dump) printDump();
+    std::string summary = fmt::format("summary: frames={} time={:.2f} objects={} errors={}", m_frames,
+                                      w.clock().unscaledTime(), w.objectCount(), Log::errorCount());
+    std::fputs((summary + "\n").c_str(), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+void Application::printDump() const {
+    // One line per object (path, active flag, world position) and one per component with a "text"
+    // field (interface labels), so a run's visible state can be compared between runs.
+    for (SceneObject* o : m_world->objects()) {
+        Vec3 p = o->transform().position();
+        std::string line = fmt::format("object: {} active={} position=({:.2f}, {:.2f}, {:.2f})", o->path(),
+                                       o->activeInHierarchy() ? 1 : 0, p.x, p.y, p.z);
+        std::fputs((line + "\n").c_str(), stdout);
+        for (auto& c : o->components()) {
+            const TypeInfo* t = TypeRegistry::instance().of(*c);
+            if (!t) continue;
+            void* owner = t->fromComponent(c.get());
+            const FieldInfo* f = t->findField("text", owner);
+            if (!f) continue;
+            auto value = f->write(owner);
+            if (!value.is_string()) continue;
+            std::fputs(fmt::format("text: {} {}\n", o->path(), value.dump()).c_str(), stdout);
+        }
+    }
+}

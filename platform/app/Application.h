@@ -1,0 +1,65 @@
+// platform/app/Application.h — one run of the game: data folders, registered types, the build list,
+// the world and its first scene; the headless host that steps it.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Asset.h"
+
+class World;
+class TypeRegistry;
+class InputScript;
+
+struct RunOptions {
+    bool headless = false;
+    std::string scene;                   ///< name or build index; empty: the build list's start scene
+    std::optional<double> seconds;       ///< simulated seconds to run
+    std::optional<long long> frames;     ///< or frames to run
+    std::uint64_t seed = 0;
+    std::string inputFile;               ///< input script to replay
+    bool autopilot = false;
+    std::string dataDir;                 ///< empty: the default data folder
+    bool dump = false;                   ///< print the scene's object tree at the end
+    double defaultLimitSeconds = 600;    ///< a run without seconds/frames stops here (or when the game quits)
+};
+
+class Application {
+public:
+    explicit Application(RunOptions options);
+    ~Application();
+
+    /// Type registration of the layers above the platform (game, kit, app); called by setup.
+    std::vector<std::function<void(TypeRegistry&)>> typeRegistrations;
+    /// Called before each frame (the autopilot feeds input here).
+    std::function<void(World&)> beforeFrame;
+
+    /// Reads the data and loads the first scene. False with `error` set (one line) when refused.
+    bool setup(std::string& error);
+    /// Runs frames without a window until the limit or until the game quits; prints the summary.
+    int runHeadless();
+
+    World& world() { return *m_world; }
+    Assets& assets() { return m_assets; }
+    const RunOptions& options() const { return m_options; }
+    long long framesRun() const { return m_frames; }
+
+    static std::string defaultDataDir();
+    static std::string defaultGeneratedDir();
+
+private:
+    void printDump() const;
+
+    RunOptions m_options;
+    Assets m_assets;
+    std::unique_ptr<World> m_world;
+    std::unique_ptr<InputScript> m_script;
+    long long m_frames = 0;
+    int m_stdoutSink = 0;
+};
+
+/// Registers every platform folder's component types.
+void registerPlatformTypes(TypeRegistry& registry);

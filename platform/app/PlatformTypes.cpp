@@ -1,0 +1,7 @@
+// platform/app/PlatformTypes.cpp — the one place that knows every platform folder's registration.
+#include "platform/app/Application.h"
+#include "platform/core/TypeRegistry.h"
+
+void registerPlatformTypes(TypeRegistry& registry) {
+    registerCoreTypes(registry);
+}
