@@ -96,6 +96,11 @@ public:
     /// Per-frame hooks this component may override (a bit is cleared once the base hook ran).
     std::uint8_t hooks() const { return m_hooks; }
 
+protected:
+    /// For engine components that know they have no per-frame hooks (Transform): skips even the
+    /// first call.
+    void declareNoFrameHooks() { m_hooks = 0; }
+
 private:
     friend class World;
     friend class SceneObject;
@@ -118,6 +123,7 @@ private:
     bool m_live = false;  ///< cached: enabled and the object active in the hierarchy
     bool m_destroyed = false;
     std::size_t m_slot = 0;  ///< index in the world's component list
+    std::size_t m_hookSlot[3] = {0, 0, 0};  ///< indices in the world's update/lateUpdate/fixedUpdate lists
 };
 
 /// Calls hooks from engine systems (physics, animation, interface) inside the frame's error

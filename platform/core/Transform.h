@@ -19,6 +19,7 @@ enum class Space { Self, World };
 
 class Transform : public Component {
 public:
+    Transform() { declareNoFrameHooks(); }
     static void describe(TypeBuilder<Transform>& t);
 
     Vec3 localPosition() const { return m_localPosition; }

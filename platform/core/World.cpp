@@ -10,6 +10,18 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/scene/Template.h"
 
+namespace {
+const char* hookName(Component::Hook bit) {
+    switch (bit) {
+        case Component::HookUpdate: return "update";
+        case Component::HookLateUpdate: return "lateUpdate";
+        case Component::HookFixedUpdate: return "fixedUpdate";
+        case Component::HookGui: return "onGui";
+    }
+    return "hook";
+}
+}  // namespace
+
 World::World(std::uint64_t seed, bool dormant) : m_scheduler(m_clock), m_random(seed), m_dormant(dormant) {}
 
 World::~World() {
@@ -55,10 +67,7 @@ void World::commitStaged() {
         if (o && o->m_staged) committed.push_back(o.get());
     for (SceneObject* o : committed) {
         o->m_staged = false;
-        for (auto& c : o->m_components) {
-            c->m_slot = m_components.size();
-            m_components.push_back(c.get());
-        }
+        for (auto& c : o->m_components) registerComponent(*c);
     }
     if (m_dormant) return;
     // Activate in file order: each tree whose parent is live (or that is a root).
@@ -82,10 +91,33 @@ void World::discardStaged() {
     compact();
 }
 
-void World::attachComponent(SceneObject& object, Component& c) {
-    if (object.m_staged) return;  // registered and woken when the build is committed
+namespace {
+constexpr Component::Hook kListedHooks[3] = {Component::HookUpdate, Component::HookLateUpdate,
+                                             Component::HookFixedUpdate};
+}  // namespace
+
+void World::registerComponent(Component& c) {
     c.m_slot = m_components.size();
     m_components.push_back(&c);
+    for (int k = 0; k < 3; ++k)
+        if (c.m_hooks & kListedHooks[k]) {
+            c.m_hookSlot[k] = m_hookLists[k].size();
+            m_hookLists[k].push_back(&c);
+        }
+}
+
+void World::unregisterComponent(Component& c) {
+    if (c.m_slot < m_components.size() && m_components[c.m_slot] == &c) m_components[c.m_slot] = nullptr;
+    for (int k = 0; k < 3; ++k) {
+        auto& list = m_hookLists[k];
+        if (c.m_hookSlot[k] < list.size() && list[c.m_hookSlot[k]] == &c) list[c.m_hookSlot[k]] = nullptr;
+    }
+    m_needsCompact = true;
+}
+
+void World::attachComponent(SceneObject& object, Component& c) {
+    if (object.m_staged) return;  // registered and woken when the build is committed
+    registerComponent(c);
     if (m_dormant || !object.m_activeInHierarchy) return;
     if (!c.m_awoken) {
         c.m_awoken = true;
@@ -179,13 +211,45 @@ void World::callHook(Component& c, const char* name, void (Component::*hook)()) 
     }
 }
 
-void World::runHook(Component::Hook bit, void (Component::*hook)(), const char* name) {
+template <Component::Hook Bit>
+void World::runFrameHook() {
+    constexpr int k = Bit == Component::HookUpdate ? 0 : Bit == Component::HookLateUpdate ? 1 : 2;
+    auto& list = m_hookLists[k];
     // Components added during the pass wait for the next one (they have not started yet anyway).
-    const std::size_t n = m_components.size();
+    // The hooks are called directly rather than through a member pointer: this loop runs for every
+    // component every frame.
+    const std::size_t n = list.size();
+    bool stale = false;
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = m_components[i];
-        if (!c || !(c->m_hooks & bit) || !c->m_live || !c->m_started || c->m_destroyPending) continue;
-        callHook(*c, name, hook);
+        Component* c = list[i];
+        if (!c || !(c->m_hooks & Bit)) {
+            stale = true;
+            continue;
+        }
+        if (!c->m_live || !c->m_started || c->m_destroyPending) continue;
+        try {
+            if constexpr (Bit == Component::HookUpdate)
+                c->update();
+            else if constexpr (Bit == Component::HookLateUpdate)
+                c->lateUpdate();
+            else
+                c->fixedUpdate();
+        } catch (const std::exception& e) {
+            ComponentHooks::reportException(*c, hookName(Bit), e.what());
+        } catch (...) {
+            ComponentHooks::reportException(*c, hookName(Bit), "unknown exception");
+        }
+    }
+    if (stale) {
+        // Drop the components that turned out not to override the hook, keeping creation order.
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            Component* c = list[i];
+            if (!c || !(c->m_hooks & Bit)) continue;
+            c->m_hookSlot[k] = out;
+            list[out++] = c;
+        }
+        list.resize(out);
     }
 }
 
@@ -277,7 +341,7 @@ void World::destroyNow(SceneObject& root) {
     for (SceneObject* o : tree) {
         for (auto& c : o->m_components) {
             m_scheduler.stopAll(*c);
-            if (c->m_slot < m_components.size() && m_components[c->m_slot] == c.get()) m_components[c->m_slot] = nullptr;
+            unregisterComponent(*c);
         }
         o->m_children.clear();
     }
@@ -300,7 +364,7 @@ void World::destroyComponentNow(Component& c) {
     }
     c.m_destroyed = true;
     m_scheduler.stopAll(c);
-    if (c.m_slot < m_components.size() && m_components[c.m_slot] == &c) m_components[c.m_slot] = nullptr;
+    unregisterComponent(c);
     auto it = std::find_if(o.m_components.begin(), o.m_components.end(), [&](auto& p) { return p.get() == &c; });
     if (it != o.m_components.end()) o.m_components.erase(it);
     m_needsCompact = true;
@@ -312,6 +376,11 @@ void World::compact() {
     m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), nullptr), m_objects.end());
     m_components.erase(std::remove(m_components.begin(), m_components.end(), nullptr), m_components.end());
     for (std::size_t i = 0; i < m_components.size(); ++i) m_components[i]->m_slot = i;
+    for (int k = 0; k < 3; ++k) {
+        auto& list = m_hookLists[k];
+        list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+        for (std::size_t i = 0; i < list.size(); ++i) list[i]->m_hookSlot[k] = i;
+    }
 }
 
 void World::destroyAll() {
@@ -474,13 +543,13 @@ void World::step(float realSeconds) {
     flushStarts();
     while (m_clock.nextFixedStep()) {
         m_clock.setInFixedStep(true);
-        runHook(Component::HookFixedUpdate, &Component::fixedUpdate, "fixedUpdate");
+        runFrameHook<Component::HookFixedUpdate>();
         for (std::size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->physicsStep(m_clock.fixedDeltaTime());
         m_clock.setInFixedStep(false);
     }
     // 3. updates
     flushStarts();
-    runHook(Component::HookUpdate, &Component::update, "update");
+    runFrameHook<Component::HookUpdate>();
     // 4. routines
     m_scheduler.resumeFrame();
     // 5. animation
@@ -489,7 +558,7 @@ void World::step(float realSeconds) {
     // 6. navigation, late updates
     for (std::size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->navigate(dt);
     flushStarts();
-    runHook(Component::HookLateUpdate, &Component::lateUpdate, "lateUpdate");
+    runFrameHook<Component::HookLateUpdate>();
     // 7. render and GUI
     for (std::size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->render();
     // 8. end of frame

@@ -149,7 +149,8 @@ private:
     void enableComponent(Component& c);
     void disableComponent(Component& c);
     void queueStart(Component& c);
-    void runHook(Component::Hook bit, void (Component::*hook)(), const char* name);
+    template <Component::Hook Bit>
+    void runFrameHook();
     void markDestroyPending(SceneObject& object);
     void processDestroys();
     void destroyNow(SceneObject& object);
@@ -168,6 +169,11 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> m_objects;  ///< creation order; null once destroyed
     std::vector<Component*> m_components;                 ///< live ones, creation order; null once destroyed
+    /// Per frame hook (update, lateUpdate, fixedUpdate): the components that may override it, in
+    /// creation order. A component leaves a list once its base hook ran (it does not override it).
+    std::vector<Component*> m_hookLists[3];
+    void registerComponent(Component& c);
+    void unregisterComponent(Component& c);
     std::vector<Ref<Component>> m_pendingStarts;
     std::vector<Ref<SceneObject>> m_pendingObjectDestroys;
     std::vector<Ref<Component>> m_pendingComponentDestroys;

@@ -2,7 +2,8 @@
 //
 // Each function renders one layer as its own Signal starting at time 0; recipes mix layers at
 // offsets. Times are seconds, frequencies Hz, gains linear. "tau" is the time an exponential
-// decay takes to fall to 1/e (about −8.7 dB).
+// decay takes to fall to 1/e (about −8.7 dB). Every layer comes out with a peak of 1, so the
+// gains a recipe mixes with are the layers' relative peak levels.
 #pragma once
 #include "tools/assetgen/Biquad.h"
 #include "tools/assetgen/Signal.h"
@@ -52,6 +53,10 @@ Signal scrape(SynthRandom& rng, double seconds, double centreHz, double q, doubl
 
 /// Sparse random clicks (density per second), high-passed: grit under a boot, debris.
 Signal crackle(SynthRandom& rng, double seconds, double density, double highpassHz, double tau);
+
+/// Band-limited sawtooths summed, one per entry of ratios, each at pitch(t) × ratio: detuned
+/// unisons and chords for the musical cues.
+Signal sawStack(double seconds, const std::function<double(double t)>& pitch, std::span<const double> ratios);
 
 /// A voiced sound: a sawtooth at pitch(t) with random jitter, its amplitude roughened at
 /// roughnessHz by roughness (0 smooth … 1 growling), mixed with breath noise and shaped by three

@@ -1,0 +1,59 @@
+// platform/physics/CharacterController.h — a capsule that moves by sweeps, sliding along what it
+// meets, climbing low steps and standing on gentle slopes. It is not simulated: it only moves when
+// move() is called, and other bodies meet it as a kinematic capsule. It does not push bodies itself
+// (onControllerHit receivers may).
+#pragma once
+#include "platform/core/TypeRegistry.h"
+#include "platform/physics/Collider.h"
+
+/// Where the last move touched something; bits, combined with |.
+enum class CollisionFlags : int { None = 0, Sides = 1, Above = 2, Below = 4 };
+constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) { return CollisionFlags(int(a) | int(b)); }
+constexpr CollisionFlags operator&(CollisionFlags a, CollisionFlags b) { return CollisionFlags(int(a) & int(b)); }
+constexpr CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) { return a = a | b; }
+/// True when any bit of `bits` is set in `flags`.
+constexpr bool hasAny(CollisionFlags flags, CollisionFlags bits) { return (int(flags) & int(bits)) != 0; }
+
+class CharacterController : public Collider {
+public:
+    /// Metres (scaled by the larger horizontal scale of the object).
+    float radius = 0.5f;
+    /// Total height in metres including the round ends (scaled by the object's y scale).
+    float height = 2.0f;
+    /// Steepest ground, in degrees from horizontal, that the capsule stands and walks on; it
+    /// slides down anything steeper.
+    float slopeLimit = 45.0f;
+    /// Highest step, in metres, that the capsule climbs while walking on the ground.
+    float stepOffset = 0.3f;
+    /// Gap in metres kept between the capsule and what it touches.
+    float skinWidth = 0.08f;
+    /// Moves shorter than this (metres) are not carried out.
+    float minMoveDistance = 0.001f;
+
+    static void describe(TypeBuilder<CharacterController>& t);
+
+    /// Moves by `motion` (world space, metres), colliding and sliding. Returns where it touched.
+    /// Calls onControllerHit on the object's components for each collider touched. A disabled or
+    /// inactive controller does not move and returns None.
+    CollisionFlags move(Vec3 motion);
+    /// Whether the last move ended touching ground below.
+    bool isGrounded() const { return m_grounded; }
+    /// Actual displacement of the last move divided by the frame's time (fixed step when called
+    /// from fixedUpdate), metres per second.
+    Vec3 velocity() const { return m_velocity; }
+    CollisionFlags collisionFlags() const { return m_flags; }
+
+    ColliderKind kind() const override { return ColliderKind::Controller; }
+    void appendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+    ShapeKey shapeKey() const override;
+    btCollisionShape* createShape(Vec3 scale) const override;
+
+    /// World-space radius and cylinder half height (between the centres of the round ends).
+    float worldRadius() const;
+    float worldHalfSegment() const;
+
+private:
+    bool m_grounded = false;
+    Vec3 m_velocity;
+    CollisionFlags m_flags = CollisionFlags::None;
+};

@@ -1,0 +1,16 @@
+// platform/ui/Canvas.cpp
+#include "platform/ui/Canvas.h"
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/TypeRegistry.h"
+
+void Canvas::describe(TypeBuilder<Canvas>& t) { t.name("Canvas").field("sortOrder", &Canvas::sortOrder); }
+ZS_COMPONENT(Canvas);
+
+bool Canvas::visible() const {
+    if (!isActiveAndEnabled()) return false;
+    for (SceneObject* o = object().parent(); o; o = o->parent())
+        for (Canvas* c : o->getComponents<Canvas>())
+            if (!c->enabled) return false;
+    return true;
+}

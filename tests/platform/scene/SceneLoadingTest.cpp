@@ -1,0 +1,194 @@
+// Scene and template files: fields by name, references by path, templates, refused files, load order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/scene/JsonFile.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/scene/Template.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+class Linker : public Component {
+public:
+    Ref<SceneObject> target;
+    Ref<Probe> probe;
+    Ref<Transform> point;
+    std::vector<Ref<SceneObject>> list;
+    float speed = 1;
+    TemplateRef prefab;
+    std::vector<std::string>* journal = nullptr;
+    static void describe(TypeBuilder<Linker>& t) {
+        t.name("Linker")
+            .field("target", &Linker::target)
+            .field("probe", &Linker::probe)
+            .field("point", &Linker::point)
+            .field("list", &Linker::list)
+            .field("speed", &Linker::speed)
+            .field("prefab", &Linker::prefab);
+    }
+};
+
+// A data folder in a temporary directory, filled by the test.
+struct DataDir {
+    std::filesystem::path root;
+    DataDir() {
+        root = std::filesystem::temp_directory_path() /
+               ("zs-scene-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "scenes");
+        std::filesystem::create_directories(root / "templates");
+    }
+    ~DataDir() { std::filesystem::remove_all(root); }
+    void write(const std::string& rel, const std::string& text) const {
+        std::ofstream(root / rel) << text;
+    }
+};
+
+struct Fixture {
+    Fixture() { TypeRegistry::instance().add<Linker>(); }
+};
+
+bool stage(World& w, Assets& assets, const std::string& text, std::string& error) {
+    auto json = parseJsonText(text, "scene.json", error);
+    if (!json) return false;
+    SceneLoader loader(assets);
+    return loader.stageScene(w, *json, "scene.json", error);
+}
+
+}  // namespace
+
+TEST(SceneLoading, FieldsAndReferencesByPath) {
+    Fixture f;
+    TestWorld w;
+    Assets assets;
+    std::string error;
+    ASSERT_TRUE(stage(w, assets, R"({"name": "S", "objects": [
+        {"name": "A", "components": [{"type": "Linker", "target": "B/C", "probe": "B",
+                                        "point": {"path": "B/C", "type": "Transform"},
+                                        "list": ["B", "A", null], "speed": 2.5}]},
+        {"name": "B", "tag": "Shop", "position": [1, 2, 3], "rotation": [0, 90, 0],
+         "components": [{"type": "Probe", "label": "bee", "enabled": false}],
+         "children": [{"name": "C", "position": [0, 0, 1], "active": false}]}
+    ]})", error)) << error;
+    EXPECT_EQ(w.objectCount(), 0u);  // staged: not live before the commit
+    w.commitStaged();
+    SceneObject* a = w.find("A");
+    ASSERT_TRUE(a);
+    auto* l = a->getComponent<Linker>();
+    EXPECT_FLOAT_EQ(l->speed, 2.5f);
+    EXPECT_EQ(l->target->path(), "B/C");
+    EXPECT_EQ(l->probe->label, "bee");
+    EXPECT_FALSE(l->probe->enabled);
+    EXPECT_EQ(&*l->point, &l->target->transform());
+    ASSERT_EQ(l->list.size(), 3u);
+    EXPECT_EQ(l->list[1].get(), a);
+    EXPECT_FALSE(l->list[2]);
+    Vec3 c = l->target->transform().position();
+    EXPECT_NEAR(c.x, 2, 1e-5);  // rotated parent: local forward is world right
+    EXPECT_NEAR(c.y, 2, 1e-5);
+    EXPECT_FALSE(l->target->activeInHierarchy());
+    EXPECT_EQ(w.findWithTag("Shop")->name, "B");
+}
+
+TEST(SceneLoading, RefusedFilesNameFileAndPathAndLeaveNothing) {
+    Fixture f;
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"name": "S", "objects": [ {"name": "A",} ]})", "scene.json: /: syntax error at line 1"},
+        {R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Linker", "sped": 1}]}]})",
+         "scene.json: /objects/0/components/0/sped: Linker has no field 'sped'"},
+        {R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Linker", "target": "Nope/X"}]}]})",
+         "scene.json: /objects/0/components/0/target: no object at path 'Nope/X'"},
+        {R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Linker", "probe": "A"}]}]})",
+         "scene.json: /objects/0/components/0/probe: 'A' has no Probe"},
+        {R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Wobble"}]}]})",
+         "scene.json: /objects/0/components/0/type: unknown component type 'Wobble'"},
+        {R"({"name": "S", "objects": [{"name": "A", "children": [{"name": "B", "position": [1, "x", 3]}]}]})",
+         "scene.json: /objects/0/children/0/position/1: expected a number"},
+        {R"({"name": "S", "objects": [{"name": "A", "colour": 3}]})", "scene.json: /objects/0/colour: unknown key"},
+        {R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Linker", "prefab": "../secret.json"}]}]})",
+         "must not leave the data folder"},
+    };
+    for (const auto& c : cases) {
+        TestWorld w;
+        Assets assets;
+        std::string error;
+        EXPECT_FALSE(stage(w, assets, c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << "got: " << error;
+        w.commitStaged();
+        EXPECT_EQ(w.objectCount(), 0u) << c.text;
+    }
+}
+
+TEST(SceneLoading, InstantiateCopiesTemplateWithReferencesRemapped) {
+    Fixture f;
+    DataDir dir;
+    dir.write("templates/crate.json", R"({"name": "Crate", "components": [
+        {"type": "Linker", "target": "Lid", "probe": ".", "speed": 4}, {"type": "Probe", "label": "p"}],
+        "children": [{"name": "Lid", "position": [0, 1, 0]}]})");
+    Assets assets({dir.root});
+    std::string error;
+    auto tpl = assets.load<Template>("templates/crate.json", error);
+    ASSERT_TRUE(tpl) << error;
+    std::vector<std::string> journal;
+    TestWorld w;
+    SceneObject& a = w.instantiate(*tpl, {5, 0, 0}, Quat::identity());
+    SceneObject& b = w.instantiate(*tpl, {-5, 0, 0}, Quat::identity());
+    auto* la = a.getComponent<Linker>();
+    auto* lb = b.getComponent<Linker>();
+    EXPECT_EQ(la->target.get(), a.find("Lid"));
+    EXPECT_EQ(lb->target.get(), b.find("Lid"));
+    EXPECT_EQ(la->probe.get(), a.getComponent<Probe>());
+    EXPECT_FLOAT_EQ(lb->speed, 4);
+    EXPECT_NEAR(b.find("Lid")->transform().position().x, -5, 1e-6);
+    // awake ran inside instantiate; the template itself never ran anything.
+    EXPECT_EQ(tpl->root().getComponent<Probe>()->updates, 0);
+    w.step();
+    EXPECT_EQ(a.getComponent<Probe>()->updates, 1);
+    EXPECT_EQ(assets.load<Template>("templates/crate.json", error), tpl);  // loaded once
+}
+
+TEST(SceneLoading, SceneManagerLoadsAtFrameEndAndKeepsSceneWhenRefused) {
+    Fixture f;
+    DataDir dir;
+    dir.write("build.json", R"({"start": "One", "scenes": [{"name": "One", "file": "scenes/one.json"},
+                                                          {"name": "Two", "file": "scenes/two.json"},
+                                                          {"name": "Bad", "file": "scenes/bad.json"}]})");
+    dir.write("scenes/one.json", R"({"name": "One", "objects": [{"name": "First", "components": [{"type": "Probe"}]}]})");
+    dir.write("scenes/two.json", R"({"name": "Two", "objects": [{"name": "X", "components": [{"type": "Probe", "label": "x"}]},
+                                                              {"name": "Y", "components": [{"type": "Probe", "label": "y"}]}]})");
+    dir.write("scenes/bad.json", R"({"name": "Bad", "objects": [{"name": "Z", "components": [{"type": "Probe", "lable": 1}]}]})");
+    Assets assets({dir.root});
+    std::string error;
+    auto list = BuildList::load(assets, "build.json", error);
+    ASSERT_TRUE(list) << error;
+    TestWorld w;
+    auto& sm = w.system<SceneManager>();
+    sm.setup(*list, assets);
+    LogCapture log;
+    ASSERT_TRUE(sm.loadNow(list->startIndex(), error)) << error;
+    w.step();
+    sm.loadScene(2);
+    sm.loadScene("Two");  // replaces the pending request
+    EXPECT_TRUE(w.find("First"));
+    w.step();
+    EXPECT_FALSE(w.find("First"));
+    ASSERT_TRUE(w.find("X"));
+    EXPECT_EQ(sm.activeName(), "Two");
+    EXPECT_EQ(log.count(LogLevel::Debug, "scene: loaded Two (1)"), 1);
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+    sm.loadScene("Bad");
+    w.step();
+    EXPECT_TRUE(w.find("X"));  // refused: the running scene stays
+    EXPECT_EQ(log.count(LogLevel::Error, "scenes/bad.json: /objects/0/components/0/lable"), 1);
+}
