@@ -32,7 +32,7 @@ const std::string& Component::demangledName() const {
     return m_demangled;
 }
 
-std::string Component::describe() const {
+std::string Component::logName() const {
     return fmt::format("{} ({})", m_object ? m_object->path() : std::string("?"), typeName());
 }
 
@@ -57,7 +57,7 @@ void Component::stopAllRoutines() { world().scheduler().stopAll(*this); }
 // ---- hook calls from engine systems ----
 
 void ComponentHooks::reportException(const Component& c, const char* hook, const char* message) {
-    Log::error(fmt::format("{}: {}: {}", c.describe(), hook, message));
+    Log::error(fmt::format("{}: {}: {}", c.logName(), hook, message));
 }
 
 void ComponentHooks::triggerEnter(Component& c, Collider& other) {

@@ -55,7 +55,7 @@ public:
     const std::string& typeName() const;
     const TypeInfo* typeInfo() const { return m_type; }
     /// "path/of/object (TypeName)", for log lines.
-    std::string describe() const;
+    std::string logName() const;
     /// True once destroy() was called for it (or its object) and the destruction is due.
     bool destroyPending() const { return m_destroyPending; }
 

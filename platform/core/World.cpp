@@ -268,7 +268,7 @@ void World::destroy(SceneObject& object, float delaySeconds) {
 
 void World::destroy(Component& component, float delaySeconds) {
     if (&component == &component.object().transform()) {
-        Log::error(fmt::format("{}: a Transform cannot be destroyed; destroy its object instead", component.describe()));
+        Log::error(fmt::format("{}: a Transform cannot be destroyed; destroy its object instead", component.logName()));
         return;
     }
     if (component.m_destroyPending) return;
@@ -423,7 +423,7 @@ SceneObject& World::cloneTree(const SceneObject& original, SceneObject* parent) 
             if (c.get() == src.m_transform || c->m_destroyed) continue;
             const TypeInfo* t = TypeRegistry::instance().of(*c);
             if (!t || !t->create)
-                throw std::runtime_error(fmt::format("cannot copy {}: its type is not registered", c->describe()));
+                throw std::runtime_error(fmt::format("cannot copy {}: its type is not registered", c->logName()));
             Component& copy = dst.add(*t);
             copy.enabled.m_value = c->enabled.m_value;
             map.add(c.get(), &copy);

@@ -15,7 +15,7 @@ Scheduler::~Scheduler() { stopEverything(); }
 RoutineHandle Scheduler::start(Component& owner, Routine routine, std::string name) {
     if (!routine.valid()) return {};
     if (!owner.object().activeInHierarchy()) {
-        Log::error(fmt::format("{}: cannot start routine '{}' on an inactive object", owner.describe(), name));
+        Log::error(fmt::format("{}: cannot start routine '{}' on an inactive object", owner.logName(), name));
         return {};
     }
     std::uint32_t index;
@@ -113,7 +113,7 @@ void Scheduler::resume(std::uint32_t entry) {
     e.running = false;
     if (e.top.done()) {
         if (auto ex = e.top.promise().exception) {
-            std::string where = e.owner ? e.owner->describe() : std::string("(destroyed component)");
+            std::string where = e.owner ? e.owner->logName() : std::string("(destroyed component)");
             try {
                 std::rethrow_exception(ex);
             } catch (const std::exception& err) {
