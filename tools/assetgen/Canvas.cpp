@@ -6,26 +6,36 @@
 #include <algorithm>
 #include <cmath>
 
-Canvas::Canvas(int width, int height)
-    : m_width(width), m_height(height), m_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
+namespace {
+
+float centre(int pixel) { return static_cast<float>(pixel) + 0.5f; }
+
+}  // namespace
+
+Canvas::Canvas(int width, int height, Rgba matte)
+    : m_width(width), m_height(height), m_matte(matte), m_pixels(index(0, height)) {}
+
+std::size_t Canvas::index(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x);
+}
 
 float Canvas::coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
 
 void Canvas::drawShape(const std::function<float(float x, float y)>& signedDistance, Rgba colour) {
     for (int y = 0; y < m_height; ++y)
         for (int x = 0; x < m_width; ++x) {
-            const float c = coverage(signedDistance(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+            const float c = coverage(signedDistance(centre(x), centre(y)));
             if (c > 0.0f) over(x, y, {colour.r, colour.g, colour.b, colour.a * c});
         }
 }
 
 void Canvas::drawField(const std::function<Rgba(float x, float y)>& colourAt) {
     for (int y = 0; y < m_height; ++y)
-        for (int x = 0; x < m_width; ++x) over(x, y, colourAt(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+        for (int x = 0; x < m_width; ++x) over(x, y, colourAt(centre(x), centre(y)));
 }
 
 void Canvas::over(int x, int y, Rgba c) {
-    Premultiplied& d = m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
+    Premultiplied& d = m_pixels[index(x, y)];
     const float a = std::clamp(c.a, 0.0f, 1.0f);
     const float keep = 1.0f - a;
     d.r = c.r * a + d.r * keep;
@@ -35,8 +45,7 @@ void Canvas::over(int x, int y, Rgba c) {
 }
 
 Rgba Canvas::pixel(int x, int y) const {
-    const Premultiplied& p =
-        m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
+    const Premultiplied& p = m_pixels[index(x, y)];
     if (p.a <= 0.0f) return {};
     return {p.r / p.a, p.g / p.a, p.b / p.a, p.a};
 }
@@ -44,15 +53,16 @@ Rgba Canvas::pixel(int x, int y) const {
 std::vector<std::uint8_t> Canvas::rgba8() const {
     std::vector<std::uint8_t> out;
     out.reserve(m_pixels.size() * 4);
-    const auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    const auto byte = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     for (int y = 0; y < m_height; ++y)
         for (int x = 0; x < m_width; ++x) {
             const Rgba c = pixel(x, y);
-            // A fully transparent pixel stores black: no stray colour bleeds in when filtered.
             const bool clear = byte(c.a) == 0;
-            out.push_back(clear ? 0 : byte(c.r));
-            out.push_back(clear ? 0 : byte(c.g));
-            out.push_back(clear ? 0 : byte(c.b));
+            out.push_back(byte(clear ? m_matte.r : c.r));
+            out.push_back(byte(clear ? m_matte.g : c.g));
+            out.push_back(byte(clear ? m_matte.b : c.b));
             out.push_back(byte(c.a));
         }
     return out;

@@ -5,6 +5,7 @@
 // sprites their anti-aliased edges. Drawing composites "over" in premultiplied alpha; the PNG is
 // written with straight alpha, as image loaders expect.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -16,8 +17,11 @@ struct Rgba {
 
 class Canvas {
 public:
-    /// A fully transparent canvas of width × height pixels.
-    Canvas(int width, int height);
+    /// A fully transparent canvas of width × height pixels. matte is the colour stored in pixels
+    /// that stay fully transparent: a renderer filtering a straight-alpha texture blends a shape's
+    /// edge towards it, so it should be the colour next to the transparent area (white for white
+    /// shapes) or the edges get a dark fringe.
+    Canvas(int width, int height, Rgba matte = {1, 1, 1, 0});
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -43,9 +47,11 @@ private:
     struct Premultiplied {
         float r = 0, g = 0, b = 0, a = 0;
     };
+    std::size_t index(int x, int y) const;
     void over(int x, int y, Rgba colour);
 
     int m_width;
     int m_height;
+    Rgba m_matte;
     std::vector<Premultiplied> m_pixels;
 };

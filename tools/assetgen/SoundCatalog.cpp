@@ -135,8 +135,8 @@ Signal zombieDeath(SynthRandom& rng) {
     Signal mix(len);
     mix.mixAt(v.normalizePeak(1.0), 0, 1.0);
     // The body hits the ground.
-    mix.mixAt(thump(0.35, 90, 45, 0.05, 0.002, 0.08), 1.2, 0.7);
-    mix.mixAt(noiseBurst(rng, 0.3, K::Lowpass, 700, 0.8, 0.002, 0.05), 1.2, 0.5);
+    mix.mixAt(thump(0.35, 90, 45, 0.05, 0.002, 0.08), 1.2, 0.35);
+    mix.mixAt(noiseBurst(rng, 0.3, K::Lowpass, 700, 0.8, 0.002, 0.05), 1.2, 0.3);
     return mix.normalizePeak(1.0).saturate(2.0);
 }
 
@@ -424,36 +424,36 @@ std::vector<SoundClip> makeCatalog() {
                             .tailLp = 700, .tailTau = 0.33, .tailGain = 0.4,
                             .drive = 2.5, .actionAt = 0.0, .actionGain = 0.0};
     return {
-        {"glock_shot", 0.2, 1.5, gun(glock)},
-        {"akm_shot", 0.2, 1.5, gun(akm)},
-        {"mp5k_shot", 0.2, 1.5, gun(mp5k)},
-        {"m870_shot", 0.2, 1.5, gun(m870)},
-        {"dry_fire", 0.05, 0.2, dryFire},
-        {"mag_out", 0.15, 0.8, magOut},
-        {"mag_in", 0.15, 0.8, magIn},
-        {"bolt_pull", 0.15, 0.8, boltPull},
-        {"slide_pull", 0.15, 0.8, slidePull},
-        {"shell_insert", 0.15, 0.8, shellInsert},
-        {"pump", 0.15, 0.8, pump},
-        {"footstep_1", 0.1, 0.4, step({.heelLp = 520, .toeDelay = 0.055, .toeGain = 0.55, .grit = 0.25, .pitch = 1.0})},
-        {"footstep_2", 0.1, 0.4, step({.heelLp = 600, .toeDelay = 0.065, .toeGain = 0.45, .grit = 0.3, .pitch = 1.08})},
-        {"footstep_3", 0.1, 0.4, step({.heelLp = 460, .toeDelay = 0.05, .toeGain = 0.6, .grit = 0.2, .pitch = 0.93})},
-        {"footstep_4", 0.1, 0.4, step({.heelLp = 680, .toeDelay = 0.07, .toeGain = 0.4, .grit = 0.35, .pitch = 1.04})},
-        {"jump", 0.2, 0.6, jump},
-        {"land", 0.2, 0.6, land},
-        {"zombie_attack", 0.5, 2.0, zombieAttack},
-        {"zombie_death", 0.5, 2.0, zombieDeath},
-        {"zombie_groan", 0.5, 2.0, zombieGroan},
-        {"purchase", 0.5, 1.5, purchase},
-        {"countdown_beep", 0.08, 0.3, countdownBeep},
-        {"prepare_cue", 0.3, 1.2, prepareCue},
-        {"fight_cue", 0.3, 1.2, fightCue},
-        {"crash", 0.6, 2.0, crash},
-        {"hurt", 0.2, 0.6, hurt},
-        {"ui_click", 0.05, 0.1, uiClick},
-        {"ricochet", 0.4, 1.2, ricochet},
-        {"bullet_impact", 0.1, 0.4, bulletImpact},
-        {"case_drop", 0.3, 1.0, caseDrop},
+        {"glock_shot", gun(glock)},
+        {"akm_shot", gun(akm)},
+        {"mp5k_shot", gun(mp5k)},
+        {"m870_shot", gun(m870)},
+        {"dry_fire", dryFire},
+        {"mag_out", magOut},
+        {"mag_in", magIn},
+        {"bolt_pull", boltPull},
+        {"slide_pull", slidePull},
+        {"shell_insert", shellInsert},
+        {"pump", pump},
+        {"footstep_1", step({.heelLp = 520, .toeDelay = 0.055, .toeGain = 0.55, .grit = 0.25, .pitch = 1.0})},
+        {"footstep_2", step({.heelLp = 600, .toeDelay = 0.065, .toeGain = 0.45, .grit = 0.3, .pitch = 1.08})},
+        {"footstep_3", step({.heelLp = 460, .toeDelay = 0.05, .toeGain = 0.6, .grit = 0.2, .pitch = 0.93})},
+        {"footstep_4", step({.heelLp = 680, .toeDelay = 0.07, .toeGain = 0.4, .grit = 0.35, .pitch = 1.04})},
+        {"jump", jump},
+        {"land", land},
+        {"zombie_attack", zombieAttack},
+        {"zombie_death", zombieDeath},
+        {"zombie_groan", zombieGroan},
+        {"purchase", purchase},
+        {"countdown_beep", countdownBeep},
+        {"prepare_cue", prepareCue},
+        {"fight_cue", fightCue},
+        {"crash", crash},
+        {"hurt", hurt},
+        {"ui_click", uiClick},
+        {"ricochet", ricochet},
+        {"bullet_impact", bulletImpact},
+        {"case_drop", caseDrop},
     };
 }
 

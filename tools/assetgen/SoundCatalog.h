@@ -14,10 +14,8 @@
 inline constexpr double kClipPeak = 0.70794578438;  // 10^(−3/20)
 
 struct SoundClip {
-    std::string name;         ///< file stem: the clip is sounds/<name>.wav
-    double minSeconds = 0;    ///< shortest length this kind of clip may have
-    double maxSeconds = 0;    ///< longest length this kind of clip may have
-    std::function<Signal(SynthRandom&)> make;  ///< the raw mix, before finishing
+    std::string name;  ///< file stem: the clip is sounds/<name>.wav
+    std::function<Signal(SynthRandom&)> make;  ///< the raw mix (its length is the clip's), before finishing
 };
 
 /// The clips, in the order they are written.

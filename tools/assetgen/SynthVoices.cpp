@@ -10,6 +10,9 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kRate = Signal::kSampleRate;
+// Decaying layers are cut off at their length, often in the middle of a mix: a short fade-out
+// keeps what is left of the decay from ending in a step.
+constexpr double kLayerFade = 0.005;
 
 /// A slowly wandering random value in [-1, 1]: a new target every `step` seconds, approached
 /// smoothly, so pitch jitter and grain levels drift instead of jumping.
@@ -67,6 +70,7 @@ Signal noiseBurst(SynthRandom& rng, double seconds, Biquad::Kind kind, double cu
                   double tau) {
     Biquad f(kind, cutoffHz, q, kRate);
     return Signal::render(seconds, [&](double t) { return f.process(rng.bipolar()) * percussive(t, attack, tau); })
+        .fade(0.0, kLayerFade)
         .normalizePeak(1.0);
 }
 
@@ -76,7 +80,9 @@ Signal thump(double seconds, double startHz, double endHz, double sweepTau, doub
         const double hz = endHz + (startHz - endHz) * std::exp(-t / sweepTau);
         phase += kTwoPi * hz / kRate;
         return std::sin(phase) * percussive(t, attack, tau);
-    }).normalizePeak(1.0);
+    })
+        .fade(0.0, kLayerFade)
+        .normalizePeak(1.0);
 }
 
 Signal ring(SynthRandom& rng, double seconds, std::span<const Mode> modes, double strikeNoise, double pitchScale) {
@@ -93,7 +99,9 @@ Signal ring(SynthRandom& rng, double seconds, std::span<const Mode> modes, doubl
         }
         const double ramp = std::min(1.0, t / attack);
         return ramp * sum + strikeNoise * strike.process(rng.bipolar()) * percussive(t, attack, 0.0008);
-    }).normalizePeak(1.0);
+    })
+        .fade(0.0, kLayerFade)
+        .normalizePeak(1.0);
 }
 
 Signal scrape(SynthRandom& rng, double seconds, double centreHz, double q, double grainsPerSecond) {
@@ -119,7 +127,9 @@ Signal crackle(SynthRandom& rng, double seconds, double density, double highpass
         double impulse = 0;
         if (rng.unit() < chance) impulse = (rng.unit() < 0.5 ? -1.0 : 1.0) * rng.range(0.3, 1.0);
         return hp.process(impulse) * std::exp(-t / tau);
-    }).normalizePeak(1.0);
+    })
+        .fade(0.0, kLayerFade)
+        .normalizePeak(1.0);
 }
 
 Signal voice(SynthRandom& rng, double seconds, const std::function<double(double t)>& pitch, const Formants& from,
@@ -161,7 +171,8 @@ Signal voice(SynthRandom& rng, double seconds, const std::function<double(double
 Signal sawStack(double seconds, const std::function<double(double t)>& pitch, std::span<const double> ratios) {
     std::vector<double> phases(ratios.size(), 0.0);
     // Spread the starting phases so the voices do not line up into one loud spike at t = 0.
-    for (std::size_t i = 0; i < phases.size(); ++i) phases[i] = static_cast<double>(i) / static_cast<double>(phases.size());
+    for (std::size_t i = 0; i < phases.size(); ++i)
+        phases[i] = static_cast<double>(i) / static_cast<double>(phases.size());
     return Signal::render(seconds, [&](double t) {
         const double hz = pitch(t);
         double sum = 0;
