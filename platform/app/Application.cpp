@@ -15,7 +15,9 @@
 #include "platform/core/World.h"
 #include "platform/input/InputScript.h"
 #include "platform/scene/BuildList.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/UiSystem.h"
 
 #ifndef ZS_DEFAULT_DATA_DIR
 #define ZS_DEFAULT_DATA_DIR "data"
@@ -93,6 +95,10 @@ bool Application::setup(std::string& error) {
     auto& services = m_world->system<AppServices>();
     services.openForReal = !m_options.headless;
     services.setDeployment(std::make_shared<DeploymentSettings>(std::filesystem::path(dataDir)));
+    // Systems that must run even when no component of theirs asks for them (a scene of onGui
+    // components only still gets its GUI pass).
+    m_world->system<RenderSystem>();
+    m_world->system<UiSystem>();
     auto& scenes = m_world->system<SceneManager>();
     scenes.setup(*list, m_assets);
     return scenes.loadNow(index, error);

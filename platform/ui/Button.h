@@ -41,7 +41,5 @@ protected:
     void start() override;
 
 private:
-    /// The component whose operation a click calls, or nullptr.
-    Component* bindingReceiver() const;
     std::vector<std::function<void()>> m_listeners;
 };

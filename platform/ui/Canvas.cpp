@@ -3,6 +3,8 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/core/World.h"
+#include "platform/ui/UiSystem.h"
 
 void Canvas::describe(TypeBuilder<Canvas>& t) { t.name("Canvas").field("sortOrder", &Canvas::sortOrder); }
 ZS_COMPONENT(Canvas);
@@ -14,3 +16,5 @@ bool Canvas::visible() const {
             if (!c->enabled) return false;
     return true;
 }
+
+void Canvas::awake() { world().system<UiSystem>(); }

@@ -18,4 +18,8 @@ public:
 
     /// Enabled, on an active object, and every canvas above it enabled too.
     bool visible() const;
+
+protected:
+    /// Makes sure the interface system runs in this world (it draws the canvases).
+    void awake() override;
 };

@@ -1,0 +1,82 @@
+// platform/ui/UiSystem.h — the interface's part of the frame: lays out the canvases for the screen,
+// lists what they show for the window to draw, runs the immediate GUI pass, and routes pointer
+// presses to on-screen controls.
+//
+// Runs in the frame's render phase, after the 3D systems (order 100): first the draw list of the
+// visible canvases is rebuilt, then onGui is called on every active, enabled component whose class
+// overrides it, in creation order (the GUI pass draws on top of the canvases). Screen coordinates
+// here are pixels with a bottom-left origin (like the pointer), except inside the GUI pass (Gui.h).
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/core/WorldSystem.h"
+#include "platform/math/Vec.h"
+#include "platform/ui/Gui.h"
+#include "platform/ui/Rect.h"
+#include "platform/ui/TextAlignment.h"
+
+class Component;
+class Sprite;
+
+class UiSystem : public WorldSystem {
+public:
+    /// One thing a visible canvas shows, in drawing order (later on top). Data only.
+    struct DrawItem {
+        enum class Kind { Image, Label, Slider };
+        Kind kind = Kind::Image;
+        Rect rect;              ///< screen pixels, bottom-left origin
+        int canvasOrder = 0;    ///< the sort order of the canvas it belongs to
+        Color color = Color::white();
+        std::string text;       ///< labels
+        int fontSize = 0;       ///< labels, pixels
+        TextAlignment alignment = TextAlignment::UpperLeft;
+        std::shared_ptr<Sprite> sprite;  ///< images; none is a plain rectangle
+        float fill = 1;         ///< images: fill amount; sliders: normalised value (both 0..1)
+        Ref<Component> source;  ///< the label, image or slider
+    };
+
+    explicit UiSystem(World& world) : WorldSystem(world) {}
+    int order() const override { return 100; }
+
+    /// The screen the interface is laid out for (pixels); 1280×720 until the window host says.
+    void setScreenSize(int width, int height);
+    Vec2 screenSize() const { return {float(m_width), float(m_height)}; }
+    int screenWidth() const { return m_width; }
+    int screenHeight() const { return m_height; }
+
+    Gui& gui() { return m_gui; }
+    const Gui& gui() const { return m_gui; }
+
+    /// What the visible canvases showed in the last render phase.
+    const std::vector<DrawItem>& drawList() const { return m_drawList; }
+
+    // ---- pointers (the window host, touch) ----
+    /// The topmost on-screen control (joystick, on-screen button, interactable button) under a
+    /// screen position among those the last render phase listed; nullptr when none.
+    Component* controlAt(Vec2 screenPos) const;
+    /// A pointer went down: the control under it takes it (a joystick starts dragging, an on-screen
+    /// button is held). Returns whether a control took it (the host then does not use it for looking).
+    bool pointerDown(int pointerId, Vec2 screenPos);
+    /// The pointer moved: drags the joystick it holds, if any.
+    void pointerMove(int pointerId, Vec2 screenPos);
+    /// The pointer was lifted: a held on-screen button is released; a button is clicked when the
+    /// pointer is still over it.
+    void pointerUp(int pointerId, Vec2 screenPos);
+
+    void render() override;
+
+private:
+    void buildDrawList();
+    void runGuiPass();
+
+    int m_width = 1280;
+    int m_height = 720;
+    Gui m_gui;
+    std::vector<DrawItem> m_drawList;
+    std::vector<Ref<Component>> m_controls;  ///< on-screen controls in drawing order
+    std::map<int, Ref<Component>> m_captured;  ///< by pointer id
+};
