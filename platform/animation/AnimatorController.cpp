@@ -136,7 +136,8 @@ bool readState(const json& j, AnimatorController& c, LoadContext& ctx) {
         s.speedParameter = c.parameterIndex(name);
         if (s.speedParameter < 0) return ctx.fail(fmt::format("no parameter named '{}'", name));
         if (c.parameters[s.speedParameter].type != AnimatorParameterType::Float)
-            return ctx.fail(fmt::format("'{}' is a {}, not a float", name, typeName(c.parameters[s.speedParameter].type)));
+            return ctx.fail(
+                fmt::format("'{}' is a {}, not a float", name, typeName(c.parameters[s.speedParameter].type)));
     }
     const json* events = arrayOf(j, "events", ctx);
     if (!events) return false;
@@ -154,6 +155,7 @@ bool readState(const json& j, AnimatorController& c, LoadContext& ctx) {
             LoadContext::Step t(ctx, "time");
             return ctx.fail(fmt::format("{} s lies outside the clip (0 to {} s)", ev.time, s.length));
         }
+        ev.label = "animation event " + ev.name;
         s.events.push_back(std::move(ev));
     }
     std::stable_sort(s.events.begin(), s.events.end(),

@@ -61,6 +61,7 @@ struct AnimatorParameter {
 struct AnimatorEvent {
     std::string name;  ///< the handler name dispatched to the animator's object
     float time = 0;    ///< seconds of clip time
+    std::string label; ///< "animation event <name>", named in the error line of a handler that throws
 };
 
 struct AnimatorState {

@@ -1,11 +1,15 @@
 // platform/app/PlatformTypes.cpp — the one place that knows every platform folder's registration.
 #include "platform/app/Application.h"
+#include "platform/animation/AnimationTypes.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/UiTypes.h"
 
 void registerPlatformTypes(TypeRegistry& registry) {
     registerCoreTypes(registry);
+    registerAnimationTypes(registry);
+    registerAudioTypes(registry);
     registerUiTypes(registry);
     registerRenderTypes(registry);
 }

@@ -1,0 +1,9 @@
+// platform/animation/AnimationClipInfo.cpp
+#include "platform/animation/AnimationClipInfo.h"
+
+void AnimationClipInfo::describe(TypeBuilder<AnimationClipInfo>& t) {
+    t.name("AnimationClipInfo")
+        .field("name", &AnimationClipInfo::name)
+        .field("length", &AnimationClipInfo::length)
+        .field("loop", &AnimationClipInfo::loop);
+}

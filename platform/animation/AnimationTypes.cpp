@@ -1,0 +1,7 @@
+// platform/animation/AnimationTypes.cpp
+#include "platform/animation/AnimationTypes.h"
+
+#include "platform/animation/AnimationPlayer.h"
+#include "platform/animation/Animator.h"
+
+void registerAnimationTypes(TypeRegistry& registry) { registry.add<Animator>().add<AnimationPlayer>(); }

@@ -1,0 +1,46 @@
+// platform/audio/AudioBackend.h — where the mixer's voices go: nowhere (the silent backend of tests
+// and headless runs) or a sound device. The mixer (AudioSystem) keeps every voice's time itself, so
+// what the game sees (isPlaying, time) is the same whichever backend listens.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/math/Vec.h"
+
+class AudioClip;
+
+/// What a voice sounds like this frame.
+struct AudioVoiceParams {
+    float volume = 1;        ///< linear gain, source volume × one-shot scale × master volume
+    float pitch = 1;         ///< play-rate multiplier
+    bool loop = false;
+    float spatialBlend = 0;  ///< 0: plain stereo; 1: positioned at `position`
+    Vec3 position{};         ///< world space, engine axes (left-handed, z forward)
+    float minDistance = 1;   ///< metres within which the voice is heard at full volume
+    float maxDistance = 500; ///< metres beyond which it gets no quieter
+};
+
+/// A voice as it starts.
+struct AudioVoiceStart {
+    std::uint64_t id = 0;  ///< unique within one mixer
+    std::shared_ptr<const AudioClip> clip;
+    AudioVoiceParams params;
+    float offset = 0;       ///< seconds into the clip to start from
+    bool oneShot = false;
+    std::string objectPath; ///< the source's object, for journals and log lines
+    float worldTime = 0;    ///< the world's scaled time when it started
+};
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    /// "silent", "OpenAL (device name)".
+    virtual std::string name() const = 0;
+    virtual void start(const AudioVoiceStart& voice) = 0;
+    virtual void update(std::uint64_t id, const AudioVoiceParams& params) = 0;
+    virtual void stop(std::uint64_t id) = 0;
+    /// The listener's pose (engine axes) once per frame, before the voices' updates.
+    virtual void setListener(Vec3 position, Vec3 forward, Vec3 up) = 0;
+};

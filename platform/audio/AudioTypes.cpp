@@ -1,0 +1,7 @@
+// platform/audio/AudioTypes.cpp
+#include "platform/audio/AudioTypes.h"
+
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
+
+void registerAudioTypes(TypeRegistry& registry) { registry.add<AudioSource>().add<AudioListener>(); }

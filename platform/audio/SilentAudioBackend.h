@@ -1,0 +1,44 @@
+// platform/audio/SilentAudioBackend.h — a backend that plays nothing and remembers what it was asked:
+// every voice started (the journal) and the voices still sounding. Tests and headless runs use it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioBackend.h"
+
+class SilentAudioBackend : public AudioBackend {
+public:
+    struct Entry {
+        std::string clip;    ///< the clip's asset path
+        float volume = 1;    ///< gain it started with
+        float pitch = 1;
+        float time = 0;      ///< the world's scaled time when it started, seconds
+        std::string object;  ///< path of the source's object
+        bool oneShot = false;
+        bool loop = false;
+    };
+
+    std::string name() const override { return "silent"; }
+    void start(const AudioVoiceStart& voice) override;
+    void update(std::uint64_t id, const AudioVoiceParams& params) override;
+    void stop(std::uint64_t id) override;
+    void setListener(Vec3 position, Vec3 forward, Vec3 up) override;
+
+    /// Every voice started, in order.
+    const std::vector<Entry>& journal() const { return m_journal; }
+    void clearJournal() { m_journal.clear(); }
+    /// Clip paths of the voices started and not yet stopped, in the order they started.
+    std::vector<std::string> sounding() const;
+    Vec3 listenerPosition() const { return m_listener; }
+
+private:
+    struct Active {
+        std::uint64_t id;
+        std::string clip;
+        AudioVoiceParams params;
+    };
+    std::vector<Entry> m_journal;
+    std::vector<Active> m_active;
+    Vec3 m_listener{};
+};
