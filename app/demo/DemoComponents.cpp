@@ -44,7 +44,7 @@ void DemoSpinner::update() {
 }
 
 void DemoSceneSwitch::describe(TypeBuilder<DemoSceneSwitch>& t) {
-    t.name("DemoSceneSwitch").field("buildIndex", &DemoSceneSwitch::buildIndex).field("delay", &DemoSceneSwitch::delay);
+    t.name("DemoSceneSwitch").field("scene", &DemoSceneSwitch::scene).field("delay", &DemoSceneSwitch::delay);
 }
 ZS_COMPONENT(DemoSceneSwitch);
 
@@ -52,8 +52,8 @@ void DemoSceneSwitch::start() { startRoutine(switchLater()); }
 
 Routine DemoSceneSwitch::switchLater() {
     co_await waitSeconds(delay);
-    Log::debug(fmt::format("demo: switching to build index {}", buildIndex));
-    world().system<SceneManager>().loadScene(buildIndex);
+    Log::debug(fmt::format("demo: switching to {}", scene));
+    world().system<SceneManager>().loadScene(scene);
 }
 
 void registerDemoTypes(TypeRegistry& registry) {

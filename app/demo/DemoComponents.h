@@ -37,7 +37,7 @@ protected:
 /// Loads another scene after a delay.
 class DemoSceneSwitch : public Component {
 public:
-    int buildIndex = 0;
+    std::string scene;   ///< name of the scene to load
     float delay = 5.0f;  ///< seconds of scaled time
     static void describe(TypeBuilder<DemoSceneSwitch>& t);
 

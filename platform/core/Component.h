@@ -123,7 +123,7 @@ private:
     bool m_live = false;  ///< cached: enabled and the object active in the hierarchy
     bool m_destroyed = false;
     std::size_t m_slot = 0;  ///< index in the world's component list
-    std::size_t m_hookSlot[3] = {0, 0, 0};  ///< indices in the world's update/lateUpdate/fixedUpdate lists
+    std::size_t m_hookSlot[4] = {0, 0, 0, 0};  ///< indices in the world's per-hook lists
 };
 
 /// Calls hooks from engine systems (physics, animation, interface) inside the frame's error

@@ -23,8 +23,9 @@ public:
 
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T& target) : m_handle(target.handle()) {}
-    Ref(T* target) : m_handle(target ? target->handle() : Handle{}) {}
+    // Through Object: a component may well have a member of its own called `handle`.
+    Ref(T& target) : m_handle(static_cast<const Object&>(target).handle()) {}
+    Ref(T* target) : m_handle(target ? static_cast<const Object*>(target)->handle() : Handle{}) {}
     template <class U>
         requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
     Ref(const Ref<U>& other) : m_handle(other.handle()) {}

@@ -92,14 +92,14 @@ void World::discardStaged() {
 }
 
 namespace {
-constexpr Component::Hook kListedHooks[3] = {Component::HookUpdate, Component::HookLateUpdate,
-                                             Component::HookFixedUpdate};
+constexpr Component::Hook kListedHooks[4] = {Component::HookUpdate, Component::HookLateUpdate,
+                                             Component::HookFixedUpdate, Component::HookGui};
 }  // namespace
 
 void World::registerComponent(Component& c) {
     c.m_slot = m_components.size();
     m_components.push_back(&c);
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 4; ++k)
         if (c.m_hooks & kListedHooks[k]) {
             c.m_hookSlot[k] = m_hookLists[k].size();
             m_hookLists[k].push_back(&c);
@@ -108,7 +108,7 @@ void World::registerComponent(Component& c) {
 
 void World::unregisterComponent(Component& c) {
     if (c.m_slot < m_components.size() && m_components[c.m_slot] == &c) m_components[c.m_slot] = nullptr;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 4; ++k) {
         auto& list = m_hookLists[k];
         if (c.m_hookSlot[k] < list.size() && list[c.m_hookSlot[k]] == &c) list[c.m_hookSlot[k]] = nullptr;
     }
@@ -253,6 +253,31 @@ void World::runFrameHook() {
     }
 }
 
+void World::runGuiPass(Gui& gui) {
+    auto& list = m_hookLists[3];
+    const std::size_t n = list.size();
+    bool stale = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c || !(c->m_hooks & Component::HookGui)) {
+            stale = true;
+            continue;
+        }
+        if (!c->m_live || !c->m_started || c->m_destroyPending) continue;
+        ComponentHooks::gui(*c, gui);
+    }
+    if (stale) {
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            Component* c = list[i];
+            if (!c || !(c->m_hooks & Component::HookGui)) continue;
+            c->m_hookSlot[3] = out;
+            list[out++] = c;
+        }
+        list.resize(out);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Destruction
 
@@ -376,7 +401,7 @@ void World::compact() {
     m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), nullptr), m_objects.end());
     m_components.erase(std::remove(m_components.begin(), m_components.end(), nullptr), m_components.end());
     for (std::size_t i = 0; i < m_components.size(); ++i) m_components[i]->m_slot = i;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 4; ++k) {
         auto& list = m_hookLists[k];
         list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
         for (std::size_t i = 0; i < list.size(); ++i) list[i]->m_hookSlot[k] = i;

@@ -112,6 +112,9 @@ public:
     void simulate(float seconds);
     void setTimeScale(float scale) { m_clock.setTimeScale(scale); }
     void flushStarts();
+    /// The immediate GUI pass: onGui on every live component that overrides it, in creation order
+    /// (called by the interface system during render).
+    void runGuiPass(Gui& gui);
     void requestQuit() { m_quitRequested = true; }
     bool quitRequested() const { return m_quitRequested; }
 
@@ -169,9 +172,9 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> m_objects;  ///< creation order; null once destroyed
     std::vector<Component*> m_components;                 ///< live ones, creation order; null once destroyed
-    /// Per frame hook (update, lateUpdate, fixedUpdate): the components that may override it, in
+    /// Per frame hook (update, lateUpdate, fixedUpdate, onGui): the components that may override it, in
     /// creation order. A component leaves a list once its base hook ran (it does not override it).
-    std::vector<Component*> m_hookLists[3];
+    std::vector<Component*> m_hookLists[4];
     void registerComponent(Component& c);
     void unregisterComponent(Component& c);
     std::vector<Ref<Component>> m_pendingStarts;

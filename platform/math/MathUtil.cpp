@@ -18,7 +18,7 @@ int clamp(int value, int min, int max) {
 
 float clamp01(float value) { return clamp(value, 0.0f, 1.0f); }
 
-float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
+float lerpClamped(float a, float b, float t) { return a + (b - a) * clamp01(t); }
 
 float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
 

@@ -24,8 +24,9 @@ int clamp(int value, int min, int max);
 /// value limited to [0, 1].
 float clamp01(float value);
 
-/// a + (b - a)·t with t clamped to [0, 1].
-float lerp(float a, float b, float t);
+/// a + (b - a)·t with t clamped to [0, 1]. Not called `lerp`: <math.h> puts C++20's unclamped
+/// std::lerp(float, float, float) into the global namespace, and the two would clash.
+float lerpClamped(float a, float b, float t);
 /// a + (b - a)·t for any t.
 float lerpUnclamped(float a, float b, float t);
 /// Where value lies between a and b as a fraction in [0, 1]; 0 when a == b.

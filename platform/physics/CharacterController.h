@@ -47,6 +47,8 @@ public:
     void appendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
     ShapeKey shapeKey() const override;
     btCollisionShape* createShape(Vec3 scale) const override;
+    /// The capsule stays upright whatever the object's rotation.
+    void shapePose(Vec3& position, Quat& rotation) const override;
 
     /// World-space radius and cylinder half height (between the centres of the round ends).
     float worldRadius() const;

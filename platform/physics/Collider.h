@@ -45,10 +45,10 @@ public:
     RigidBody* attachedRigidbody() const;
     /// World-space box around the shape as it is now.
     Bounds bounds() const;
-    /// Appends the collider's surface as world-space triangles (three indices each, counter-
-    /// clockwise seen from outside, indices into `vertices` after the ones already there). Boxes
-    /// give 12 triangles, meshes their own, terrains two per grid cell, spheres and capsules a
-    /// coarse tessellation.
+    /// Appends the collider's surface as world-space triangles: three indices per triangle into
+    /// `vertices` (which it appends to), wound so that cross(v1 − v0, v2 − v0) points out of the
+    /// solid (up, for floors and terrains; meshes keep their own winding). Boxes give 12 triangles,
+    /// meshes their own, terrains two per grid cell, spheres and capsules a coarse tessellation.
     virtual void appendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const = 0;
     /// Tells the physics world that the shape data changed (a new mesh or height field). Size,
     /// radius, height, direction and centre of the primitives are noticed at the next physics step
@@ -64,6 +64,8 @@ public:
     /// Where the Bullet shape sits in the world: by default the object's pose shifted by the
     /// scaled `center` (a terrain puts its height field's middle there). Physics sources only.
     virtual void shapePose(Vec3& position, Quat& rotation) const;
+    /// The position part of shapePose.
+    Vec3 shapePosition() const;
 
 protected:
     void onEnable() override;
@@ -72,5 +74,6 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend struct PhysicsWorldImpl;
     ColliderState* m_state = nullptr;  ///< set while registered with the physics world
 };

@@ -59,10 +59,10 @@ public:
     void addTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
     /// Pushes at a world point, which also turns the body.
     void addForceAtPosition(Vec3 force, Vec3 position, ForceMode mode = ForceMode::Force);
-    /// An explosion at `centre` (lowered by `upwardsModifier` metres when that is not 0) pushes the
-    /// body away from it along the line from the centre to the body's closest point, with
-    /// `force` × (1 − distance / radius): full strength at the centre, nothing at `radius` or
-    /// beyond. A radius of 0 means no fall-off.
+    /// An explosion at `centre` pushes the body's centre of mass away from it with
+    /// `force` × (1 − distance / radius): full strength at the centre, nothing at `radius` metres or
+    /// beyond (a radius of 0 means no fall-off). The direction is taken from the centre lowered by
+    /// `upwardsModifier` metres, which throws the body upward too; the fall-off uses the true centre.
     void addExplosionForce(float force, Vec3 centre, float radius, float upwardsModifier = 0.0f,
                            ForceMode mode = ForceMode::Force);
 
@@ -78,6 +78,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend struct PhysicsWorldImpl;
     BodyState* m_state = nullptr;  ///< set while registered with the physics world
     // Kept while the body is not in the physics world, taken over when it joins.
     Vec3 m_velocity;

@@ -92,9 +92,8 @@ void UiSystem::runGuiPass() {
         m_gui.queueClick({p.x, float(m_height) - p.y});
     }
     m_gui.beginPass(m_width, m_height);
-    // Only classes that override onGui keep the bit (the base hook clears it on its first call).
-    for (Component* c : world().findComponents<Component>())
-        if ((c->hooks() & Component::HookGui) && c->isActiveAndEnabled()) ComponentHooks::gui(*c, m_gui);
+    // The world keeps the components that override onGui in a list of their own.
+    world().runGuiPass(m_gui);
     m_gui.endPass();
 }
 

@@ -1,6 +1,8 @@
 // tests/support/TestWorld.cpp
 #include "tests/support/TestWorld.h"
 
+#include "platform/app/Application.h"
+
 void Probe::describe(TypeBuilder<Probe>& t) {
     t.name("Probe").field("label", &Probe::label).handler("Ping", &Probe::Ping).handler("SetValue", &Probe::SetValue);
 }
@@ -8,7 +10,7 @@ ZS_COMPONENT(Probe);
 
 void registerTestTypes() {
     auto& r = TypeRegistry::instance();
-    registerCoreTypes(r);
+    registerPlatformTypes(r);
     r.add<Probe>();
 }
 

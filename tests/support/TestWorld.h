@@ -9,7 +9,8 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
-/// A world with fixed 1/60 s frames and every engine type registered.
+/// A world with fixed 1/60 s frames and every engine type registered (game types are registered by
+/// the game's own tests).
 class TestWorld : public World {
 public:
     explicit TestWorld(std::uint64_t seed = 1);

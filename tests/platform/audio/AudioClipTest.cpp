@@ -1,5 +1,7 @@
 // AudioClip: 16-bit PCM WAV files read from disk, and what a damaged or unsupported file is refused with.
 #include <gtest/gtest.h>
+
+#include "platform/app/Application.h"
 #include <unistd.h>
 
 #include <cstring>
@@ -136,8 +138,8 @@ TEST(AudioClip, RefusesDamagedAndUnsupportedFilesWithAReason) {
 }
 
 TEST(AudioClip, ReadsTheGeneratedSoundsWhenTheyAreThere) {
-    const char* gen = std::getenv("ZS_GEN_DIR");
-    if (!gen || !std::filesystem::is_directory(std::filesystem::path(gen) / "sounds"))
+    const std::string gen = Application::defaultGeneratedDir();
+    if (!std::filesystem::is_directory(std::filesystem::path(gen) / "sounds"))
         GTEST_SKIP() << "no generated sounds in this build";
     Assets assets({gen});
     int read = 0;

@@ -168,7 +168,7 @@ TEST(MathUtil, ScalarHelpers) {
     EXPECT_FLOAT_EQ(moveTowards(0, 10, 3), 3);
     EXPECT_FLOAT_EQ(moveTowards(0, 2, 3), 2);
     EXPECT_FLOAT_EQ(moveTowards(4, -10, 3), 1);
-    EXPECT_FLOAT_EQ(lerp(2, 4, 1.5f), 4);
+    EXPECT_FLOAT_EQ(lerpClamped(2, 4, 1.5f), 4);
     EXPECT_FLOAT_EQ(lerpUnclamped(2, 4, 1.5f), 5);
     EXPECT_EQ(sign(0.0f), 1.0f);
     EXPECT_EQ(sign(-0.0f), 1.0f);

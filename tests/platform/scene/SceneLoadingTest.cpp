@@ -52,7 +52,10 @@ struct DataDir {
 };
 
 struct Fixture {
-    Fixture() { TypeRegistry::instance().add<Linker>(); }
+    Fixture() {
+        registerTestTypes();
+        TypeRegistry::instance().add<Linker>();
+    }
 };
 
 bool stage(World& w, Assets& assets, const std::string& text, std::string& error) {

@@ -1,0 +1,28 @@
+// game/bootstrap/NetworkManager.cpp
+#include "game/bootstrap/NetworkManager.h"
+
+#include "platform/core/World.h"
+
+void NetworkManager::describe(TypeBuilder<NetworkManager>& t) {
+    t.name("NetworkManager")
+        .field("player", &NetworkManager::player)
+        .field("spawnPoint", &NetworkManager::spawnPoint)
+        .field("enemySpawner", &NetworkManager::enemySpawner)
+        .field("lobbyCam", &NetworkManager::lobbyCam)
+        .field("lobbyUI", &NetworkManager::lobbyUI)
+        .field("inGameUI", &NetworkManager::inGameUI)
+        .field("killCounterGO", &NetworkManager::killCounterGO);
+}
+ZS_COMPONENT(NetworkManager);
+
+void NetworkManager::awake() {
+    // Runs as the level loads, before any component of the scene or of the new player starts, so
+    // they all see the in-game interface and the player in place when they first look.
+    lobbyCam->setActive(false);
+    lobbyUI->setActive(false);
+    if (!player) throw MissingReference("missing reference: no player template was assigned");
+    SceneObject& created = world().instantiate(*player, spawnPoint->position(), spawnPoint->rotation());
+    m_player = created;
+    inGameUI->setActive(true);
+    enemySpawner->setActive(true);
+}

@@ -1,0 +1,65 @@
+// game/bootstrap/Player.cpp
+#include "game/bootstrap/Player.h"
+
+#include "game/bootstrap/FirstPersonController.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/ControllerHit.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/Image.h"
+
+void Player::describe(TypeBuilder<Player>& t) { t.name("Player").field("deadScreen", &Player::deadScreen); }
+ZS_COMPONENT(Player);
+
+void Player::start() {
+    m_healthManager = object().getComponent<HealthManager>();
+    deadScreen = world().findPath("UI/InGameUI/DeadScreen");
+}
+
+void Player::update() {
+    if (m_healthManager && m_healthManager->IsDead() && !m_isDestroyed) {
+        m_isDestroyed = true;
+        startRoutine(ShowDeadScreen(), "ShowDeadScreen");
+        // Only what is active now: weapons waiting inactive in the holder are left as they are.
+        for (Component* c : object().getComponentsInChildren<Component>()) {
+            if (auto* fpc = dynamic_cast<FirstPersonController*>(c)) DisableController(*fpc);
+        }
+    }
+    // Asked every frame until the scene is replaced; the scene manager keeps one pending load.
+    if (transform().position().y < -10) LoadScene(1);
+}
+
+void Player::LoadScene(int sceneIndex) { world().system<SceneManager>().loadScene(sceneIndex); }
+
+void Player::DisableController(FirstPersonController& controller) { controller.enabled = false; }
+
+Routine Player::GoToHomeScene() {
+    co_await waitSeconds(3);
+    LoadScene(0);
+}
+
+Routine Player::ShowDeadScreen() {
+    deadScreen->setActive(true);
+    // A dead screen without an image is a scene error: the Ref reports it as one error line.
+    Ref<Image> img = deadScreen->getComponent<Image>();
+    const Color start = img->color;
+    float alpha = 0;
+    // 32-bit float steps: 0, 0.1, ..., 1.0000001; the eleventh addition passes 1.1 and ends the fade.
+    do {
+        img->color = {start.r, start.g, start.b, alpha};
+        co_await waitSeconds(0.1f);
+        alpha += 0.1f;
+    } while (alpha <= 1.1f);
+    world().input().setCursorLockState(CursorLockMode::None);
+    world().input().setCursorVisible(true);
+    startRoutine(GoToHomeScene(), "GoToHomeScene");
+}
+
+void Player::onControllerHit(const ControllerHit& hit) {
+    Collider* other = hit.collider.get();
+    if (!other || other->object().tag != "BulletCase") return;
+    if (auto* body = object().getComponent<CharacterController>())
+        world().system<PhysicsWorld>().ignoreCollision(*body, *other);
+}

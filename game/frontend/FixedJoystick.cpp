@@ -1,0 +1,5 @@
+// game/frontend/FixedJoystick.cpp
+#include "game/frontend/FixedJoystick.h"
+
+void FixedJoystick::describe(TypeBuilder<FixedJoystick>& t) { t.name("FixedJoystick").base<JoystickBase>(); }
+ZS_COMPONENT(FixedJoystick);

@@ -1,0 +1,39 @@
+// platform/navigation/NavAgent.cpp
+#include "platform/navigation/NavAgent.h"
+
+#include "platform/core/World.h"
+#include "platform/navigation/NavMesh.h"
+
+void NavAgent::describe(TypeBuilder<NavAgent>& t) {
+    t.name("NavAgent")
+        .field("speed", &NavAgent::speed)
+        .field("angularSpeed", &NavAgent::angularSpeed)
+        .field("acceleration", &NavAgent::acceleration)
+        .field("stoppingDistance", &NavAgent::stoppingDistance)
+        .field("radius", &NavAgent::radius)
+        .field("height", &NavAgent::height)
+        .field("baseOffset", &NavAgent::baseOffset)
+        .field("isStopped", &NavAgent::isStopped)
+        .field("updatePosition", &NavAgent::updatePosition)
+        .field("updateRotation", &NavAgent::updateRotation)
+        .field("obstacleAvoidance", &NavAgent::obstacleAvoidance);
+}
+ZS_COMPONENT(NavAgent);
+
+void NavAgent::onEnable() { world().system<NavMesh>().add(*this); }
+void NavAgent::onDisable() { world().system<NavMesh>().remove(*this); }
+
+bool NavAgent::setDestination(Vec3 target) {
+    if (m_entry < 0) return false;  // not enabled: not part of any crowd
+    return world().system<NavMesh>().setDestination(*this, target);
+}
+
+bool NavAgent::warp(Vec3 position) {
+    if (m_entry < 0) return false;
+    return world().system<NavMesh>().warp(*this, position);
+}
+
+void NavAgent::resetPath() {
+    if (m_entry < 0) return;
+    world().system<NavMesh>().resetPath(*this);
+}

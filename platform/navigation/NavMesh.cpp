@@ -1,0 +1,675 @@
+// platform/navigation/NavMesh.cpp
+#include "platform/navigation/NavMesh.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourNode.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+#include <limits>
+
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/math/Quat.h"
+#include "platform/navigation/NavAgent.h"
+#include "platform/navigation/NavCrowd.h"
+#include "platform/navigation/NavMeshBuilder.h"
+#include "platform/navigation/NavMeshSettings.h"
+#include "platform/physics/Collider.h"
+
+namespace {
+
+/// Search nodes of the mesh's own path queries (paths handed to agents, findPath).
+constexpr int kQueryNodes = 8192;
+/// A destination moved less than this (metres) since its path was planned is followed by moving
+/// the path's end along the mesh instead of planning again.
+constexpr float kIncrementalRange = 1.0f;
+/// ...but a path that has been moved that way for this long (seconds) is planned afresh, so that
+/// a destination walking round an obstacle does not leave the path looping behind it.
+constexpr float kFullReplanSeconds = 1.0f;
+/// Half size of the box searched for the mesh point under a destination, metres.
+const float kDestinationExtents[3] = {2.0f, 4.0f, 2.0f};
+/// First crowd size; it doubles when full.
+constexpr int kInitialCapacity = 256;
+/// Longest crowd step (seconds): a long frame is walked in several.
+constexpr float kMaxCrowdStep = 0.1f;
+constexpr int kMaxCrowdSteps = 5;
+
+struct QueryFree {
+    void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+};
+
+Vec3 toVec(const float* p) { return {p[0], p[1], p[2]}; }
+void toArray(Vec3 v, float* out) { out[0] = v.x, out[1] = v.y, out[2] = v.z; }
+
+/// Path length from `pos` through an agent's next corners; the stretch from the last corner to
+/// the corridor's end is counted straight when that end is not among the corners.
+float remainingThroughCorners(const float* pos, const float* corners, const unsigned char* flags, int count,
+                              const float* corridorEnd) {
+    if (count == 0) return dtVdist(pos, corridorEnd);
+    float d = dtVdist(pos, corners);
+    for (int i = 1; i < count; ++i) d += dtVdist(corners + (i - 1) * 3, corners + i * 3);
+    if (!(flags[count - 1] & DT_STRAIGHTPATH_END)) d += dtVdist(corners + (count - 1) * 3, corridorEnd);
+    return d;
+}
+
+/// A path from (startRef, start) toward (endRef, end), at most `maxPath` polygons, written to
+/// `path`; returns the polygon count, 0 when there is none. When the end cannot be reached the
+/// path leads to the point nearest `end` on the polygons the search could reach (Detour's own
+/// fallback, the polygon whose entry is nearest, can be a far corner of a big polygon).
+/// `corridorEnd` gets where the path ends; `outcome` whether that is `end`.
+enum class PathOutcome { Reached, TooLong, Unreachable };
+int planPath(const dtNavMeshQuery& q, const dtQueryFilter& filter, dtPolyRef startRef, const float* start,
+             dtPolyRef endRef, const float* end, dtPolyRef* path, int maxPath, float* corridorEnd,
+             PathOutcome& outcome) {
+    int count = 0;
+    const dtStatus status = q.findPath(startRef, endRef, start, end, &filter, path, &count, maxPath);
+    if (dtStatusFailed(status) || count == 0) return 0;
+    if (path[count - 1] == endRef) {
+        outcome = PathOutcome::Reached;
+        dtVcopy(corridorEnd, end);
+        return count;
+    }
+    if (dtStatusDetail(status, DT_BUFFER_TOO_SMALL)) {
+        outcome = PathOutcome::TooLong;
+        q.closestPointOnPoly(path[count - 1], end, corridorEnd, nullptr);
+        return count;
+    }
+    outcome = PathOutcome::Unreachable;
+    // The search's nodes are every polygon it reached, each with its parent on the cheapest way
+    // from the start.
+    const dtNodePool& pool = *q.getNodePool();
+    const dtNode* best = nullptr;
+    float bestDistance = kInfinity;
+    for (int i = 1; i <= pool.getNodeCount(); ++i) {
+        const dtNode* node = pool.getNodeAtIdx(unsigned(i));
+        if (!node || !(node->flags & (DT_NODE_OPEN | DT_NODE_CLOSED))) continue;
+        float c[3];
+        if (dtStatusFailed(q.closestPointOnPoly(node->id, end, c, nullptr))) continue;
+        const float d = dtVdistSqr(c, end);
+        if (d < bestDistance) bestDistance = d, best = node, dtVcopy(corridorEnd, c);
+    }
+    if (!best) return 0;
+    int length = 0;
+    for (const dtNode* n = best; n; n = pool.getNodeAtIdx(n->pidx)) ++length;
+    std::vector<dtPolyRef> chain(static_cast<std::size_t>(length));
+    int k = length;
+    for (const dtNode* n = best; n; n = pool.getNodeAtIdx(n->pidx)) chain[std::size_t(--k)] = n->id;
+    count = std::min(length, maxPath);
+    std::copy(chain.begin(), chain.begin() + count, path);
+    if (count < length) q.closestPointOnPoly(path[count - 1], end, corridorEnd, nullptr);
+    return count;
+}
+
+}  // namespace
+
+/// One registered agent. The record owns the agent's crowd slot: nothing else keeps crowd
+/// indices, and the record goes (with the slot) when the agent is disabled or destroyed.
+struct NavMesh::Record {
+    Ref<NavAgent> agent;
+    int crowdIndex = -1;
+    /// The transform's hierarchy version after this system last moved it (or tried to place it):
+    /// a different value means someone else moved the object.
+    std::uint64_t seenVersion = 0;
+    Vec3 lastWritten{kInfinity, kInfinity, kInfinity};
+    bool needsPath = false;
+    float sinceFullPlan = 0;
+    dtCrowdAgentParams sent{};  ///< parameters the crowd has
+    float requested[3] = {0, 0, 0};  ///< the destination's mesh point the path was planned for
+};
+
+struct NavMesh::Impl {
+    NavMeshBuilder::MeshPtr mesh;
+    std::unique_ptr<dtNavMeshQuery, QueryFree> query;
+    std::unique_ptr<NavCrowd> crowd;
+    dtQueryFilter filter;
+    NavMeshBuildSettings settings;
+    Stats stats;
+    bool everBuilt = false;
+    std::vector<NavMesh::Record> records;
+    std::vector<dtPolyRef> pathBuffer = std::vector<dtPolyRef>(NavCrowd::kMaxPath);
+};
+
+NavMesh::NavMesh(World& world) : WorldSystem(world), m_impl(std::make_unique<Impl>()) {}
+
+NavMesh::~NavMesh() {
+    // Agents still registered (a system dropped before its world's objects) forget it.
+    for (auto& r : m_impl->records)
+        if (NavAgent* a = r.agent.get()) a->m_entry = -1, a->m_onNavMesh = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+namespace {
+
+dtCrowdAgentParams agentParams(const NavAgent& a, float maxSpeed) {
+    dtCrowdAgentParams p{};
+    p.radius = std::max(a.radius, 0.01f);
+    p.height = std::max(a.height, 0.01f);
+    p.maxAcceleration = std::max(a.acceleration, 0.0f);
+    p.maxSpeed = std::max(maxSpeed, 0.0f);
+    p.collisionQueryRange = p.radius * 8.0f;
+    p.pathOptimizationRange = p.radius * 30.0f;
+    p.separationWeight = 2.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_TOPO;
+    if (a.obstacleAvoidance != ObstacleAvoidance::None) {
+        p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+        p.obstacleAvoidanceType = (unsigned char)(int(a.obstacleAvoidance) - 1);
+    }
+    p.queryFilterType = 0;
+    return p;
+}
+
+bool sameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
+    return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
+           a.maxSpeed == b.maxSpeed && a.updateFlags == b.updateFlags &&
+           a.obstacleAvoidanceType == b.obstacleAvoidanceType;
+}
+
+}  // namespace
+
+bool NavMesh::rebuild() {
+    World& w = world();
+    NavMeshBuildSettings settings;
+    for (NavMeshSettings* s : w.findComponents<NavMeshSettings>())
+        if (s->isActiveAndEnabled()) {
+            settings = *s;
+            break;
+        }
+    NavMeshBuilder builder;
+    std::vector<Vec3> vertices;
+    std::vector<int> indices;
+    std::string error;
+    for (Collider* c : w.findComponents<Collider>()) {
+        if (!c->navigationStatic || !c->isActiveAndEnabled() || c->isTrigger ||
+            c->kind() == ColliderKind::Controller || c->attachedRigidbody())
+            continue;
+        vertices.clear();
+        indices.clear();
+        c->appendWorldTriangles(vertices, indices);
+        if (!builder.addTriangles(vertices, indices, error)) Log::error(fmt::format("{}: {}", c->logName(), error));
+    }
+    return buildFrom(builder, settings);
+}
+
+bool NavMesh::build(const std::vector<Vec3>& vertices, const std::vector<int>& indices,
+                    const NavMeshBuildSettings& settings) {
+    NavMeshBuilder builder;
+    std::string error;
+    if (!builder.addTriangles(vertices, indices, error)) {
+        Log::error(error);
+        m_impl->everBuilt = true;
+        m_impl->settings = settings;
+        dropMesh();
+        return false;
+    }
+    return buildFrom(builder, settings);
+}
+
+bool NavMesh::buildFrom(const NavMeshBuilder& builder, const NavMeshBuildSettings& settings) {
+    Impl& m = *m_impl;
+    m.everBuilt = true;
+    m.settings = settings;
+    NavMeshBuilder::Stats bs;
+    std::string error;
+    NavMeshBuilder::MeshPtr mesh = builder.build(settings, bs, error, buildThreads);
+    dropMesh();
+    if (!error.empty()) {
+        Log::error(error);
+        return false;
+    }
+    m.mesh = std::move(mesh);
+    attachMesh();
+    Stats& st = m.stats;
+    st.triangles = int(builder.triangleCount());
+    st.tiles = bs.tiles;
+    st.polygons = bs.polygons;
+    st.vertices = bs.vertices;
+    st.boundsMin = bs.boundsMin;
+    st.boundsMax = bs.boundsMax;
+    st.buildMs = bs.buildMs;
+    if (!m.mesh)
+        Log::debug(fmt::format("navigation mesh: nothing walkable in {} triangles", st.triangles));
+    else
+        Log::debug(fmt::format("navigation mesh: {} polygons in {} tiles from {} triangles, {:.1f} ms", st.polygons,
+                               st.tiles, st.triangles, st.buildMs));
+    return true;
+}
+
+void NavMesh::dropMesh() {
+    Impl& m = *m_impl;
+    // Agents leave the crowd first: it refers to the mesh.
+    for (auto& r : m.records) {
+        r.crowdIndex = -1;
+        if (NavAgent* a = r.agent.get()) {
+            a->m_onNavMesh = false;
+            a->m_velocity = {};
+            if (a->m_hasPath || a->m_pathPending) r.needsPath = true;
+        }
+    }
+    m.crowd.reset();
+    m.query.reset();
+    m.mesh.reset();
+    m.stats = Stats{};
+}
+
+void NavMesh::attachMesh() {
+    Impl& m = *m_impl;
+    if (!m.mesh) return;
+    m.query.reset(dtAllocNavMeshQuery());
+    if (!m.query || dtStatusFailed(m.query->init(m.mesh.get(), kQueryNodes))) {
+        Log::error("navigation mesh: out of memory for the path search");
+        m.query.reset();
+        m.mesh.reset();
+        return;
+    }
+    int capacity = kInitialCapacity;
+    while (capacity < int(m.records.size())) capacity *= 2;
+    m.crowd = NavCrowd::create(*m.mesh, std::max(m.settings.agentRadius, 0.5f), capacity);
+    if (!m.crowd) {
+        Log::error("navigation mesh: out of memory for the agents");
+        m.query.reset();
+        m.mesh.reset();
+        return;
+    }
+    for (auto& r : m.records)
+        if (NavAgent* a = r.agent.get()) {
+            Transform& t = a->transform();
+            r.seenVersion = t.hierarchyVersion();
+            place(r, *a, t.position());
+        }
+}
+
+void NavMesh::clear() {
+    m_impl->everBuilt = true;
+    dropMesh();
+}
+
+bool NavMesh::hasMesh() const { return m_impl->mesh != nullptr; }
+const NavMeshBuildSettings& NavMesh::settings() const { return m_impl->settings; }
+const NavMesh::Stats& NavMesh::stats() const { return m_impl->stats; }
+
+void NavMesh::ensureBuilt() const {
+    // The first use in a world that was never given a mesh builds it from the scene.
+    if (!m_impl->everBuilt) const_cast<NavMesh*>(this)->rebuild();
+}
+
+void NavMesh::sceneLoaded() { rebuild(); }
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+namespace {
+
+bool nearestPoly(const dtNavMeshQuery& q, const dtQueryFilter& f, Vec3 point, const float* extents, dtPolyRef& ref,
+                 float* nearest) {
+    float p[3];
+    toArray(point, p);
+    ref = 0;
+    return dtStatusSucceed(q.findNearestPoly(p, extents, &f, &ref, nearest)) && ref != 0;
+}
+
+}  // namespace
+
+std::vector<Vec3> NavMesh::findPath(Vec3 from, Vec3 to, bool* complete) const {
+    ensureBuilt();
+    const Impl& m = *m_impl;
+    if (complete) *complete = false;
+    std::vector<Vec3> out;
+    if (!m.query) return out;
+    dtPolyRef startRef, endRef;
+    float start[3], end[3];
+    if (!nearestPoly(*m.query, m.filter, from, kDestinationExtents, startRef, start) ||
+        !nearestPoly(*m.query, m.filter, to, kDestinationExtents, endRef, end))
+        return out;
+    std::vector<dtPolyRef> polys(kQueryNodes);
+    float pathEnd[3];
+    PathOutcome outcome;
+    const int count =
+        planPath(*m.query, m.filter, startRef, start, endRef, end, polys.data(), kQueryNodes, pathEnd, outcome);
+    if (count == 0) return out;
+    std::vector<float> corners(std::size_t(kQueryNodes) * 3);
+    int cornerCount = 0;
+    if (dtStatusFailed(m.query->findStraightPath(start, pathEnd, polys.data(), count, corners.data(), nullptr,
+                                                 nullptr, &cornerCount, kQueryNodes)))
+        return out;
+    out.reserve(std::size_t(cornerCount));
+    for (int i = 0; i < cornerCount; ++i) out.push_back(toVec(&corners[std::size_t(i) * 3]));
+    if (complete) *complete = outcome == PathOutcome::Reached;
+    return out;
+}
+
+std::optional<Vec3> NavMesh::samplePosition(Vec3 point, float maxDistance) const {
+    ensureBuilt();
+    const Impl& m = *m_impl;
+    if (!m.query || !(maxDistance >= 0)) return std::nullopt;
+    const float extents[3] = {maxDistance, maxDistance, maxDistance};
+    dtPolyRef ref;
+    float nearest[3];
+    if (!nearestPoly(*m.query, m.filter, point, extents, ref, nearest)) return std::nullopt;
+    const Vec3 found = toVec(nearest);
+    if (distance(found, point) > maxDistance) return std::nullopt;
+    return found;
+}
+
+bool NavMesh::raycast(Vec3 from, Vec3 to, Hit* hit) const {
+    ensureBuilt();
+    const Impl& m = *m_impl;
+    Hit h{from, Vec3::zero(), 0.0f};
+    auto report = [&](bool blocked) {
+        if (hit) *hit = h;
+        return blocked;
+    };
+    if (!m.query) return report(true);
+    const float extents[3] = {0.5f, m.settings.agentHeight, 0.5f};
+    dtPolyRef startRef;
+    float start[3], end[3];
+    if (!nearestPoly(*m.query, m.filter, from, extents, startRef, start)) return report(true);
+    toArray(to, end);
+    float t = 0, normal[3] = {0, 0, 0};
+    dtPolyRef visited[256];
+    int visitedCount = 0;
+    if (dtStatusFailed(m.query->raycast(startRef, start, end, &m.filter, &t, normal, visited, &visitedCount, 256)))
+        return report(true);
+    const bool blocked = t <= 1.0f;
+    const float f = blocked ? t : 1.0f;
+    float p[3];
+    dtVlerp(p, start, end, f);
+    // The ray is tested in the ground plane: take the height of the polygon it ended on.
+    if (visitedCount > 0) {
+        float y = p[1];
+        if (dtStatusSucceed(m.query->getPolyHeight(visited[visitedCount - 1], p, &y))) p[1] = y;
+    }
+    h.position = toVec(p);
+    h.normal = toVec(normal);
+    h.distance = distance(toVec(start), h.position);
+    return report(blocked);
+}
+
+bool NavMesh::isOnMesh(Vec3 point, float tolerance) const { return samplePosition(point, tolerance).has_value(); }
+
+std::string NavMesh::debugDump() const {
+    const Impl& m = *m_impl;
+    const NavMeshBuildSettings& s = m.settings;
+    std::string out;
+    if (!m.mesh) {
+        out += m.everBuilt ? "NavMesh: no mesh\n" : "NavMesh: not built yet\n";
+    } else {
+        const Stats& st = m.stats;
+        out += fmt::format("NavMesh: {} polygons, {} vertices, {} tiles, from {} triangles in {:.1f} ms\n", st.polygons,
+                           st.vertices, st.tiles, st.triangles, st.buildMs);
+        out += fmt::format("  bounds ({:.2f}, {:.2f}, {:.2f}) .. ({:.2f}, {:.2f}, {:.2f})\n", st.boundsMin.x,
+                           st.boundsMin.y, st.boundsMin.z, st.boundsMax.x, st.boundsMax.y, st.boundsMax.z);
+    }
+    out += fmt::format("  settings: agent radius {} height {} climb {} slope {}; cell {} x {}; tile {}\n",
+                       s.agentRadius, s.agentHeight, s.agentMaxClimb, s.agentMaxSlope, s.cellSize, s.cellHeight,
+                       s.tileSize);
+    out += fmt::format("  agents: {} registered, {} on the mesh, crowd capacity {}\n", registeredAgents(),
+                       agentCount(), crowdCapacity());
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Agents
+
+int NavMesh::agentCount() const { return m_impl->crowd ? m_impl->crowd->count() : 0; }
+int NavMesh::crowdCapacity() const { return m_impl->crowd ? m_impl->crowd->capacity() : 0; }
+int NavMesh::registeredAgents() const { return int(m_impl->records.size()); }
+
+void NavMesh::add(NavAgent& agent) {
+    Impl& m = *m_impl;
+    if (agent.m_entry >= 0) return;
+    agent.m_entry = int(m.records.size());
+    Record& r = m.records.emplace_back();
+    r.agent = Ref<NavAgent>(agent);
+    Transform& t = agent.transform();
+    r.seenVersion = t.hierarchyVersion();
+    agent.m_nextPosition = t.position();
+    if (m.crowd) place(r, agent, t.position());
+}
+
+void NavMesh::remove(NavAgent& agent) {
+    Impl& m = *m_impl;
+    const int i = agent.m_entry;
+    if (i < 0 || i >= int(m.records.size())) return;
+    leaveCrowd(m.records[i], agent);
+    if (i != int(m.records.size()) - 1) {
+        m.records[i] = std::move(m.records.back());
+        if (NavAgent* moved = m.records[i].agent.get()) moved->m_entry = i;
+    }
+    m.records.pop_back();
+    agent.m_entry = -1;
+    agent.m_pathPending = false;
+    agent.m_hasPath = false;
+    agent.m_pathPartial = false;
+    agent.m_remainingDistance = 0;
+}
+
+bool NavMesh::place(Record& r, NavAgent& agent, Vec3 position) {
+    Impl& m = *m_impl;
+    if (!m.crowd) return false;
+    const float reach = std::max(0.5f, agent.radius * 2.0f);
+    const float extents[3] = {reach, std::max(1.0f, agent.height), reach};
+    dtPolyRef ref;
+    float nearest[3];
+    if (!nearestPoly(*m.query, m.filter, position - Vec3{0, agent.baseOffset, 0}, extents, ref, nearest)) return false;
+    if (m.crowd->full()) grow();
+    if (!m.crowd) return false;
+    r.sent = agentParams(agent, agent.isStopped ? 0.0f : agent.speed);
+    r.crowdIndex = m.crowd->add(nearest, r.sent);
+    if (r.crowdIndex < 0) return false;
+    r.lastWritten = {kInfinity, kInfinity, kInfinity};
+    r.sinceFullPlan = 0;
+    agent.m_onNavMesh = true;
+    agent.m_nextPosition = toVec(nearest) + Vec3{0, agent.baseOffset, 0};
+    return true;
+}
+
+void NavMesh::leaveCrowd(Record& r, NavAgent& agent) {
+    if (r.crowdIndex >= 0 && m_impl->crowd) m_impl->crowd->remove(r.crowdIndex);
+    r.crowdIndex = -1;
+    agent.m_onNavMesh = false;
+    agent.m_velocity = {};
+}
+
+void NavMesh::grow() {
+    Impl& m = *m_impl;
+    auto bigger = NavCrowd::create(*m.mesh, m.crowd->maxAgentRadius(), m.crowd->capacity() * 2);
+    if (!bigger) {
+        Log::error(fmt::format("navigation mesh: out of memory growing the crowd past {} agents", m.crowd->capacity()));
+        return;
+    }
+    for (auto& r : m.records)
+        if (r.crowdIndex >= 0) r.crowdIndex = bigger->adopt(m.crowd->agent(r.crowdIndex));
+    m.crowd = std::move(bigger);
+}
+
+bool NavMesh::setDestination(NavAgent& agent, Vec3 target) {
+    ensureBuilt();
+    Impl& m = *m_impl;
+    Record& r = m.records[agent.m_entry];
+    if (r.crowdIndex < 0 && m.crowd) place(r, agent, agent.transform().position());
+    if (r.crowdIndex < 0) {
+        if (!agent.m_warnedOffMesh)
+            Log::warning(fmt::format("{}: setDestination ignored: the agent is not on the navigation mesh",
+                                     agent.logName()));
+        agent.m_warnedOffMesh = true;
+        return false;
+    }
+    agent.m_destination = target;
+    agent.m_pathPending = true;
+    r.needsPath = true;
+    return true;
+}
+
+bool NavMesh::warp(NavAgent& agent, Vec3 position) {
+    ensureBuilt();
+    Impl& m = *m_impl;
+    Record& r = m.records[agent.m_entry];
+    leaveCrowd(r, agent);
+    r.needsPath = false;
+    agent.m_pathPending = false;
+    agent.m_hasPath = false;
+    agent.m_pathPartial = false;
+    agent.m_remainingDistance = 0;
+    if (!place(r, agent, position)) return false;
+    Transform& t = agent.transform();
+    if (agent.updatePosition) {
+        t.setPosition(agent.m_nextPosition);
+        r.lastWritten = agent.m_nextPosition;
+    }
+    r.seenVersion = t.hierarchyVersion();
+    return true;
+}
+
+void NavMesh::resetPath(NavAgent& agent) {
+    Impl& m = *m_impl;
+    Record& r = m.records[agent.m_entry];
+    if (r.crowdIndex >= 0) m.crowd->resetPath(r.crowdIndex);
+    r.needsPath = false;
+    agent.m_pathPending = false;
+    agent.m_hasPath = false;
+    agent.m_pathPartial = false;
+    agent.m_remainingDistance = 0;
+}
+
+void NavMesh::computePath(Record& r, NavAgent& agent) {
+    Impl& m = *m_impl;
+    r.needsPath = false;
+    agent.m_pathPending = false;
+    NavCrowd& crowd = *m.crowd;
+    const dtCrowdAgent& ag = crowd.agent(r.crowdIndex);
+    auto fail = [&] {
+        crowd.resetPath(r.crowdIndex);
+        agent.m_hasPath = false;
+        agent.m_pathPartial = false;
+        agent.m_remainingDistance = 0;
+    };
+    dtPolyRef endRef;
+    float end[3];
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING ||
+        !nearestPoly(*m.query, m.filter, agent.m_destination, kDestinationExtents, endRef, end))
+        return fail();
+
+    // A destination that moved a little (a target being chased) drags the end of the path along;
+    // one that cannot be reached keeps its path to the nearest reachable point for a while.
+    bool done = false;
+    if (agent.m_hasPath && ag.targetState == DT_CROWDAGENT_TARGET_VALID && r.sinceFullPlan < kFullReplanSeconds &&
+        dtVdist(end, r.requested) < kIncrementalRange) {
+        if (agent.m_pathPartial)
+            done = true;
+        else
+            done = dtVequal(end, ag.targetPos) || crowd.moveTarget(r.crowdIndex, end, *m.query);
+        if (done && !agent.m_pathPartial) dtVcopy(r.requested, end);
+    }
+    if (!done) {
+        dtPolyRef* path = m.pathBuffer.data();
+        float corridorEnd[3];
+        PathOutcome outcome;
+        const int count = planPath(*m.query, m.filter, ag.corridor.getFirstPoly(), ag.npos, endRef, end, path,
+                                   NavCrowd::kMaxPath - 1, corridorEnd, outcome);
+        if (count == 0) return fail();
+        // A path cut short by the corridor's length keeps the real destination: the crowd extends
+        // it as the agent goes. One to the nearest reachable point ends there.
+        if (outcome == PathOutcome::Unreachable)
+            crowd.setPath(r.crowdIndex, path[count - 1], corridorEnd, path, count, corridorEnd, true);
+        else
+            crowd.setPath(r.crowdIndex, endRef, end, path, count, corridorEnd, outcome != PathOutcome::Reached);
+        dtVcopy(r.requested, end);
+        r.sinceFullPlan = 0;
+        agent.m_pathPartial = outcome == PathOutcome::Unreachable;
+    }
+    agent.m_hasPath = true;
+    float corners[DT_CROWDAGENT_MAX_CORNERS * 3];
+    unsigned char flags[DT_CROWDAGENT_MAX_CORNERS];
+    dtPolyRef polys[DT_CROWDAGENT_MAX_CORNERS];
+    dtCrowdAgent& edit = crowd.editableAgent(r.crowdIndex);
+    const int n = edit.corridor.findCorners(corners, flags, polys, DT_CROWDAGENT_MAX_CORNERS, m.query.get(), &m.filter);
+    agent.m_remainingDistance = remainingThroughCorners(ag.npos, corners, flags, n, edit.corridor.getTarget());
+}
+
+void NavMesh::syncParams(Record& r, const NavAgent& agent) {
+    // Braking: the fastest speed from which the agent can still stop `stoppingDistance` short of
+    // the end of its path.
+    float maxSpeed = agent.isStopped ? 0.0f : agent.speed;
+    if (agent.m_hasPath) {
+        const float left = std::max(0.0f, agent.m_remainingDistance - std::max(agent.stoppingDistance, 0.0f));
+        maxSpeed = std::min(maxSpeed, std::sqrt(2.0f * std::max(agent.acceleration, 0.0f) * left));
+    }
+    const dtCrowdAgentParams p = agentParams(agent, maxSpeed);
+    if (!sameParams(p, r.sent)) {
+        r.sent = p;
+        m_impl->crowd->setParams(r.crowdIndex, p);
+    }
+}
+
+void NavMesh::writeBack(Record& r, NavAgent& agent, float deltaTime) {
+    const dtCrowdAgent& ag = m_impl->crowd->agent(r.crowdIndex);
+    const Vec3 position = toVec(ag.npos) + Vec3{0, agent.baseOffset, 0};
+    agent.m_nextPosition = position;
+    agent.m_velocity = toVec(ag.vel);
+    agent.m_remainingDistance =
+        agent.m_hasPath
+            ? remainingThroughCorners(ag.npos, ag.cornerVerts, ag.cornerFlags, ag.ncorners, ag.corridor.getTarget())
+            : 0.0f;
+    Transform& t = agent.transform();
+    if (agent.updatePosition && position != r.lastWritten) {
+        t.setPosition(position);
+        r.lastWritten = position;
+    }
+    const Vec3 heading{ag.vel[0], 0.0f, ag.vel[2]};
+    if (agent.updateRotation && deltaTime > 0 && heading.sqrMagnitude() > 1e-6f) {
+        const Quat current = t.rotation();
+        const Quat wanted = Quat::lookRotation(heading, Vec3::up());
+        t.setRotation(Quat::rotateTowards(current, wanted, std::max(agent.angularSpeed, 0.0f) * deltaTime));
+    }
+    r.seenVersion = t.hierarchyVersion();
+}
+
+void NavMesh::navigate(float deltaTime) {
+    ensureBuilt();
+    Impl& m = *m_impl;
+    if (!m.crowd) return;
+    // Hooks never run from here, so the records cannot change during the loops.
+    for (auto& r : m.records) {
+        NavAgent* a = r.agent.get();
+        if (!a) continue;
+        // Destroyed this frame (the component goes at the end of it): out of the crowd now.
+        if (!a->isActiveAndEnabled()) {
+            leaveCrowd(r, *a);
+            continue;
+        }
+        Transform& t = a->transform();
+        if (r.crowdIndex < 0) {
+            // Off the mesh: try again only once the object has been moved.
+            if (t.hierarchyVersion() == r.seenVersion) continue;
+            r.seenVersion = t.hierarchyVersion();
+            if (!place(r, *a, t.position())) continue;
+            if (a->m_hasPath || a->m_pathPending) r.needsPath = true;
+        } else if (a->updatePosition && t.hierarchyVersion() != r.seenVersion) {
+            // Moved by something else: carry on from there.
+            leaveCrowd(r, *a);
+            r.seenVersion = t.hierarchyVersion();
+            const bool hadPath = a->m_hasPath || a->m_pathPending;
+            if (!place(r, *a, t.position())) continue;
+            if (hadPath) r.needsPath = true;
+        }
+        r.sinceFullPlan += deltaTime;
+        if (r.needsPath) computePath(r, *a);
+        syncParams(r, *a);
+    }
+    if (deltaTime > 0) {
+        const int steps = std::min(kMaxCrowdSteps, int(std::ceil(deltaTime / kMaxCrowdStep)));
+        const float step = std::min(deltaTime / float(steps), kMaxCrowdStep);
+        for (int i = 0; i < steps; ++i) m.crowd->update(step);
+    }
+    for (auto& r : m.records)
+        if (r.crowdIndex >= 0)
+            if (NavAgent* a = r.agent.get()) writeBack(r, *a, deltaTime);
+}

@@ -1,0 +1,197 @@
+// platform/physics/PhysicsInternal.h — the Bullet side of the physics world, shared by the physics
+// sources only (never include it from a public header: it pulls in Bullet).
+//
+// Every registered collider has a ColliderState and every registered RigidBody a BodyState. A
+// collider either owns a standalone Bullet collision object (static colliders, triggers, meshes,
+// terrains, the character controller) or is a child of its body's compound shape (the non-trigger
+// convex primitives under a RigidBody). Bullet objects point back at their state through the user
+// pointer, so a Bullet result leads to our collider without a search.
+#pragma once
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Vec.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RigidBody.h"
+
+class World;
+class PhysicsWorld;
+
+inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat toQuat(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
+
+/// How a Bullet object takes part in the simulation; decides which pairs the broadphase keeps.
+enum class PhysicsCategory : std::uint8_t {
+    Static,     ///< a standalone collider with no rigid body: level geometry, static triggers
+    Attached,   ///< a standalone collider that follows a rigid body (its triggers, triangle meshes)
+    Mover,      ///< a character controller's capsule
+    Kinematic,  ///< a kinematic rigid body
+    Dynamic,    ///< a simulated rigid body
+};
+
+/// What a Bullet collision object's user pointer leads to.
+struct PhysicsOwner {
+    bool isBody = false;
+    bool trigger = false;
+    PhysicsCategory category = PhysicsCategory::Static;
+};
+
+struct BodyState;
+struct PhysicsWorldImpl;
+
+struct ColliderState : PhysicsOwner {
+    Collider* collider = nullptr;
+    PhysicsWorldImpl* impl = nullptr;
+    std::unique_ptr<btCollisionShape> shape;    ///< null when the collider's data is unusable
+    std::unique_ptr<btCollisionObject> object;  ///< standalone object, or null while a compound child
+    BodyState* body = nullptr;                  ///< compound owner while a child of one
+    BodyState* follows = nullptr;               ///< the body a standalone collider is attached to
+    int childIndex = -1;                        ///< index in the body's compound
+    std::uint64_t version = 0;                  ///< transform hierarchy version last brought into Bullet
+    Collider::ShapeKey key{};
+    Vec3 scale;
+    bool shapeDirty = true;
+    bool placed = false;  ///< has a place (object or compound child) since the last structure change
+    std::size_t slot = 0;
+};
+
+struct BodyState : PhysicsOwner {
+    RigidBody* rb = nullptr;
+    PhysicsWorldImpl* impl = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape empty;
+    std::vector<ColliderState*> members;
+    bool membersDirty = true;  ///< the compound must be rebuilt
+    bool posesDirty = false;   ///< a child moved relative to the body
+    bool inWorld = false;
+    std::uint64_t version = 0;
+    // Settings last given to Bullet, to notice changes of the public fields.
+    float mass = -1, drag = -1, angularDrag = -1;
+    bool kinematic = false, gravity = true, freezeRotation = false;
+    Quat inertiaRotation;
+    std::size_t slot = 0;
+
+    /// The Bullet body's frame for an object pose: the principal axes turned by the inertia rotation.
+    btTransform frameFor(Vec3 position, Quat rotation) const { return toBt(position, rotation * inertiaRotation); }
+};
+
+/// A key for an unordered pair of colliders (or of any two handles).
+struct PairKey {
+    std::uint64_t a = 0, b = 0;
+    static PairKey of(Handle x, Handle y) {
+        std::uint64_t p = (std::uint64_t(x.index) << 32) | x.generation;
+        std::uint64_t q = (std::uint64_t(y.index) << 32) | y.generation;
+        return p < q ? PairKey{p, q} : PairKey{q, p};
+    }
+    friend bool operator==(const PairKey&, const PairKey&) = default;
+};
+struct PairKeyHash {
+    std::size_t operator()(const PairKey& k) const noexcept {
+        return std::hash<std::uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b);
+    }
+};
+
+/// Keeps the broadphase from making pairs that can never matter (static against static, kinematic
+/// against static without a trigger) and those the layer matrix or the pair filter exclude.
+struct PairFilter : btOverlapFilterCallback {
+    PhysicsWorldImpl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct PhysicsWorldImpl {
+    PhysicsWorldImpl(PhysicsWorld& owner, World& world);
+    ~PhysicsWorldImpl();
+
+    PhysicsWorld& owner;
+    World& world;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+    Vec3 gravity{0, -9.81f, 0};
+    float fixedStep = 0.02f;
+
+    std::vector<std::unique_ptr<ColliderState>> colliders;
+    std::vector<std::unique_ptr<BodyState>> bodies;
+    bool structureDirty = false;
+
+    std::uint32_t layerMatrix[32];  ///< bit b of row a: layers a and b collide
+    std::unordered_set<PairKey, PairKeyHash> ignored;
+
+    /// A trigger contact seen at the last step. Refs: a side destroyed since then reads as empty.
+    struct TriggerContact {
+        Ref<Collider> a, b;
+        bool seen = false;
+    };
+    std::unordered_map<PairKey, TriggerContact, PairKeyHash> triggerContacts;
+
+    // Change detection for lazy syncs (see movedSinceSync in PhysicsWorld.cpp).
+    std::unique_ptr<Transform> stampProbe;
+    std::uint64_t lastStamp = 0;
+
+    // ---- owners of Bullet objects ----
+    static ColliderState* stateOf(const Collider& c) { return c.m_state; }
+    static PhysicsOwner* ownerOf(const btCollisionObject* o) { return static_cast<PhysicsOwner*>(o->getUserPointer()); }
+    /// The collider a Bullet result names: the standalone collider, or the compound's child.
+    static ColliderState* colliderAt(const btCollisionObject* o, int childIndex);
+    static int layerOf(const PhysicsOwner& o);
+    static SceneObject& objectOf(const PhysicsOwner& o);
+
+    bool layersCollide(int a, int b) const { return (layerMatrix[a & 31] >> (b & 31)) & 1u; }
+    bool pairAllowed(const PhysicsOwner& a, const PhysicsOwner& b) const;
+    bool ignoredBetween(const PhysicsOwner& a, const PhysicsOwner& b) const;
+
+    // ---- keeping Bullet in step with the scene ----
+    /// Brings moved transforms and changed settings into Bullet when anything may have changed.
+    void syncIfNeeded();
+    void syncAll();
+    bool movedSinceSync();
+    void noteSynced();
+    BodyState* bodyFor(const Collider& c) const;
+    void placeCollider(ColliderState& cs);
+    void unplaceCollider(ColliderState& cs);
+    void poseStandalone(ColliderState& cs, bool wake);
+    void rebuildBody(BodyState& bs);
+    void updateChildPoses(BodyState& bs);
+    void applyBodySettings(BodyState& bs);
+    void addBodyToWorld(BodyState& bs);
+    void removeBodyFromWorld(BodyState& bs);
+    void addObject(ColliderState& cs);
+    void removeObject(ColliderState& cs);
+    void wakeAround(const btCollisionObject& o);
+    /// Drops broadphase pairs that the filter would now refuse.
+    void refilterPairs();
+    /// Takes a collider out of Bullet at once. With deliverExits its trigger contacts end with exits
+    /// now; without (a collider being freed) they are dropped.
+    void removeCollider(Collider& c, bool deliverExits);
+    /// Trigger contacts involving a collider that leaves: exits are delivered now.
+    void endContactsOf(Collider& c);
+    void processTriggers();
+    void writeBack();
+
+    // ---- queries ----
+    bool acceptsForQuery(const ColliderState& cs, int layerMask, QueryTriggers triggers) const {
+        return ((layerMask >> (cs.collider->object().layer & 31)) & 1) &&
+               (triggers == QueryTriggers::Collide || !cs.collider->isTrigger);
+    }
+    RaycastHit makeHit(ColliderState& cs, Vec3 point, Vec3 normal, float distance, int triangle) const;
+};
+
+/// Physics world of the world a component lives in.
+PhysicsWorldImpl& physicsImplOf(World& world);

@@ -1,0 +1,742 @@
+// platform/physics/PhysicsWorld.cpp — registration, syncing with the scene, stepping and triggers.
+// The queries are in PhysicsQueries.cpp, the dump in PhysicsDump.cpp.
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsInternal.h"
+
+namespace {
+
+bool compoundable(const Collider& c) {
+    if (c.isTrigger) return false;
+    switch (c.kind()) {
+        case ColliderKind::Box:
+        case ColliderKind::Sphere:
+        case ColliderKind::Capsule: return true;
+        case ColliderKind::Mesh: return static_cast<const MeshCollider&>(c).convex;
+        default: return false;
+    }
+}
+
+Vec3 absScale(Vec3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
+
+/// Unity-style drag (v ← v / (1 + drag·dt) per step) as Bullet's damping (v ← v·(1 − d)^dt).
+btScalar dampingFor(float drag, float dt) {
+    if (drag <= 0 || dt <= 0) return 0;
+    const float keep = std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt);
+    return std::clamp(1.0f - keep, 0.0f, 1.0f);
+}
+
+enum class TriggerEvent { Enter, Stay, Exit };
+
+/// Calls the trigger hook on the live components of `self`'s object and, when it is another
+/// object, of its rigid body's object.
+void deliverTrigger(TriggerEvent e, Collider& self, Collider& other) {
+    std::vector<SceneObject*> targets{&self.object()};
+    if (RigidBody* rb = self.attachedRigidbody(); rb && &rb->object() != &self.object()) targets.push_back(&rb->object());
+    for (SceneObject* o : targets) {
+        std::vector<Ref<Component>> receivers;
+        for (auto& c : o->components()) receivers.emplace_back(c.get());
+        Ref<Collider> otherRef(other);
+        for (auto& r : receivers) {
+            Component* c = r.get();
+            Collider* oc = otherRef.get();
+            // A receiver or the other collider destroyed by an earlier hook is skipped.
+            if (!c || !oc || !c->isActiveAndEnabled() || !c->object().activeInHierarchy()) continue;
+            switch (e) {
+                case TriggerEvent::Enter: ComponentHooks::triggerEnter(*c, *oc); break;
+                case TriggerEvent::Stay: ComponentHooks::triggerStay(*c, *oc); break;
+                case TriggerEvent::Exit: ComponentHooks::triggerExit(*c, *oc); break;
+            }
+        }
+    }
+}
+
+void deliverPair(TriggerEvent e, const Ref<Collider>& a, const Ref<Collider>& b) {
+    if (Collider* ca = a.get(); ca && b.get()) deliverTrigger(e, *ca, *b.get());
+    if (Collider* cb = b.get(); cb && a.get()) deliverTrigger(e, *cb, *a.get());
+}
+
+struct WakeCallback : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (btRigidBody* rb = btRigidBody::upcast(o); rb && !rb->isStaticOrKinematicObject()) rb->activate(true);
+        return true;
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// PhysicsWorldImpl
+
+PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o, World& w) : owner(o), world(w) {
+    dynamics.setGravity(toBt(gravity));
+    filter.impl = this;
+    dynamics.getPairCache()->setOverlapFilterCallback(&filter);
+    // Static geometry only moves when we move it, and then we update its box ourselves.
+    dynamics.setForceUpdateAllAabbs(false);
+    for (auto& row : layerMatrix) row = ~0u;
+    stampProbe = std::make_unique<Transform>();
+    fixedStep = w.clock().fixedDeltaTime();
+}
+
+PhysicsWorldImpl::~PhysicsWorldImpl() {
+    for (auto& bs : bodies) {
+        removeBodyFromWorld(*bs);
+        bs->rb->m_state = nullptr;
+    }
+    for (auto& cs : colliders) {
+        if (cs->object) dynamics.removeCollisionObject(cs->object.get());
+        cs->collider->m_state = nullptr;
+    }
+}
+
+PhysicsWorldImpl& physicsImplOf(World& world) { return world.system<PhysicsWorld>().impl(); }
+
+ColliderState* PhysicsWorldImpl::colliderAt(const btCollisionObject* o, int childIndex) {
+    PhysicsOwner* ow = ownerOf(o);
+    if (!ow) return nullptr;
+    if (!ow->isBody) return static_cast<ColliderState*>(ow);
+    auto* bs = static_cast<BodyState*>(ow);
+    if (childIndex < 0 || std::size_t(childIndex) >= bs->members.size()) return nullptr;
+    return bs->members[std::size_t(childIndex)];
+}
+
+SceneObject& PhysicsWorldImpl::objectOf(const PhysicsOwner& o) {
+    return o.isBody ? static_cast<const BodyState&>(o).rb->object() : static_cast<const ColliderState&>(o).collider->object();
+}
+
+int PhysicsWorldImpl::layerOf(const PhysicsOwner& o) { return objectOf(o).layer; }
+
+bool PhysicsWorldImpl::ignoredBetween(const PhysicsOwner& a, const PhysicsOwner& b) const {
+    if (ignored.empty()) return false;
+    auto handles = [](const PhysicsOwner& o, std::vector<Handle>& out) {
+        if (o.isBody)
+            for (ColliderState* m : static_cast<const BodyState&>(o).members) out.push_back(m->collider->handle());
+        else
+            out.push_back(static_cast<const ColliderState&>(o).collider->handle());
+    };
+    std::vector<Handle> ha, hb;
+    handles(a, ha);
+    handles(b, hb);
+    for (Handle x : ha)
+        for (Handle y : hb)
+            if (ignored.count(PairKey::of(x, y))) return true;
+    return false;
+}
+
+bool PhysicsWorldImpl::pairAllowed(const PhysicsOwner& a, const PhysicsOwner& b) const {
+    using C = PhysicsCategory;
+    if (a.category == C::Static && b.category == C::Static) return false;
+    // Without a simulated body or a trigger nothing would come of the pair (controllers sweep).
+    if (a.category != C::Dynamic && b.category != C::Dynamic && !a.trigger && !b.trigger) return false;
+    auto bodyOf = [](const PhysicsOwner& o) -> const BodyState* {
+        return o.isBody ? static_cast<const BodyState*>(&o) : static_cast<const ColliderState&>(o).follows;
+    };
+    const BodyState* ba = bodyOf(a);
+    if (ba && ba == bodyOf(b)) return false;
+    if (a.isBody && static_cast<const BodyState&>(a).members.empty()) return false;
+    if (b.isBody && static_cast<const BodyState&>(b).members.empty()) return false;
+    if (!layersCollide(layerOf(a), layerOf(b))) return false;
+    return !ignoredBetween(a, b);
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
+    PhysicsOwner* a = PhysicsWorldImpl::ownerOf(o0);
+    PhysicsOwner* b = PhysicsWorldImpl::ownerOf(o1);
+    if (!a || !b)
+        return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) && (p1->m_collisionFilterGroup & p0->m_collisionFilterMask);
+    return impl->pairAllowed(*a, *b);
+}
+
+// ---- change detection ----
+
+bool PhysicsWorldImpl::movedSinceSync() {
+    // Every transform change takes a new stamp from one global counter. Touching our own probe takes
+    // the next one: when it is exactly one past the probe's last stamp, no transform anywhere changed
+    // in between. This keeps a query's check O(1) however many colliders there are.
+    stampProbe->markMoved();
+    const std::uint64_t now = stampProbe->version();
+    const bool moved = now != lastStamp + 1;
+    lastStamp = now;
+    return moved;
+}
+
+void PhysicsWorldImpl::noteSynced() {
+    stampProbe->markMoved();
+    lastStamp = stampProbe->version();
+}
+
+void PhysicsWorldImpl::syncIfNeeded() {
+    if (movedSinceSync() || structureDirty) syncAll();
+}
+
+BodyState* PhysicsWorldImpl::bodyFor(const Collider& c) const {
+    for (const SceneObject* o = &c.object(); o; o = o->parent())
+        if (RigidBody* rb = o->getComponent<RigidBody>(); rb && rb->m_state) return rb->m_state;
+    return nullptr;
+}
+
+// ---- Bullet objects ----
+
+void PhysicsWorldImpl::addObject(ColliderState& cs) {
+    dynamics.addCollisionObject(cs.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsWorldImpl::removeObject(ColliderState& cs) {
+    if (!cs.object) return;
+    if (cs.category == PhysicsCategory::Static && !cs.trigger) wakeAround(*cs.object);
+    dynamics.removeCollisionObject(cs.object.get());
+    cs.object.reset();
+}
+
+void PhysicsWorldImpl::wakeAround(const btCollisionObject& o) {
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    WakeCallback wake;
+    broadphase.aabbTest(lo, hi, wake);
+}
+
+void PhysicsWorldImpl::poseStandalone(ColliderState& cs, bool wake) {
+    Vec3 p;
+    Quat q;
+    cs.collider->shapePose(p, q);
+    const btTransform t = toBt(p, q);
+    btCollisionObject& o = *cs.object;
+    // Static geometry that moves wakes the bodies resting on it where it was and where it goes.
+    if (wake) wakeAround(o);
+    o.setWorldTransform(t);
+    o.setInterpolationWorldTransform(t);
+    dynamics.updateSingleAabb(&o);
+    if (wake) wakeAround(o);
+}
+
+void PhysicsWorldImpl::placeCollider(ColliderState& cs) {
+    Collider& c = *cs.collider;
+    if (cs.shapeDirty || !cs.shape) {
+        cs.shape.reset(c.createShape(cs.scale));
+        cs.key = c.shapeKey();
+        cs.shapeDirty = false;
+    }
+    cs.trigger = c.isTrigger;
+    cs.follows = bodyFor(c);
+    cs.placed = true;
+    if (!cs.shape) return;  // unusable data: reported when the shape was made
+    if (cs.follows && compoundable(c)) {
+        cs.body = cs.follows;
+        cs.category = cs.body->category;
+        cs.body->members.push_back(&cs);
+        cs.body->membersDirty = true;
+        return;
+    }
+    cs.category = c.kind() == ColliderKind::Controller ? PhysicsCategory::Mover
+                  : cs.follows                         ? PhysicsCategory::Attached
+                                                       : PhysicsCategory::Static;
+    cs.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *cs.object;
+    o.setCollisionShape(cs.shape.get());
+    o.setUserPointer(static_cast<PhysicsOwner*>(&cs));
+    int flags = cs.category == PhysicsCategory::Static ? btCollisionObject::CF_STATIC_OBJECT
+                                                       : btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (cs.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o.setCollisionFlags(flags);
+    // Triggers and moving colliders must keep taking part in the narrowphase even when everything
+    // around them sleeps, or their contacts would go stale.
+    if (cs.trigger || cs.category != PhysicsCategory::Static) o.setActivationState(DISABLE_DEACTIVATION);
+    Vec3 p;
+    Quat q;
+    c.shapePose(p, q);
+    o.setWorldTransform(toBt(p, q));
+    o.setInterpolationWorldTransform(o.getWorldTransform());
+    addObject(cs);
+}
+
+void PhysicsWorldImpl::unplaceCollider(ColliderState& cs) {
+    if (cs.body) {
+        BodyState& bs = *cs.body;
+        // The compound must let go of the shape before the shape can be replaced or freed.
+        if (bs.compound && cs.shape) bs.compound->removeChildShape(cs.shape.get());
+        bs.members.erase(std::remove(bs.members.begin(), bs.members.end(), &cs), bs.members.end());
+        bs.membersDirty = true;
+        cs.body = nullptr;
+        cs.childIndex = -1;
+    }
+    removeObject(cs);
+    cs.follows = nullptr;
+    cs.placed = false;
+}
+
+// ---- bodies ----
+
+void PhysicsWorldImpl::addBodyToWorld(BodyState& bs) {
+    if (bs.inWorld || !bs.body) return;
+    dynamics.addRigidBody(bs.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    bs.inWorld = true;
+}
+
+void PhysicsWorldImpl::removeBodyFromWorld(BodyState& bs) {
+    if (!bs.inWorld || !bs.body) return;
+    dynamics.removeRigidBody(bs.body.get());
+    bs.inWorld = false;
+}
+
+void PhysicsWorldImpl::applyBodySettings(BodyState& bs) {
+    RigidBody& rb = *bs.rb;
+    btRigidBody& b = *bs.body;
+    bs.mass = rb.mass;
+    bs.kinematic = rb.isKinematic;
+    bs.gravity = rb.useGravity;
+    bs.drag = rb.drag;
+    bs.angularDrag = rb.angularDrag;
+    bs.freezeRotation = rb.freezeRotation;
+    bs.category = bs.kinematic ? PhysicsCategory::Kinematic : PhysicsCategory::Dynamic;
+    for (ColliderState* m : bs.members) m->category = bs.category;
+
+    if (bs.kinematic) {
+        b.setMassProps(0, btVector3(0, 0, 0));
+        b.setCollisionFlags(b.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        b.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        const btScalar mass = std::max(rb.mass, 1e-7f);
+        btVector3 inertia(mass * 0.1f, mass * 0.1f, mass * 0.1f);  // a body without shapes
+        if (bs.members.size() == 1 && bs.compound) {
+            // One shape at the body's origin: its own tensor is exact where the compound's box is not.
+            const btTransform& local = bs.compound->getChildTransform(0);
+            if (local.getOrigin().length2() < 1e-8f && local.getRotation().getAngle() < 1e-4f)
+                bs.members[0]->shape->calculateLocalInertia(mass, inertia);
+            else
+                bs.compound->calculateLocalInertia(mass, inertia);
+        } else if (bs.compound) {
+            bs.compound->calculateLocalInertia(mass, inertia);
+        }
+        b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        b.setMassProps(mass, inertia);
+        b.forceActivationState(ACTIVE_TAG);
+        b.setDeactivationTime(0);
+    }
+    b.updateInertiaTensor();
+    if (bs.gravity && !bs.kinematic) {
+        b.setFlags(b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        b.setGravity(toBt(gravity));
+    } else {
+        b.setFlags(b.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        b.setGravity(btVector3(0, 0, 0));
+    }
+    b.setDamping(dampingFor(rb.drag, fixedStep), dampingFor(rb.angularDrag, fixedStep));
+    b.setAngularFactor(bs.freezeRotation ? 0.0f : 1.0f);
+}
+
+void PhysicsWorldImpl::rebuildBody(BodyState& bs) {
+    RigidBody& rb = *bs.rb;
+    btVector3 linear = toBt(rb.m_velocity), angular = toBt(rb.m_angularVelocity);
+    if (bs.body) {
+        linear = bs.body->getLinearVelocity();
+        angular = bs.body->getAngularVelocity();
+    }
+    removeBodyFromWorld(bs);
+    bs.inertiaRotation = rb.m_inertiaRotation;
+    const Transform& t = rb.transform();
+    const btTransform frame = bs.frameFor(t.position(), t.rotation());
+    const btTransform toLocal = frame.inverse();
+    btCollisionShape* shape = &bs.empty;
+    bs.compound.reset();
+    if (!bs.members.empty()) {
+        bs.compound = std::make_unique<btCompoundShape>(false, int(bs.members.size()));
+        for (std::size_t i = 0; i < bs.members.size(); ++i) {
+            ColliderState& m = *bs.members[i];
+            m.childIndex = int(i);
+            Vec3 p;
+            Quat q;
+            m.collider->shapePose(p, q);
+            bs.compound->addChildShape(toLocal * toBt(p, q), m.shape.get());
+        }
+        shape = bs.compound.get();
+    }
+    if (!bs.body) {
+        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape);
+        bs.body = std::make_unique<btRigidBody>(info);
+        bs.body->setUserPointer(static_cast<PhysicsOwner*>(&bs));
+    } else {
+        bs.body->setCollisionShape(shape);
+    }
+    bs.body->setWorldTransform(frame);
+    bs.body->setInterpolationWorldTransform(frame);
+    applyBodySettings(bs);
+    addBodyToWorld(bs);
+    if (!bs.kinematic) {
+        bs.body->setLinearVelocity(linear);
+        bs.body->setAngularVelocity(angular);
+        bs.body->setInterpolationLinearVelocity(linear);
+        bs.body->setInterpolationAngularVelocity(angular);
+    }
+    bs.body->activate(true);
+    bs.membersDirty = false;
+    bs.posesDirty = false;
+    bs.version = t.hierarchyVersion();
+}
+
+void PhysicsWorldImpl::updateChildPoses(BodyState& bs) {
+    bs.posesDirty = false;
+    if (!bs.compound || !bs.body) return;
+    const btTransform toLocal = bs.body->getWorldTransform().inverse();
+    for (std::size_t i = 0; i < bs.members.size(); ++i) {
+        Vec3 p;
+        Quat q;
+        bs.members[i]->collider->shapePose(p, q);
+        bs.compound->updateChildTransform(int(i), toLocal * toBt(p, q), false);
+    }
+    bs.compound->recalculateLocalAabb();
+    if (bs.inWorld) dynamics.updateSingleAabb(bs.body.get());
+}
+
+// ---- the sync ----
+
+void PhysicsWorldImpl::syncAll() {
+    const bool full = structureDirty;
+    structureDirty = false;
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        ColliderState& cs = *colliders[i];
+        Collider& c = *cs.collider;
+        const std::uint64_t v = c.transform().hierarchyVersion();
+        const bool moved = v != cs.version || !cs.placed;
+        if (moved) {
+            const Vec3 s = absScale(c.transform().lossyScale());
+            if (s != cs.scale) {
+                cs.scale = s;
+                cs.shapeDirty = true;
+            }
+        }
+        if (c.shapeKey() != cs.key) cs.shapeDirty = true;
+        bool replace = !cs.placed || cs.shapeDirty || cs.trigger != c.isTrigger;
+        if (!replace && (moved || full)) {
+            BodyState* follows = bodyFor(c);
+            BodyState* want = follows && compoundable(c) ? follows : nullptr;
+            replace = follows != cs.follows || want != cs.body;
+        }
+        if (replace) {
+            unplaceCollider(cs);
+            placeCollider(cs);
+        } else if (moved) {
+            if (cs.object)
+                poseStandalone(cs, cs.category == PhysicsCategory::Static && !cs.trigger);
+            else if (cs.body)
+                cs.body->posesDirty = true;
+        }
+        cs.version = v;
+    }
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        BodyState& bs = *bodies[i];
+        RigidBody& rb = *bs.rb;
+        const bool settingsChanged = rb.mass != bs.mass || rb.isKinematic != bs.kinematic ||
+                                     rb.useGravity != bs.gravity || rb.drag != bs.drag ||
+                                     rb.angularDrag != bs.angularDrag || rb.freezeRotation != bs.freezeRotation ||
+                                     rb.m_inertiaRotation != bs.inertiaRotation;
+        if (bs.membersDirty || settingsChanged || !bs.body) {
+            rebuildBody(bs);
+            continue;
+        }
+        const std::uint64_t v = rb.transform().hierarchyVersion();
+        if (v != bs.version) {
+            const Transform& t = rb.transform();
+            const btTransform frame = bs.frameFor(t.position(), t.rotation());
+            bs.body->setWorldTransform(frame);
+            // A kinematic body keeps its last pose as the interpolation pose: Bullet derives its
+            // velocity from the two, so it pushes what it moves into. A dynamic one is teleported.
+            if (!bs.kinematic) {
+                bs.body->setInterpolationWorldTransform(frame);
+                bs.body->activate(true);
+            }
+            if (bs.inWorld) dynamics.updateSingleAabb(bs.body.get());
+            bs.version = v;
+        }
+        if (bs.posesDirty) updateChildPoses(bs);
+    }
+    noteSynced();
+}
+
+void PhysicsWorldImpl::writeBack() {
+    for (auto& p : bodies) {
+        BodyState& bs = *p;
+        if (!bs.body || bs.kinematic || !bs.inWorld || !bs.body->isActive()) continue;
+        const btTransform& t = bs.body->getWorldTransform();
+        Transform& tr = bs.rb->transform();
+        tr.setPositionAndRotation(toVec(t.getOrigin()), (toQuat(t.getRotation()) * bs.inertiaRotation.inverse()).normalized());
+        bs.version = tr.hierarchyVersion();
+        for (ColliderState* m : bs.members) m->version = m->collider->transform().hierarchyVersion();
+    }
+}
+
+void PhysicsWorldImpl::refilterPairs() {
+    struct Refilter : btOverlapCallback {
+        const PairFilter* filter;
+        bool processOverlap(btBroadphasePair& pair) override {
+            if (filter->needBroadphaseCollision(pair.m_pProxy0, pair.m_pProxy1)) return false;
+            // A body resting on what it may now pass through must wake up to fall.
+            for (btBroadphaseProxy* p : {pair.m_pProxy0, pair.m_pProxy1})
+                if (auto* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(p->m_clientObject)))
+                    if (!rb->isStaticOrKinematicObject()) rb->activate(true);
+            return true;
+        }
+    } cb;
+    cb.filter = &filter;
+    dynamics.getPairCache()->processAllOverlappingPairs(&cb, &dispatcher);
+}
+
+// ---- triggers ----
+
+void PhysicsWorldImpl::endContactsOf(Collider& c) {
+    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> ended;
+    for (auto it = triggerContacts.begin(); it != triggerContacts.end();) {
+        if (it->second.a.get() == &c || it->second.b.get() == &c) {
+            ended.emplace_back(it->second.a, it->second.b);
+            it = triggerContacts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& [a, b] : ended) deliverPair(TriggerEvent::Exit, a, b);
+}
+
+void PhysicsWorldImpl::processTriggers() {
+    for (auto& [key, tc] : triggerContacts) tc.seen = false;
+    struct Event {
+        TriggerEvent kind;
+        Ref<Collider> a, b;
+    };
+    std::vector<Event> events;
+    const int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        PhysicsOwner* o0 = ownerOf(m->getBody0());
+        PhysicsOwner* o1 = ownerOf(m->getBody1());
+        if (!o0 || !o1 || !(o0->trigger || o1->trigger)) continue;
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            // Points just outside the shapes stay in the manifold for a while; only touching counts.
+            if (pt.getDistance() > 0) continue;
+            ColliderState* c0 = colliderAt(m->getBody0(), pt.m_index0);
+            ColliderState* c1 = colliderAt(m->getBody1(), pt.m_index1);
+            if (!c0 || !c1) continue;
+            const PairKey key = PairKey::of(c0->collider->handle(), c1->collider->handle());
+            auto [it, inserted] = triggerContacts.try_emplace(key);
+            TriggerContact& tc = it->second;
+            if (inserted) {
+                // The trigger side hears first (both orders are the same pair).
+                const bool swap = !c0->collider->isTrigger && c1->collider->isTrigger;
+                tc.a = Ref<Collider>(swap ? c1->collider : c0->collider);
+                tc.b = Ref<Collider>(swap ? c0->collider : c1->collider);
+                tc.seen = true;
+                events.push_back({TriggerEvent::Enter, tc.a, tc.b});
+            } else if (!tc.seen) {
+                tc.seen = true;
+                events.push_back({TriggerEvent::Stay, tc.a, tc.b});
+            }
+        }
+    }
+    for (auto it = triggerContacts.begin(); it != triggerContacts.end();) {
+        if (!it->second.seen) {
+            events.push_back({TriggerEvent::Exit, it->second.a, it->second.b});
+            it = triggerContacts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Event& e : events) {
+        // A collider destroyed by an earlier hook reads as empty; one taken out of the world by an
+        // earlier hook has had its exit already (remove() delivers it), so its later events drop.
+        Collider* a = e.a.get();
+        Collider* b = e.b.get();
+        if (!a || !b) continue;
+        if (e.kind != TriggerEvent::Exit && (!a->m_state || !b->m_state)) continue;
+        deliverPair(e.kind, e.a, e.b);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// PhysicsWorld
+
+PhysicsWorld::PhysicsWorld(World& world) : WorldSystem(world), m_impl(std::make_unique<PhysicsWorldImpl>(*this, world)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+Vec3 PhysicsWorld::gravity() const { return m_impl->gravity; }
+
+void PhysicsWorld::setGravity(Vec3 g) {
+    m_impl->gravity = g;
+    m_impl->dynamics.setGravity(toBt(g));
+    for (auto& bs : m_impl->bodies)
+        if (bs->body && bs->gravity && !bs->kinematic) {
+            bs->body->setGravity(toBt(g));
+            bs->body->activate(true);
+        }
+}
+
+void PhysicsWorld::physicsStep(float fixedDeltaTime) {
+    PhysicsWorldImpl& s = *m_impl;
+    if (fixedDeltaTime != s.fixedStep) {
+        s.fixedStep = fixedDeltaTime;
+        for (auto& bs : s.bodies) bs->drag = -1;  // damping depends on the step: recompute
+    }
+    s.syncAll();
+    // One step of exactly the fixed length: with maxSubSteps 0 Bullet neither subdivides nor
+    // accumulates remainders.
+    s.dynamics.stepSimulation(fixedDeltaTime, 0);
+    s.writeBack();
+    s.processTriggers();
+}
+
+void PhysicsWorld::syncTransforms() { m_impl->syncIfNeeded(); }
+
+void PhysicsWorld::add(Collider& c) {
+    if (c.m_state) return;
+    auto cs = std::make_unique<ColliderState>();
+    cs->collider = &c;
+    cs->impl = m_impl.get();
+    cs->slot = m_impl->colliders.size();
+    c.m_state = cs.get();
+    m_impl->colliders.push_back(std::move(cs));
+    m_impl->structureDirty = true;
+}
+
+void PhysicsWorld::remove(Collider& c) { m_impl->removeCollider(c, true); }
+
+void PhysicsWorldImpl::removeCollider(Collider& c, bool deliverExits) {
+    ColliderState* cs = c.m_state;
+    if (!cs) return;
+    BodyState* body = cs->body;
+    unplaceCollider(*cs);
+    // The body lets go of the shape now, before the shape goes.
+    if (body) rebuildBody(*body);
+    c.m_state = nullptr;
+    const std::size_t slot = cs->slot;
+    std::swap(colliders[slot], colliders.back());
+    colliders[slot]->slot = slot;
+    colliders.pop_back();
+    // Ignored pairs hold only while both colliders are in the world.
+    const std::uint64_t self = PairKey::of(c.handle(), c.handle()).a;
+    for (auto it = ignored.begin(); it != ignored.end();) {
+        if (it->a == self || it->b == self)
+            it = ignored.erase(it);
+        else
+            ++it;
+    }
+    if (deliverExits) {
+        endContactsOf(c);
+    } else {
+        for (auto it = triggerContacts.begin(); it != triggerContacts.end();)
+            it = it->second.a.get() == &c || it->second.b.get() == &c ? triggerContacts.erase(it) : std::next(it);
+    }
+}
+
+void PhysicsWorld::add(RigidBody& b) {
+    if (b.m_state) return;
+    auto bs = std::make_unique<BodyState>();
+    bs->isBody = true;
+    bs->rb = &b;
+    bs->impl = m_impl.get();
+    bs->slot = m_impl->bodies.size();
+    b.m_state = bs.get();
+    m_impl->bodies.push_back(std::move(bs));
+    m_impl->structureDirty = true;
+}
+
+void PhysicsWorld::remove(RigidBody& b) {
+    BodyState* bs = b.m_state;
+    if (!bs) return;
+    PhysicsWorldImpl& s = *m_impl;
+    if (bs->body) {
+        b.m_velocity = toVec(bs->body->getLinearVelocity());
+        b.m_angularVelocity = toVec(bs->body->getAngularVelocity());
+    }
+    s.removeBodyFromWorld(*bs);
+    // Its colliders become static (or join another body) at the next sync; until then they are
+    // out of Bullet, and the next query or step syncs first.
+    for (ColliderState* m : bs->members) {
+        m->body = nullptr;
+        m->childIndex = -1;
+        m->placed = false;
+    }
+    for (auto& cs : s.colliders)
+        if (cs->follows == bs) {
+            s.removeObject(*cs);
+            cs->follows = nullptr;
+            cs->placed = false;
+        }
+    bs->members.clear();
+    b.m_state = nullptr;
+    const std::size_t slot = bs->slot;
+    std::swap(s.bodies[slot], s.bodies.back());
+    s.bodies[slot]->slot = slot;
+    s.bodies.pop_back();
+    s.structureDirty = true;
+}
+
+void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
+    PhysicsWorldImpl& s = *m_impl;
+    const PairKey key = PairKey::of(a.handle(), b.handle());
+    if (ignore) {
+        if (!s.ignored.insert(key).second) return;
+        s.refilterPairs();
+    } else {
+        if (!s.ignored.erase(key)) return;
+        // The broadphase only offers a pair when two boxes start to overlap: put one side in anew.
+        if (ColliderState* cs = a.m_state) {
+            if (cs->object) {
+                s.dynamics.removeCollisionObject(cs->object.get());
+                s.addObject(*cs);
+            } else if (cs->body && cs->body->inWorld) {
+                s.removeBodyFromWorld(*cs->body);
+                s.addBodyToWorld(*cs->body);
+            }
+        }
+    }
+}
+
+bool PhysicsWorld::isCollisionIgnored(const Collider& a, const Collider& b) const {
+    return m_impl->ignored.count(PairKey::of(a.handle(), b.handle())) != 0;
+}
+
+void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
+    PhysicsWorldImpl& s = *m_impl;
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        Log::error(fmt::format("setLayerCollision: layers must be 0..31, not {} and {}", a, b));
+        return;
+    }
+    if (s.layersCollide(a, b) == collide) return;
+    if (collide) {
+        s.layerMatrix[a] |= 1u << b;
+        s.layerMatrix[b] |= 1u << a;
+        // Put the objects of both layers in anew so that the broadphase offers their pairs again.
+        for (auto& cs : s.colliders)
+            if (cs->object && (cs->collider->object().layer == a || cs->collider->object().layer == b)) {
+                s.dynamics.removeCollisionObject(cs->object.get());
+                s.addObject(*cs);
+            }
+        for (auto& bs : s.bodies)
+            if (bs->inWorld && (bs->rb->object().layer == a || bs->rb->object().layer == b)) {
+                s.removeBodyFromWorld(*bs);
+                s.addBodyToWorld(*bs);
+            }
+    } else {
+        s.layerMatrix[a] &= ~(1u << b);
+        s.layerMatrix[b] &= ~(1u << a);
+        s.refilterPairs();
+    }
+}
+
+bool PhysicsWorld::layersCollide(int a, int b) const { return m_impl->layersCollide(a, b); }
+
+std::size_t PhysicsWorld::colliderCount() const { return m_impl->colliders.size(); }
+std::size_t PhysicsWorld::bodyCount() const { return m_impl->bodies.size(); }

@@ -1,0 +1,402 @@
+// Navigation agents: walking to a destination round obstacles, when paths are ready, braking,
+// turning, leaving the crowd, and the crowd growing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/navigation/NavMeshSettings.h"
+#include "platform/scene/JsonFile.h"
+#include "platform/scene/SceneLoader.h"
+#include "tests/platform/navigation/NavTestSupport.h"
+
+namespace {
+
+/// Asks for a destination from one of its hooks and notes pathPending in update and lateUpdate.
+class DestinationSetter : public Component {
+public:
+    static void describe(TypeBuilder<DestinationSetter>& t) { t.name("DestinationSetter"); }
+    bool fromLateUpdate = false;
+    Vec3 target;
+    bool armed = false;
+    std::vector<std::string>* journal = nullptr;
+
+protected:
+    void update() override {
+        note("update");
+        if (armed && !fromLateUpdate) ask();
+    }
+    void lateUpdate() override {
+        note("lateUpdate");
+        if (armed && fromLateUpdate) ask();
+    }
+
+private:
+    void ask() {
+        armed = false;
+        getComponent<NavAgent>()->setDestination(target);
+        note("asked");
+    }
+    void note(const char* where) {
+        journal->push_back(std::string(where) + (getComponent<NavAgent>()->pathPending() ? " pending" : " ready"));
+    }
+};
+
+/// Steps frames until the agent is within `tolerance` of `point` (or `seconds` ran out); returns
+/// the seconds it took, or a negative number.
+float walkUntilNear(NavTestWorld& w, NavAgent& a, Vec3 point, float tolerance, float seconds) {
+    for (int f = 0; f < int(seconds * 60); ++f) {
+        w.step();
+        if (distance(a.transform().position(), point) <= tolerance) return float(f + 1) / 60.0f;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(NavAgent, WalksRoundTheObstacleToItsDestination) {
+    for (bool colliders : {false, true}) {
+        SCOPED_TRACE(colliders ? "colliders" : "triangles");
+        NavTestWorld w;
+        if (colliders) {
+            w.colliderBox(kFloor);
+            w.colliderBox(kWall);
+        } else {
+            ASSERT_TRUE(w.buildBoxes({kFloor, kWall}));
+        }
+        NavAgent& a = w.agent({0, 0, -5});
+        ASSERT_TRUE(a.setDestination({0, 0, 5}));
+        ASSERT_TRUE(a.isOnNavMesh());
+        Vec3 previous = a.transform().position();
+        float widest = 0;
+        int frames = 0;
+        for (; frames < 8 * 60 && distance(a.transform().position(), {0, 0, 5}) > 0.05f; ++frames) {
+            w.step();
+            const Vec3 p = a.transform().position();
+            EXPECT_FALSE(crossesFootprint(previous, p, kWall, -0.4f)) << "frame " << frames;
+            EXPECT_NEAR(p.y, 0.0f, 0.02f);
+            widest = std::max(widest, std::abs(p.x));
+            previous = p;
+        }
+        EXPECT_LT(distance(a.transform().position(), {0, 0, 5}), 0.05f);
+        EXPECT_GT(widest, 4.3f) << "went round an end of the wall";
+        // 14.3 m at 3.5 m/s, with speeding up and braking.
+        EXPECT_LT(frames, int(5.5f * 60));
+        w.simulate(0.5f);
+        EXPECT_LT(a.velocity().magnitude(), 0.05f);
+        EXPECT_LT(a.remainingDistance(), 0.05f);
+        EXPECT_TRUE(a.hasPath());
+        EXPECT_FALSE(a.pathPartial());
+    }
+}
+
+TEST(NavAgent, PathIsPendingOnlyUntilTheFramesNavigationPhase) {
+    NavTestWorld w;
+    ASSERT_TRUE(w.buildBoxes({kFloor, kWall}));
+    NavAgent& a = w.agent({0, 0, -5});
+    EXPECT_FALSE(a.pathPending());
+    EXPECT_FALSE(a.hasPath());
+
+    // Asked outside the frame: pending until the next frame's navigation.
+    ASSERT_TRUE(a.setDestination({0, 0, 5}));
+    EXPECT_TRUE(a.pathPending());
+    EXPECT_FALSE(a.hasPath());
+    w.step();
+    EXPECT_FALSE(a.pathPending());
+    EXPECT_TRUE(a.hasPath());
+    EXPECT_GT(a.remainingDistance(), 13.5f) << "round the wall, not straight through";
+
+    // Asked in update: ready by lateUpdate of the same frame. Asked in lateUpdate: ready by the
+    // next frame's lateUpdate.
+    struct Case {
+        bool fromLateUpdate;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {false, {"update ready", "asked pending", "lateUpdate ready", "update ready", "lateUpdate ready"}},
+        {true, {"update ready", "lateUpdate ready", "asked pending", "update pending", "lateUpdate ready"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> journal;
+        NavTestWorld w2;
+        ASSERT_TRUE(w2.buildBoxes({kFloor, kWall}));
+        NavAgent& b = w2.agent({0, 0, -5});
+        auto& setter = b.object().add<DestinationSetter>();
+        setter.journal = &journal;
+        setter.fromLateUpdate = c.fromLateUpdate;
+        setter.target = {0, 0, 5};
+        setter.armed = true;
+        w2.step();
+        w2.step();
+        EXPECT_EQ(journal, c.expected);
+        EXPECT_TRUE(b.hasPath());
+    }
+}
+
+TEST(NavAgent, StopsAtItsStoppingDistance) {
+    for (float stopping : {0.0f, 1.5f, 3.0f}) {
+        SCOPED_TRACE(stopping);
+        NavTestWorld w;
+        ASSERT_TRUE(w.buildBoxes({kFloor}));
+        NavAgent& a = w.agent({0, 0, -8});
+        a.stoppingDistance = stopping;
+        ASSERT_TRUE(a.setDestination({0, 0, 8}));
+        float closest = kInfinity;
+        for (int f = 0; f < 8 * 60; ++f) {
+            w.step();
+            closest = std::min(closest, distance(a.transform().position(), {0, 0, 8}));
+        }
+        const float left = distance(a.transform().position(), {0, 0, 8});
+        EXPECT_NEAR(left, stopping, 0.15f);
+        EXPECT_GT(closest, stopping - 0.15f) << "no overshoot";
+        EXPECT_LT(a.velocity().magnitude(), 0.02f);
+        EXPECT_NEAR(a.remainingDistance(), left, 0.05f);
+    }
+}
+
+TEST(NavAgent, TurnsTowardItsTravelNoFasterThanItsAngularSpeed) {
+    for (float angularSpeed : {90.0f, 180.0f, 360.0f}) {
+        SCOPED_TRACE(angularSpeed);
+        NavTestWorld w;
+        ASSERT_TRUE(w.buildBoxes({kFloor}));
+        NavAgent& a = w.agent({0, 0, 6});
+        a.angularSpeed = angularSpeed;
+        a.speed = 1.0f;
+        // Facing +z, sent the other way: a half turn.
+        ASSERT_TRUE(a.setDestination({0, 0, -6}));
+        const float dt = 1.0f / 60.0f;
+        float yaw = yawOf(a.transform());
+        float turned = 0;
+        const int halfTurnFrames = int(std::ceil(180.0f / angularSpeed / dt));
+        for (int f = 0; f < halfTurnFrames + 30; ++f) {
+            w.step();
+            const float now = yawOf(a.transform());
+            const float step = std::abs(deltaAngle(yaw, now));
+            EXPECT_LE(step, angularSpeed * dt + 0.05f) << "frame " << f;
+            turned += step;
+            yaw = now;
+            if (f == halfTurnFrames / 2) {
+                EXPECT_NEAR(turned, 90.0f, angularSpeed * dt * 2 + 1.0f);
+            }
+        }
+        EXPECT_NEAR(angle(a.transform().forward(), Vec3::back()), 0.0f, 0.5f) << "faces its way";
+    }
+
+    // Without updateRotation the object keeps its heading.
+    NavTestWorld w;
+    ASSERT_TRUE(w.buildBoxes({kFloor}));
+    NavAgent& a = w.agent({0, 0, 6});
+    a.updateRotation = false;
+    ASSERT_TRUE(a.setDestination({5, 0, -6}));
+    w.simulate(1.0f);
+    EXPECT_GT(a.velocity().magnitude(), 1.0f);
+    EXPECT_TRUE(approximately(a.transform().forward(), Vec3::forward()));
+}
+
+TEST(NavAgent, RemovedAgentLeavesTheCrowdAndIsNotMovedAgain) {
+    enum class How { DestroyComponent, DisableComponent, DestroyObject, DeactivateObject };
+    for (How how : {How::DestroyComponent, How::DisableComponent, How::DestroyObject, How::DeactivateObject}) {
+        SCOPED_TRACE(int(how));
+        NavTestWorld w;
+        ASSERT_TRUE(w.buildBoxes({kFloor}));
+        NavAgent& a = w.agent({-3, 0, -8});
+        NavAgent& b = w.agent({3, 0, -8});
+        ASSERT_TRUE(a.setDestination({-3, 0, 8}));
+        ASSERT_TRUE(b.setDestination({3, 0, 8}));
+        w.simulate(1.0f);
+        ASSERT_EQ(w.nav().agentCount(), 2);
+        ASSERT_GT(a.transform().position().z, -7.0f) << "under way";
+
+        SceneObject& objectA = a.object();
+        const Ref<SceneObject> refA(objectA);
+        const Vec3 stoppedAt = objectA.transform().position();
+        switch (how) {
+            case How::DestroyComponent: w.destroy(a); break;
+            case How::DisableComponent: a.enabled = false; break;
+            case How::DestroyObject: w.destroy(objectA); break;
+            case How::DeactivateObject: objectA.setActive(false); break;
+        }
+        const bool immediate = how == How::DisableComponent || how == How::DeactivateObject;
+        if (immediate) {
+            EXPECT_EQ(w.nav().agentCount(), 1) << "out of the crowd at once";
+        }
+        w.step();
+        EXPECT_EQ(w.nav().agentCount(), 1);
+        if (SceneObject* o = refA.get()) {
+            EXPECT_EQ(o->transform().position(), stoppedAt) << "stopped where it stood";
+        }
+
+        // A newcomer takes the freed slot; the old agent stays untouched.
+        NavAgent& c = w.agent({0, 0, -8});
+        ASSERT_TRUE(c.setDestination({0, 0, 8}));
+        EXPECT_GT(walkUntilNear(w, c, {0, 0, 8}, 0.1f, 8), 0.0f);
+        EXPECT_LT(distance(b.transform().position(), {3, 0, 8}), 0.1f);
+        EXPECT_EQ(w.nav().agentCount(), 2);
+        if (SceneObject* o = refA.get()) {
+            EXPECT_EQ(o->transform().position(), stoppedAt);
+        }
+
+        // Enabled again, it rejoins where it stands, without its old path.
+        if (how == How::DisableComponent) {
+            a.enabled = true;
+            EXPECT_EQ(w.nav().agentCount(), 3);
+            EXPECT_TRUE(a.isOnNavMesh());
+            EXPECT_FALSE(a.hasPath());
+        }
+    }
+}
+
+TEST(NavAgent, StoppedOrSpeedlessAgentsHoldTheirGroundAndKeepThePath) {
+    for (bool useIsStopped : {true, false}) {
+        SCOPED_TRACE(useIsStopped ? "isStopped" : "speed 0");
+        NavTestWorld w;
+        ASSERT_TRUE(w.buildBoxes({kFloor}));
+        NavAgent& a = w.agent({0, 0, -8});
+        ASSERT_TRUE(a.setDestination({0, 0, 8}));
+        w.simulate(1.0f);
+        if (useIsStopped)
+            a.isStopped = true;
+        else
+            a.speed = 0;
+        w.simulate(1.0f);  // braking at 8 m/s² takes under half a second
+        const Vec3 held = a.transform().position();
+        w.simulate(1.0f);
+        EXPECT_LT(distance(a.transform().position(), held), 0.01f);
+        EXPECT_LT(a.velocity().magnitude(), 0.01f);
+        EXPECT_TRUE(a.hasPath());
+        if (useIsStopped)
+            a.isStopped = false;
+        else
+            a.speed = 3.5f;
+        EXPECT_GT(walkUntilNear(w, a, {0, 0, 8}, 0.1f, 6), 0.0f);
+    }
+}
+
+TEST(NavAgent, OffTheMeshItRefusesDestinationsUntilWarpedBack) {
+    NavTestWorld w;
+    ASSERT_TRUE(w.buildBoxes({kFloor, kWall}));
+    NavAgent& a = w.agent({40, 0, 40});
+    EXPECT_FALSE(a.isOnNavMesh());
+    EXPECT_EQ(w.nav().agentCount(), 0);
+    EXPECT_EQ(w.nav().registeredAgents(), 1);
+    {
+        LogCapture log;
+        EXPECT_FALSE(a.setDestination({0, 0, 5}));
+        EXPECT_FALSE(a.setDestination({0, 0, 5}));
+        EXPECT_EQ(log.count(LogLevel::Warning, "not on the navigation mesh"), 1) << "one warning per agent";
+    }
+    EXPECT_FALSE(a.pathPending());
+    w.simulate(0.5f);
+    EXPECT_EQ(a.transform().position(), (Vec3{40, 0, 40}));
+
+    EXPECT_FALSE(a.warp({0, 0, 0})) << "inside the wall";
+    ASSERT_TRUE(a.warp({2, 0.7f, -5}));
+    EXPECT_TRUE(a.isOnNavMesh());
+    EXPECT_LT(distance(a.transform().position(), {2, 0, -5}), 0.01f) << "snapped to the floor";
+    ASSERT_TRUE(a.setDestination({2, 0, 5}));
+    EXPECT_GT(walkUntilNear(w, a, {2, 0, 5}, 0.1f, 8), 0.0f);
+
+    // A warp drops the path.
+    ASSERT_TRUE(a.warp({-6, 0, 6}));
+    EXPECT_FALSE(a.hasPath());
+    w.simulate(0.5f);
+    EXPECT_LT(distance(a.transform().position(), {-6, 0, 6}), 0.01f);
+}
+
+TEST(NavAgent, MovedByOthersItCarriesOnFromThere) {
+    NavTestWorld w;
+    ASSERT_TRUE(w.buildBoxes({kFloor, kWall}));
+    NavAgent& a = w.agent({-6, 0, -6});
+    ASSERT_TRUE(a.setDestination({6, 0, 6}));
+    w.simulate(0.5f);
+    a.transform().setPosition({6, 0, -6});
+    w.step();
+    EXPECT_LT(distance(a.transform().position(), {6, 0, -6}), 0.1f) << "continues from where it was put";
+    EXPECT_GT(walkUntilNear(w, a, {6, 0, 6}, 0.1f, 6), 0.0f);
+
+    // With updatePosition off the object is the caller's: the agent walks on without it.
+    a.updatePosition = false;
+    ASSERT_TRUE(a.setDestination({-6, 0, 6}));
+    w.simulate(1.0f);
+    EXPECT_LT(distance(a.transform().position(), {6, 0, 6}), 0.1f);
+    EXPECT_LT(a.nextPosition().x, 4.0f);
+}
+
+TEST(NavAgent, RebuildingTheMeshKeepsAgentsGoing) {
+    NavTestWorld w;
+    w.colliderBox(kFloor);
+    w.colliderBox(kWall);
+    NavAgent& a = w.agent({0, 0, -5});
+    ASSERT_TRUE(a.setDestination({0, 0, 5}));
+    w.simulate(1.0f);
+    ASSERT_TRUE(w.nav().rebuild());
+    EXPECT_TRUE(a.isOnNavMesh());
+    EXPECT_GT(walkUntilNear(w, a, {0, 0, 5}, 0.1f, 6), 0.0f);
+    w.nav().clear();
+    EXPECT_FALSE(a.isOnNavMesh());
+    EXPECT_EQ(w.nav().agentCount(), 0);
+    w.simulate(0.2f);  // no mesh: nothing moves, nothing breaks
+}
+
+TEST(NavAgent, CrowdGrowsPastTwoThousandAgents) {
+    NavTestWorld w;
+    ASSERT_TRUE(w.buildBoxes({{{-60, -1, -60}, {60, 0, 60}}}));
+    // A few agents under way before the crowd has to grow keep their paths through it.
+    std::vector<NavAgent*> early;
+    for (int i = 0; i < 5; ++i) {
+        early.push_back(&w.agent({-50.0f + 4 * i, 0, -55}));
+        ASSERT_TRUE(early.back()->setDestination({-50.0f + 4 * i, 0, -45}));
+    }
+    w.step();
+    const int firstCapacity = w.nav().crowdCapacity();
+    std::vector<NavAgent*> agents;
+    for (int row = 0; row < 42; ++row)
+        for (int col = 0; col < 50; ++col) agents.push_back(&w.agent({-49.0f + 2 * col, 0, -40.0f + 2 * row}));
+    EXPECT_EQ(w.nav().agentCount(), 2105);
+    EXPECT_GT(firstCapacity, 0);
+    EXPECT_GE(w.nav().crowdCapacity(), 2105);
+    EXPECT_GT(w.nav().crowdCapacity(), firstCapacity);
+    for (NavAgent* a : agents) ASSERT_TRUE(a->setDestination(a->transform().position() + Vec3{0, 0, 1}));
+    w.simulate(3.0f);
+    int arrived = 0;
+    for (NavAgent* a : agents) arrived += distance(a->transform().position(), a->destination()) < 0.3f;
+    EXPECT_GT(arrived, 2000) << "of 2100";
+    for (int i = 0; i < 5; ++i) EXPECT_LT(distance(early[i]->transform().position(), early[i]->destination()), 0.1f);
+}
+
+TEST(NavAgent, ScenesDescribeAgentsAndSettings) {
+    NavTestWorld w;
+    Assets assets;
+    std::string error;
+    auto json = parseJsonText(R"({"name": "Nav", "objects": [
+        {"name": "Settings", "components": [{"type": "NavMeshSettings", "agentRadius": 1.0}]},
+        {"name": "Floor", "position": [0, -0.5, 0],
+         "components": [{"type": "BoxCollider", "size": [20, 1, 20], "navigationStatic": true}]},
+        {"name": "Zombie", "position": [0, 0, -5],
+         "components": [{"type": "NavAgent", "speed": 1.5, "angularSpeed": 200, "stoppingDistance": 1,
+                         "obstacleAvoidance": "Low"}]}
+    ]})",
+                              "nav.json", error);
+    ASSERT_TRUE(json) << error;
+    ASSERT_TRUE(SceneLoader(assets).stageScene(w, *json, "nav.json", error)) << error;
+    w.commitStaged();
+    w.notifySceneLoaded();
+    NavAgent* a = w.find("Zombie")->getComponent<NavAgent>();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->speed, 1.5f);
+    EXPECT_EQ(a->angularSpeed, 200.0f);
+    EXPECT_EQ(a->obstacleAvoidance, ObstacleAvoidance::Low);
+    EXPECT_TRUE(a->isOnNavMesh());
+    EXPECT_EQ(w.nav().settings().agentRadius, 1.0f);
+    // The edge of the mesh keeps the scene's agent radius from the floor's edge.
+    EXPECT_FALSE(w.nav().isOnMesh({9.4f, 0, 0}, 0.2f));
+    EXPECT_TRUE(w.nav().isOnMesh({8.9f, 0, 0}, 0.2f));
+
+    auto bad = parseJsonText(R"({"name": "Bad", "objects": [
+        {"name": "Zombie", "components": [{"type": "NavAgent", "obstacleAvoidance": "Fast"}]}]})",
+                             "bad.json", error);
+    ASSERT_TRUE(bad);
+    EXPECT_FALSE(SceneLoader(assets).stageScene(w, *bad, "bad.json", error));
+    EXPECT_NE(error.find("Fast"), std::string::npos) << error;
+}
