@@ -47,6 +47,8 @@ public:
     EnabledProperty enabled{this};
 
     SceneObject& object() const { return *m_object; }
+    /// False only while a component is being built, before it is attached to an object.
+    bool hasObject() const { return m_object != nullptr; }
     Transform& transform() const;
     World& world() const;
     /// Enabled, on an object active in the hierarchy, and not being destroyed.

@@ -148,7 +148,7 @@ NavMesh::~NavMesh() {
 
 namespace {
 
-dtCrowdAgentParams agentParams(const NavAgent& a, float maxSpeed) {
+dtCrowdAgentParams agentParams(const NavAgent& a, float maxSpeed, bool avoid) {
     dtCrowdAgentParams p{};
     p.radius = std::max(a.radius, 0.01f);
     p.height = std::max(a.height, 0.01f);
@@ -156,9 +156,11 @@ dtCrowdAgentParams agentParams(const NavAgent& a, float maxSpeed) {
     p.maxSpeed = std::max(maxSpeed, 0.0f);
     p.collisionQueryRange = p.radius * 8.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
-    p.separationWeight = 2.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_TOPO;
-    if (a.obstacleAvoidance != ObstacleAvoidance::None) {
+    p.separationWeight = 0.0f;
+    // No separation force: it pushes agents walking side by side metres apart off their paths;
+    // overlaps are resolved by the crowd either way.
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
+    if (avoid && a.obstacleAvoidance != ObstacleAvoidance::None) {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         p.obstacleAvoidanceType = (unsigned char)(int(a.obstacleAvoidance) - 1);
     }
@@ -461,7 +463,7 @@ bool NavMesh::place(Record& r, NavAgent& agent, Vec3 position) {
     if (!nearestPoly(*m.query, m.filter, position - Vec3{0, agent.baseOffset, 0}, extents, ref, nearest)) return false;
     if (m.crowd->full()) grow();
     if (!m.crowd) return false;
-    r.sent = agentParams(agent, agent.isStopped ? 0.0f : agent.speed);
+    r.sent = agentParams(agent, agent.isStopped ? 0.0f : agent.speed, false);
     r.crowdIndex = m.crowd->add(nearest, r.sent);
     if (r.crowdIndex < 0) return false;
     r.lastWritten = {kInfinity, kInfinity, kInfinity};
@@ -595,14 +597,25 @@ void NavMesh::computePath(Record& r, NavAgent& agent) {
 }
 
 void NavMesh::syncParams(Record& r, const NavAgent& agent) {
-    // Braking: the fastest speed from which the agent can still stop `stoppingDistance` short of
-    // the end of its path.
-    float maxSpeed = agent.isStopped ? 0.0f : agent.speed;
-    if (agent.m_hasPath) {
+    const dtCrowdAgent& ag = m_impl->crowd->agent(r.crowdIndex);
+    float maxSpeed = agent.isStopped ? 0.0f : std::max(agent.speed, 0.0f);
+    if (agent.m_hasPath && maxSpeed > 0) {
+        // Braking: the fastest speed from which the agent can still stop `stoppingDistance` short
+        // of the end of its path.
         const float left = std::max(0.0f, agent.m_remainingDistance - std::max(agent.stoppingDistance, 0.0f));
-        maxSpeed = std::min(maxSpeed, std::sqrt(2.0f * std::max(agent.acceleration, 0.0f) * left));
+        float brake = std::sqrt(2.0f * std::max(agent.acceleration, 0.0f) * left);
+        // dtCrowd also slows agents down by itself over the last two radii before the end of the
+        // path, in proportion to the distance left; dividing by that factor keeps the two from
+        // compounding into a long crawl (the top speed still caps the result).
+        if (ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) {
+            const float slowDown = ag.params.radius * 2.0f;
+            const float toEnd = dtVdist2D(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]);
+            if (toEnd < slowDown) brake *= slowDown / std::max(toEnd, 1e-4f);
+        }
+        maxSpeed = std::min(maxSpeed, brake);
     }
-    const dtCrowdAgentParams p = agentParams(agent, maxSpeed);
+    // Avoidance only pays off with other agents around: alone, an agent just follows its path.
+    const dtCrowdAgentParams p = agentParams(agent, maxSpeed, ag.nneis > 0);
     if (!sameParams(p, r.sent)) {
         r.sent = p;
         m_impl->crowd->setParams(r.crowdIndex, p);

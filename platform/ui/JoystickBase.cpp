@@ -42,17 +42,25 @@ void JoystickBase::pointerUp() {
 
 void JoystickBase::setInput(Vec2 input) { apply(input); }
 
-void JoystickBase::apply(Vec2 raw) {
+Vec2 JoystickBase::shape(Vec2 raw) const {
     if (!std::isfinite(raw.x) || !std::isfinite(raw.y)) raw = {0, 0};
     if (axes == JoystickAxes::Horizontal) raw.y = 0;
     if (axes == JoystickAxes::Vertical) raw.x = 0;
     float length = raw.magnitude();
-    if (length <= deadZone || length == 0)
-        m_input = {0, 0};
-    else if (length > 1)
-        m_input = raw / length;
-    else
-        m_input = raw;
+    if (length <= deadZone || length == 0) return {0, 0};
+    if (length > 1) return raw / length;
+    return raw;
+}
+
+Vec2 JoystickBase::direction() const {
+    if (m_dragging || m_input.x != 0 || m_input.y != 0) return m_input;
+    if (!hasObject()) return m_input;
+    const Input& in = world().input();
+    return shape({in.getAxis("Horizontal"), in.getAxis("Vertical")});
+}
+
+void JoystickBase::apply(Vec2 raw) {
+    m_input = shape(raw);
     if (UiRect* h = handle.get()) {
         Rect r = baseRect();
         h->position = {m_input.x * r.width * 0.5f * handleRange, m_input.y * r.height * 0.5f * handleRange};

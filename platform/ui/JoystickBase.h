@@ -34,11 +34,12 @@ public:
     Ref<UiRect> handle;
 
     /// −1..1, right positive.
-    float horizontal() const { return m_input.x; }
+    float horizontal() const { return direction().x; }
     /// −1..1, up positive.
-    float vertical() const { return m_input.y; }
-    /// Both values; length at most 1.
-    Vec2 direction() const { return m_input; }
+    float vertical() const { return direction().y; }
+    /// Both values; length at most 1. While nothing drags or sets the stick, it follows the
+    /// platform axes "Horizontal" and "Vertical" (the keyboard's WASD and input scripts).
+    Vec2 direction() const;
     bool dragging() const { return m_dragging; }
 
     /// A pointer went down on the base at `screenPos` (pixels, bottom-left origin).
@@ -59,6 +60,7 @@ protected:
 
 private:
     void apply(Vec2 raw);
+    Vec2 shape(Vec2 raw) const;
     Vec2 m_input;
     bool m_dragging = false;
 };

@@ -187,3 +187,29 @@ TEST(PhysicsCharacterController, LeavesBodiesAloneAndPassesIgnoredColliders) {
     EXPECT_EQ(a.cc->move({1, 0, 0}), CollisionFlags::None);
     EXPECT_EQ(a.position(), before);
 }
+
+TEST(PhysicsCharacterController, GroundProbeFromInsideTheCapsuleAndIgnoredFallingBodies) {
+    PhysicsTestWorld w;
+    w.floor(0);
+    Player p = makePlayer(w, {0, 0.1f, 0});
+    w.simulate(0.2f);
+    // A sphere cast from the player's own centre does not stop at the capsule it starts inside.
+    const float r = p.cc->radius;
+    auto ground = w.physics().sphereCast(p.position(), r, Vec3::down(), p.cc->height * 0.5f, Physics::AllLayers);
+    ASSERT_TRUE(ground);
+    EXPECT_EQ(ground->object->name, "Floor");
+    EXPECT_NEAR(ground->distance, p.position().y - r, 0.01f);
+    EXPECT_NEAR(ground->normal.y, 1.0f, 1e-3f);
+
+    // Two cases fall on the player's head; the one whose pair is ignored drops through him.
+    SceneObject& kept = w.box("Kept", {0, 2.6f, 0}, {0.2f, 0.2f, 0.2f});
+    kept.add<RigidBody>().mass = 0.05f;
+    SceneObject& ignored = w.box("Ignored", {0, 2.6f, 0.05f}, {0.2f, 0.2f, 0.2f});
+    ignored.add<RigidBody>().mass = 0.05f;
+    w.physics().ignoreCollision(*p.cc, *ignored.getComponent<BoxCollider>());
+    w.physics().ignoreCollision(*kept.getComponent<BoxCollider>(), *ignored.getComponent<BoxCollider>());
+    w.simulate(0.6f);
+    EXPECT_GT(kept.transform().position().y, 1.9f);
+    EXPECT_LT(ignored.transform().position().y, 1.2f);
+}
+

@@ -49,9 +49,10 @@ TEST(PhysicsTriggers, EnterThenStayEachStepThenExitToBothSides) {
     EXPECT_EQ(s.stepAndTake(), (Lines{"zone.stay Ball", "ball.stay Zone"}));
     s.moveBallTo({-0.5f, 0.3f, 0});
     EXPECT_EQ(s.stepAndTake(), (Lines{"zone.stay Ball", "ball.stay Zone"}));
-    // Beside a corner: the boxes around the shapes still overlap, the shapes no longer touch. The
-    // contact must end all the same (the broadphase's pair would keep it alive).
-    s.moveBallTo({1.2f, 1.2f, 0});
+    // Beside an edge, a few millimetres off: the boxes around the shapes still overlap and Bullet
+    // keeps a contact point just outside; the shapes no longer touch, so the contact ends (the
+    // broadphase's pair, or any point kept in the manifold, would keep it alive).
+    s.moveBallTo({1.1707f, 1.1707f, 0});
     EXPECT_EQ(s.stepAndTake(), (Lines{"zone.exit Ball", "ball.exit Zone"}));
     EXPECT_EQ(s.stepAndTake(), Lines{});
     s.moveBallTo({0, 0, 0});
