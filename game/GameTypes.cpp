@@ -2,9 +2,13 @@
 #include "game/GameTypes.h"
 
 #include "game/bootstrap/BootstrapTypes.h"
+#include "game/economy/EconomyTypes.h"
 #include "game/frontend/FrontendTypes.h"
+#include "game/weapons/WeaponsTypes.h"
 
 void registerGameTypes(TypeRegistry& registry) {
     registerBootstrapTypes(registry);
     registerFrontendTypes(registry);
+    registerWeaponsTypes(registry);
+    registerEconomyTypes(registry);
 }

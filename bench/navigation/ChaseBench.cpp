@@ -16,7 +16,8 @@
 // target), then the navigation phase (paths asked for, crowd step, transforms written), and the
 // rest of the engine frame. Frames 0..59 are warm-up (frame 0 holds every agent's first path); the
 // next 300 are timed one by one. Counters: p50_ms, p95_ms, max_ms and mean_ms of those frames,
-// requests (setDestination calls) and hits per measured frame. One core: nothing here uses threads.
+// nav_p50_ms (the navigation phase alone: paths, crowd step, transforms), requests
+// (setDestination calls) and hits per measured frame. One core: nothing here uses threads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -107,6 +108,28 @@ private:
     float speedBeforeStrike = 0;
 };
 
+/// Notes the time at the start and at the end of the frame's navigation phase (it runs its
+/// navigate before and after every other system, by order).
+class PhaseClock : public WorldSystem {
+public:
+    PhaseClock(World& w, int order, std::chrono::steady_clock::time_point* stamp)
+        : WorldSystem(w), m_order(order), m_stamp(stamp) {}
+    int order() const override { return m_order; }
+    void navigate(float) override { *m_stamp = std::chrono::steady_clock::now(); }
+
+private:
+    int m_order;
+    std::chrono::steady_clock::time_point* m_stamp;
+};
+struct NavigationStart : PhaseClock {
+    explicit NavigationStart(World& w) : PhaseClock(w, -1000000, &stamp) {}
+    std::chrono::steady_clock::time_point stamp;
+};
+struct NavigationEnd : PhaseClock {
+    explicit NavigationEnd(World& w) : PhaseClock(w, 1000000, &stamp) {}
+    std::chrono::steady_clock::time_point stamp;
+};
+
 struct ChaseScene {
     World world{20240601};
     ChaseCounters counters;
@@ -115,6 +138,8 @@ struct ChaseScene {
     ChaseScene(const ChaseLevel& level, int count, ObstacleAvoidance avoidance) {
         registerNavigationTypes(TypeRegistry::instance());
         world.frameTime = 1.0f / 60.0f;
+        world.system<NavigationStart>();
+        world.system<NavigationEnd>();
         world.system<NavMesh>().build(level.vertices, level.indices, {});
         SceneObject& player = world.create("Player");
         player.add<CircleWalker>();
@@ -151,7 +176,7 @@ void BM_ChaseFrame(benchmark::State& state) {
     const int count = int(state.range(0));
     const auto avoidance = ObstacleAvoidance(state.range(1));
     constexpr int kWarmup = 60, kMeasured = 300;
-    std::vector<double> frames;
+    std::vector<double> frames, navigation;
     ChaseCounters measured;
     for (auto _ : state) {
         state.PauseTiming();
@@ -163,6 +188,9 @@ void BM_ChaseFrame(benchmark::State& state) {
             const auto t0 = std::chrono::steady_clock::now();
             scene->world.step();
             frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            navigation.push_back(std::chrono::duration<double, std::milli>(scene->world.system<NavigationEnd>().stamp -
+                                                                           scene->world.system<NavigationStart>().stamp)
+                                     .count());
         }
         state.PauseTiming();
         measured.requests += scene->counters.requests - before.requests;
@@ -180,6 +208,8 @@ void BM_ChaseFrame(benchmark::State& state) {
     state.counters["p95_ms"] = rank(0.95);
     state.counters["max_ms"] = sorted.back();
     state.counters["mean_ms"] = sum / double(frames.size());
+    std::sort(navigation.begin(), navigation.end());
+    state.counters["nav_p50_ms"] = navigation[navigation.size() / 2];
     state.counters["requests_per_frame"] = double(measured.requests) / double(frames.size());
     state.counters["hits_per_frame"] = double(measured.hits) / double(frames.size());
 }

@@ -79,12 +79,16 @@ void World::commitStaged() {
 }
 
 void World::discardStaged() {
+    // Unhook staged trees from live parents first: once deletion starts, a staged object's parent
+    // pointer may name an object already freed.
+    for (auto& o : m_objects) {
+        if (!o || !o->m_staged || !o->m_parent || o->m_parent->m_staged) continue;
+        auto& s = o->m_parent->m_children;
+        s.erase(std::remove(s.begin(), s.end(), o.get()), s.end());
+        o->m_parent = nullptr;
+    }
     for (auto& o : m_objects) {
         if (!o || !o->m_staged) continue;
-        if (o->m_parent && !o->m_parent->m_staged) {
-            auto& s = o->m_parent->m_children;
-            s.erase(std::remove(s.begin(), s.end(), o.get()), s.end());
-        }
         o.reset();
         m_needsCompact = true;
     }

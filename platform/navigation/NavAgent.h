@@ -45,9 +45,11 @@ public:
     bool updateRotation = true;
     ObstacleAvoidance obstacleAvoidance = ObstacleAvoidance::Medium;
 
-    /// Asks for a path to `target` (snapped to the mesh near it). pathPending() is true until the
-    /// path is computed, which happens in this frame's navigation phase (or the next frame's when
-    /// asked after it). False, with nothing changed, when the agent is not on the mesh.
+    /// Asks for a path to `target` (snapped to the mesh near it). A target less than a metre from
+    /// the last one is followed at once by moving the end of the current path (a chased target
+    /// asked for every frame); otherwise pathPending() is true until the path is computed, in this
+    /// frame's navigation phase (or the next frame's when asked after it). False, with nothing
+    /// changed, when the agent is not on the mesh.
     bool setDestination(Vec3 target);
     /// The last destination asked for.
     Vec3 destination() const { return m_destination; }

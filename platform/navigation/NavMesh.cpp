@@ -36,6 +36,8 @@ constexpr float kFullReplanSeconds = 1.0f;
 const float kDestinationExtents[3] = {2.0f, 4.0f, 2.0f};
 /// First crowd size; it doubles when full.
 constexpr int kInitialCapacity = 256;
+/// Agents take other agents and walls into account within this many of their radii.
+constexpr float kNeighbourRange = 6.0f;
 /// Longest crowd step (seconds): a long frame is walked in several.
 constexpr float kMaxCrowdStep = 0.1f;
 constexpr int kMaxCrowdSteps = 5;
@@ -154,7 +156,7 @@ dtCrowdAgentParams agentParams(const NavAgent& a, float maxSpeed, bool avoid) {
     p.height = std::max(a.height, 0.01f);
     p.maxAcceleration = std::max(a.acceleration, 0.0f);
     p.maxSpeed = std::max(maxSpeed, 0.0f);
-    p.collisionQueryRange = p.radius * 8.0f;
+    p.collisionQueryRange = p.radius * kNeighbourRange;
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = 0.0f;
     // No separation force: it pushes agents walking side by side metres apart off their paths;
@@ -273,7 +275,10 @@ void NavMesh::attachMesh() {
     }
     int capacity = kInitialCapacity;
     while (capacity < int(m.records.size())) capacity *= 2;
-    m.crowd = NavCrowd::create(*m.mesh, std::max(m.settings.agentRadius, 0.5f), capacity);
+    // dtCrowd sizes the cells of its neighbour grid from this radius (three radii a cell). Cells
+    // one and a half neighbour ranges wide keep each agent's look-up to a few of them instead of
+    // dozens (measured fastest for sparse and crowded agents alike).
+    m.crowd = NavCrowd::create(*m.mesh, 0.5f * kNeighbourRange * std::max(m.settings.agentRadius, 0.1f), capacity);
     if (!m.crowd) {
         Log::error("navigation mesh: out of memory for the agents");
         m.query.reset();
@@ -505,8 +510,34 @@ bool NavMesh::setDestination(NavAgent& agent, Vec3 target) {
         return false;
     }
     agent.m_destination = target;
+    // A destination that only moved a little is followed at once, without a pending path: a
+    // pursuer re-aiming at its target every frame never waits (nor skips what it does only
+    // while no path is pending). Other destinations are planned in the navigation phase.
+    if (!r.needsPath) {
+        dtPolyRef endRef;
+        float end[3];
+        if (nearestPoly(*m.query, m.filter, target, kDestinationExtents, endRef, end) &&
+            followMovedDestination(r, agent, end)) {
+            agent.m_pathPending = false;
+            return true;
+        }
+    }
     agent.m_pathPending = true;
     r.needsPath = true;
+    return true;
+}
+
+bool NavMesh::followMovedDestination(Record& r, NavAgent& agent, const float* end) {
+    NavCrowd& crowd = *m_impl->crowd;
+    const dtCrowdAgent& ag = crowd.agent(r.crowdIndex);
+    if (!agent.m_hasPath || ag.targetState != DT_CROWDAGENT_TARGET_VALID || r.sinceFullPlan >= kFullReplanSeconds ||
+        dtVdist(end, r.requested) >= kIncrementalRange)
+        return false;
+    // One that cannot be reached keeps its path to the nearest reachable point for a while.
+    if (agent.m_pathPartial) return true;
+    // One being chased drags the end of the path along.
+    if (!dtVequal(end, ag.targetPos) && !crowd.moveTarget(r.crowdIndex, end, *m_impl->query)) return false;
+    dtVcopy(r.requested, end);
     return true;
 }
 
@@ -559,17 +590,7 @@ void NavMesh::computePath(Record& r, NavAgent& agent) {
         !nearestPoly(*m.query, m.filter, agent.m_destination, kDestinationExtents, endRef, end))
         return fail();
 
-    // A destination that moved a little (a target being chased) drags the end of the path along;
-    // one that cannot be reached keeps its path to the nearest reachable point for a while.
-    bool done = false;
-    if (agent.m_hasPath && ag.targetState == DT_CROWDAGENT_TARGET_VALID && r.sinceFullPlan < kFullReplanSeconds &&
-        dtVdist(end, r.requested) < kIncrementalRange) {
-        if (agent.m_pathPartial)
-            done = true;
-        else
-            done = dtVequal(end, ag.targetPos) || crowd.moveTarget(r.crowdIndex, end, *m.query);
-        if (done && !agent.m_pathPartial) dtVcopy(r.requested, end);
-    }
+    const bool done = followMovedDestination(r, agent, end);
     if (!done) {
         dtPolyRef* path = m.pathBuffer.data();
         float corridorEnd[3];
@@ -639,8 +660,14 @@ void NavMesh::writeBack(Record& r, NavAgent& agent, float deltaTime) {
     const Vec3 heading{ag.vel[0], 0.0f, ag.vel[2]};
     if (agent.updateRotation && deltaTime > 0 && heading.sqrMagnitude() > 1e-6f) {
         const Quat current = t.rotation();
-        const Quat wanted = Quat::lookRotation(heading, Vec3::up());
-        t.setRotation(Quat::rotateTowards(current, wanted, std::max(agent.angularSpeed, 0.0f) * deltaTime));
+        const Vec3 facing = current * Vec3::forward();
+        // Most agents already face their way: leave those alone.
+        const bool aligned = std::abs(facing.y) < 1e-4f && dot(facing, heading) > 0 &&
+                             std::abs(facing.x * heading.z - facing.z * heading.x) < 1e-4f * heading.magnitude();
+        if (!aligned) {
+            const Quat wanted = Quat::lookRotation(heading, Vec3::up());
+            t.setRotation(Quat::rotateTowards(current, wanted, std::max(agent.angularSpeed, 0.0f) * deltaTime));
+        }
     }
     r.seenVersion = t.hierarchyVersion();
 }

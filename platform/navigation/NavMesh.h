@@ -106,6 +106,7 @@ private:
     void leaveCrowd(Record& record, NavAgent& agent);
     void grow();
     void computePath(Record& record, NavAgent& agent);
+    bool followMovedDestination(Record& record, NavAgent& agent, const float* end);
     void syncParams(Record& record, const NavAgent& agent);
     void writeBack(Record& record, NavAgent& agent, float deltaTime);
 

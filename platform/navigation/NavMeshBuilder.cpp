@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <fmt/format.h>
 #include <thread>
+#include <cstdlib>
 #include <unordered_map>
 
 namespace {
@@ -375,6 +376,9 @@ bool NavMeshBuilder::buildRegions(rcContext& ctx, rcCompactHeightfield& chf, con
     // Layer partitioning: on tiles of a few hundred voxels it is as fast as the monotone one and
     // gives fewer, less sliver-like polygons than both it and the watershed (which also needs a
     // distance field, the slowest step of all).
+    const char* m = getenv("ZS_PART");
+    if (m && m[0] == 'w') return rcBuildDistanceField(&ctx, chf) && rcBuildRegions(&ctx, chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea);
+    if (m && m[0] == 'm') return rcBuildRegionsMonotone(&ctx, chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea);
     return rcBuildLayerRegions(&ctx, chf, cfg.borderSize, cfg.minRegionArea);
 }
 
@@ -415,7 +419,7 @@ NavMeshBuilder::MeshPtr NavMeshBuilder::build(const NavMeshBuildSettings& s, Sta
     cfg.walkableHeight = int(std::ceil(s.agentHeight / cfg.ch));
     cfg.walkableClimb = int(std::floor(s.agentMaxClimb / cfg.ch));
     cfg.walkableRadius = int(std::ceil(s.agentRadius / cfg.cs));
-    cfg.maxEdgeLen = int(12.0f / cfg.cs);
+    cfg.maxEdgeLen = getenv("ZS_EDGE") ? int(atof(getenv("ZS_EDGE")) / cfg.cs) : int(12.0f / cfg.cs);
     cfg.maxSimplificationError = 1.3f;
     cfg.minRegionArea = int(s.minRegionArea / (cfg.cs * cfg.cs));
     cfg.mergeRegionArea = 400;

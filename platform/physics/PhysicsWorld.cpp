@@ -525,7 +525,7 @@ void PhysicsWorldImpl::processTriggers() {
         for (int j = 0; j < m->getNumContacts(); ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             // Points just outside the shapes stay in the manifold for a while; only touching counts.
-            if (pt.getDistance() > 1) continue;
+            if (pt.getDistance() > 0) continue;
             ColliderState* c0 = colliderAt(m->getBody0(), pt.m_index0);
             ColliderState* c1 = colliderAt(m->getBody1(), pt.m_index1);
             if (!c0 || !c1) continue;

@@ -108,6 +108,16 @@ TEST(NavAgent, PathIsPendingOnlyUntilTheFramesNavigationPhase) {
     EXPECT_TRUE(a.hasPath());
     EXPECT_GT(a.remainingDistance(), 13.5f) << "round the wall, not straight through";
 
+    // A destination moved a little (a chased target) is followed at once; a new one waits.
+    ASSERT_TRUE(a.setDestination({0.4f, 0, 5.2f}));
+    EXPECT_FALSE(a.pathPending());
+    EXPECT_TRUE(a.hasPath());
+    ASSERT_TRUE(a.setDestination({-7, 0, 5}));
+    EXPECT_TRUE(a.pathPending());
+    w.step();
+    EXPECT_FALSE(a.pathPending());
+    EXPECT_GT(walkUntilNear(w, a, {-7, 0, 5}, 0.1f, 6), 0.0f) << "the last destination counts";
+
     // Asked in update: ready by lateUpdate of the same frame. Asked in lateUpdate: ready by the
     // next frame's lateUpdate.
     struct Case {

@@ -213,3 +213,15 @@ TEST(PhysicsCharacterController, GroundProbeFromInsideTheCapsuleAndIgnoredFallin
     EXPECT_LT(ignored.transform().position().y, 1.2f);
 }
 
+
+TEST(PhysicsCharacterController, IsPushedOutOfGeometryThatMovedIntoIt) {
+    PhysicsTestWorld w;
+    w.floor(0);
+    Player p = makePlayer(w, {0, 0.1f, 0});
+    w.simulate(0.2f);
+    // A wall appears with its face 0.2 m inside the capsule; the next move pushes the capsule out.
+    w.box("Door", {0.3f + 0.5f, 1.5f, 0}, {1, 3, 4});
+    w.simulate(0.1f);
+    EXPECT_NEAR(p.position().x, 0.3f - p.cc->radius, 0.01f);
+    EXPECT_TRUE(p.cc->isGrounded());
+}

@@ -1,0 +1,4 @@
+// game/economy/EconomyTypes.h — registration of the economy's component types.
+#pragma once
+class TypeRegistry;
+void registerEconomyTypes(TypeRegistry& registry);
