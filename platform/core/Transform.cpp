@@ -22,6 +22,7 @@ std::uint64_t g_transformStamp = 1;
 
 void Transform::touch() { m_version = ++g_transformStamp; }
 void Transform::markMoved() { touch(); }
+std::uint64_t Transform::globalStamp() { return g_transformStamp; }
 
 void Transform::setLocalPosition(Vec3 p) {
     m_localPosition = p;

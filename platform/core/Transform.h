@@ -77,6 +77,8 @@ public:
     std::uint64_t hierarchyVersion() const;
     std::uint64_t version() const { return m_version; }
 
+    /// The newest stamp of any transform in the process: unchanged means nothing moved anywhere.
+    static std::uint64_t globalStamp();
     /// Marks the transform as moved (re-parenting does this).
     void markMoved();
 

@@ -142,7 +142,6 @@ struct PhysicsWorldImpl {
     std::unordered_map<PairKey, TriggerContact, PairKeyHash> triggerContacts;
 
     // Change detection for lazy syncs (see movedSinceSync in PhysicsWorld.cpp).
-    std::unique_ptr<Transform> stampProbe;
     std::uint64_t lastStamp = 0;
 
     // ---- owners of Bullet objects ----

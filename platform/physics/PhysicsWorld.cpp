@@ -85,7 +85,6 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o, World& w) : owner(o), world(
     // Static geometry only moves when we move it, and then we update its box ourselves.
     dynamics.setForceUpdateAllAabbs(false);
     for (auto& row : layerMatrix) row = ~0u;
-    stampProbe = std::make_unique<Transform>();
     fixedStep = w.clock().fixedDeltaTime();
 }
 
@@ -163,19 +162,16 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 // ---- change detection ----
 
 bool PhysicsWorldImpl::movedSinceSync() {
-    // Every transform change takes a new stamp from one global counter. Touching our own probe takes
-    // the next one: when it is exactly one past the probe's last stamp, no transform anywhere changed
-    // in between. This keeps a query's check O(1) however many colliders there are.
-    stampProbe->markMoved();
-    const std::uint64_t now = stampProbe->version();
-    const bool moved = now != lastStamp + 1;
+    // Every transform change takes a new stamp from one global counter: an unchanged counter means
+    // nothing moved anywhere, which keeps a query's check O(1) however many colliders there are.
+    const std::uint64_t now = Transform::globalStamp();
+    const bool moved = now != lastStamp;
     lastStamp = now;
     return moved;
 }
 
 void PhysicsWorldImpl::noteSynced() {
-    stampProbe->markMoved();
-    lastStamp = stampProbe->version();
+    lastStamp = Transform::globalStamp();
 }
 
 void PhysicsWorldImpl::syncIfNeeded() {
