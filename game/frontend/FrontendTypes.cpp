@@ -1,6 +1,22 @@
 // game/frontend/FrontendTypes.cpp
 #include "game/frontend/FrontendTypes.h"
 
+#include "game/frontend/ControlsHelper.h"
 #include "game/frontend/FixedJoystick.h"
+#include "game/frontend/Minimap.h"
+#include "game/frontend/OpenLink.h"
+#include "game/frontend/PauseMenu.h"
+#include "game/frontend/SceneChangerScript.h"
+#include "game/frontend/StartupText.h"
+#include "game/frontend/videoManagerScript.h"
 
-void registerFrontendTypes(TypeRegistry& r) { r.add<FixedJoystick>(); }
+void registerFrontendTypes(TypeRegistry& r) {
+    r.add<FixedJoystick>()
+        .add<StartupText>()
+        .add<SceneChangerScript>()
+        .add<videoManagerScript>()
+        .add<PauseMenu>()
+        .add<OpenLink>()
+        .add<ControlsHelper>()
+        .add<Minimap>();
+}

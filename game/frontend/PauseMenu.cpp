@@ -1,0 +1,43 @@
+// game/frontend/PauseMenu.cpp
+#include "game/frontend/PauseMenu.h"
+
+#include "platform/app/AppServices.h"
+#include "platform/core/World.h"
+
+void PauseMenu::describe(TypeBuilder<PauseMenu>& t) {
+    t.name("PauseMenu")
+        .field("isPaused", &PauseMenu::isPaused)
+        .field("UI", &PauseMenu::UI)
+        .handler("Pause", &PauseMenu::Pause)
+        .handler("Continue", &PauseMenu::Continue)
+        .handler("Return", &PauseMenu::Return);
+}
+ZS_COMPONENT(PauseMenu);
+
+void PauseMenu::start() { UI->enabled = false; }
+
+void PauseMenu::update() {
+    // Runs while paused too: the frame goes on with a time scale of 0.
+    if (world().input().getButtonDown("Cancel")) {
+        if (isPaused)
+            Continue();
+        else
+            Pause();
+    }
+}
+
+void PauseMenu::Pause() {
+    world().setTimeScale(0);
+    UI->enabled = true;
+    world().input().setCursorLockState(CursorLockMode::Locked);
+    isPaused = true;
+}
+
+void PauseMenu::Continue() {
+    world().setTimeScale(1);
+    UI->enabled = false;
+    world().input().setCursorLockState(CursorLockMode::None);
+    isPaused = false;
+}
+
+void PauseMenu::Return() { world().system<AppServices>().quit(); }
