@@ -1,8 +1,297 @@
 // app/Autopilot.cpp
 #include "app/Autopilot.h"
 
-#include "platform/core/World.h"
+#include <fmt/format.h>
 
-void Autopilot::beforeFrame(World&) {
-    // Nothing to play yet: the demo scenes run by themselves.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "game/bootstrap/FirstPersonController.h"
+#include "game/bootstrap/HealthManager.h"
+#include "game/weapons/WeaponBase.h"
+#include "game/weapons/WeaponManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/math/MathUtil.h"
+#include "platform/navigation/NavMesh.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/ui/TextLabel.h"
+
+namespace {
+
+constexpr float kSightRange = 60;       ///< metres the bot looks for zombies
+constexpr float kScanRate = 40;         ///< degrees per second of looking around with nothing to face
+constexpr float kReplanSeconds = 0.75f; ///< a retreat route is chosen again this often
+constexpr float kCornerReached = 0.5f;  ///< metres from a route corner that count as there
+constexpr float kHalfHeight = 0.9f;     ///< the player's eye-less body: root to feet, metres
+
+float horizontalDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+bool belongsTo(const SceneObject* hit, const SceneObject& owner) {
+    return hit && (hit == &owner || hit->isDescendantOf(owner));
+}
+
+/// The nearest hit along a ray that is not the player himself (the eye sits inside his body).
+std::optional<RaycastHit> firstHitPast(World& world, SceneObject& player, Vec3 origin, Vec3 direction, float range) {
+    for (RaycastHit& h : world.system<PhysicsWorld>().raycastAll(origin, direction, range))
+        if (!belongsTo(h.object.get(), player)) return h;
+    return std::nullopt;
+}
+
+std::string labelText(World& world, const char* path) {
+    SceneObject* o = world.findPath(path);
+    TextLabel* l = o ? o->getComponent<TextLabel>() : nullptr;
+    return l ? l->text : std::string();
+}
+
+}  // namespace
+
+std::string Autopilot::summary() const {
+    return fmt::format("autopilot: kills={} shots={} reloads={} {} {} {}", kills(), m_shots, m_reloads,
+                       m_fund.empty() ? "Fund: -" : m_fund, m_level.empty() ? "Level: -" : m_level,
+                       m_exp.empty() ? "Exp: -" : m_exp);
+}
+
+void Autopilot::releaseAll(World& world) {
+    Input& in = world.input();
+    in.setAxis("Horizontal", 0);
+    in.setAxis("Vertical", 0);
+    in.setAxis("mouseX", 0);
+    in.setAxis("mouseY", 0);
+    in.releaseButton("Fire2");
+    m_path.clear();
+    m_retreating = false;
+}
+
+void Autopilot::adoptPlayer(World& world, SceneObject* player) {
+    // A new level makes a new player: what the last one killed stays counted.
+    m_killsBanked += m_killsNow;
+    m_killsNow = 0;
+    m_player = Ref<SceneObject>(player);
+    m_lastWeapon.reset();
+    m_lastLoaded = -1;
+    m_wasReloading = false;
+    m_framesPlayed = 0;
+    releaseAll(world);
+    // A thumb resting on the aim button keeps aiming, as the desktop's held right button does.
+    world.input().setRepeatWhileHeld("Fire2", true);
+}
+
+void Autopilot::beforeFrame(World& world) {
+    SceneObject* player = world.findWithTag("Player");
+    if (player != m_player.get()) adoptPlayer(world, player);
+    if (!player) return;
+    // Before his first frame the labels still show the scene's placeholders.
+    if (m_framesPlayed++ > 0) reportHud(world);
+
+    int killed = 0;
+    for (WeaponBase* w : player->getComponentsInChildren<WeaponBase>(true)) killed += w->enemiesKilled;
+    m_killsNow = killed;
+
+    HealthManager* health = player->getComponent<HealthManager>();
+    FirstPersonController* fpc = player->getComponent<FirstPersonController>();
+    SceneObject* eyeObject = player->find("FirstPersonCharacter");
+    if (!fpc || !eyeObject || (health && health->IsDead()) || !fpc->isActiveAndEnabled()) {
+        releaseAll(world);
+        return;
+    }
+    Transform& eye = eyeObject->transform();
+
+    WeaponBase* weapon = nullptr;
+    if (auto* slots = player->getComponentInChildren<WeaponManager>())
+        if (SceneObject* go = slots->currentWeaponGO.get(); go && go->activeInHierarchy())
+            weapon = go->getComponent<WeaponBase>();
+
+    const std::vector<Zombie> zombies = findZombies(world, *player, eye.position());
+    const Zombie* target = nullptr;
+    for (const Zombie& z : zombies)
+        if (z.visible && (!target || z.distance < target->distance)) target = &z;
+    // Nobody in sight: face the nearest one anyway, ready for when he rounds the cover.
+    const Zombie* facing = target;
+    for (const Zombie& z : zombies)
+        if (!facing || z.distance < facing->distance) facing = &z;
+
+    turnToward(world, *fpc, *player, eye, facing);
+    fightWith(world, *player, weapon, eye, target);
+    walk(world, *player, zombies);
+}
+
+std::vector<Autopilot::Zombie> Autopilot::findZombies(World& world, SceneObject& player, Vec3 eye) {
+    std::vector<Zombie> out;
+    for (HealthManager* h : world.findComponents<HealthManager>()) {
+        // Forwarding holders (heads and limbs) belong to a main holder that is listed itself.
+        if (h->referer.get() || h->IsDead()) continue;
+        SceneObject& o = h->object();
+        if (belongsTo(&o, player)) continue;
+        Vec3 aim = o.transform().position();
+        if (Collider* c = o.getComponent<Collider>(); c && c->isActiveAndEnabled() && !c->isTrigger)
+            aim = c->bounds().center;
+        const float d = distance(aim, eye);
+        if (d > kSightRange) continue;
+        auto hit = firstHitPast(world, player, eye, aim - eye, d + 0.5f);
+        out.push_back({&o, aim, d, hit && belongsTo(hit->object.get(), o)});
+    }
+    return out;
+}
+
+void Autopilot::turnToward(World& world, FirstPersonController& fpc, SceneObject& player, Transform& eye,
+                           const Zombie* target) {
+    Input& in = world.input();
+    const float dt = world.frameTime;
+    MouseLook& look = fpc.mouseLook();
+    const float yaw = player.transform().eulerAngles().y;
+    float pitch = eye.localEulerAngles().x;
+    if (pitch > 180) pitch -= 360;
+    float wantYaw = yaw + kScanRate * dt;
+    float wantPitch = 0;
+    if (target) {
+        const Vec3 to = target->aimPoint - eye.position();
+        wantYaw = std::atan2(to.x, to.z) * kRad2Deg;
+        // Positive pitch looks down.
+        wantPitch = -std::atan2(to.y, std::hypot(to.x, to.z)) * kRad2Deg;
+    }
+    const float maxStep = maxTurnRate * dt;
+    // Half the remaining angle each frame, no faster than a thumb can swipe.
+    const float stepYaw = clamp(deltaAngle(yaw, wantYaw) * 0.5f, -maxStep, maxStep);
+    const float stepPitch = clamp((wantPitch - pitch) * 0.5f, -maxStep, maxStep);
+    in.setAxis("mouseX", look.XSensitivity != 0 ? stepYaw / look.XSensitivity : 0);
+    // The view also takes this frame's recoil kick upward: pull down against it.
+    in.setAxis("mouseY", look.YSensitivity != 0 ? -(stepPitch + look.recoil) / look.YSensitivity : 0);
+}
+
+void Autopilot::fightWith(World& world, SceneObject& player, WeaponBase* weapon, Transform& eye, const Zombie* target) {
+    Input& in = world.input();
+    if (weapon != m_lastWeapon.get()) {
+        m_lastWeapon = Ref<WeaponBase>(weapon);
+        m_lastLoaded = weapon ? weapon->loadedBullets : -1;
+        m_wasReloading = weapon && weapon->IsReloading();
+    }
+    if (!weapon) {
+        in.releaseButton("Fire2");
+        return;
+    }
+    if (weapon->loadedBullets < m_lastLoaded) m_shots += m_lastLoaded - weapon->loadedBullets;
+    m_lastLoaded = weapon->loadedBullets;
+    if (weapon->IsReloading() && !m_wasReloading) {
+        ++m_reloads;
+        Log::debug(fmt::format("autopilot: reloading {} at {} / {}", weapon->weaponName, weapon->loadedBullets,
+                               weapon->bulletsLeft));
+    }
+    m_wasReloading = weapon->IsReloading();
+
+    bool onTarget = false;
+    if (target) {
+        const Vec3 to = target->aimPoint - eye.position();
+        onTarget = angle(eye.forward(), to) < aimCone;
+    }
+    in.setButton("Fire2", onTarget && !weapon->IsReloading());
+
+    bool underCrosshair = false;
+    if (target) {
+        auto hit = firstHitPast(world, player, eye.position(), eye.forward(), kSightRange);
+        underCrosshair = hit && belongsTo(hit->object.get(), *target->object);
+    }
+    const bool ready = weapon->IsEnabled() && !weapon->IsReloading() && weapon->FireTimer() >= weapon->fireRate;
+    if (underCrosshair && ready && weapon->loadedBullets > 0) {
+        in.tapButton("Shoot");
+        return;
+    }
+    const bool empty = weapon->loadedBullets <= 0;
+    // With nobody in sight a person also tops up a magazine that is running low.
+    const bool low = !target && weapon->loadedBullets * 3 < weapon->bulletsPerMag;
+    if ((empty || low) && weapon->bulletsLeft > 0 && !weapon->IsReloading()) in.tapButton("Reload");
+}
+
+void Autopilot::walk(World& world, SceneObject& player, const std::vector<Zombie>& zombies) {
+    Input& in = world.input();
+    const Vec3 pos = player.transform().position();
+    const Vec3 feet = pos - Vec3{0, kHalfHeight, 0};
+    float nearest = std::numeric_limits<float>::infinity();
+    for (const Zombie& z : zombies) nearest = std::min(nearest, horizontalDistance(z.object->transform().position(), pos));
+    const double now = world.clock().unscaledTimePrecise();
+    // Some slack before standing again, so the bot does not stop and start at the edge.
+    if (nearest < tooClose) {
+        if (!m_retreating || now >= m_replanAt || m_path.empty()) {
+            planRetreat(world, feet, zombies);
+            m_replanAt = now + kReplanSeconds;
+        }
+        m_retreating = true;
+    } else if (nearest > tooClose + 2) {
+        m_retreating = false;
+        m_path.clear();
+    }
+    while (!m_path.empty() && horizontalDistance(m_path.front(), feet) < kCornerReached) m_path.erase(m_path.begin());
+    Vec3 dir;
+    if (m_retreating && !m_path.empty()) {
+        dir = m_path.front() - feet;
+    } else if (m_retreating) {
+        // Nowhere on the mesh to go: sidestep the nearest zombie.
+        for (const Zombie& z : zombies)
+            if (horizontalDistance(z.object->transform().position(), pos) <= nearest + 1e-3f) {
+                const Vec3 away = pos - z.object->transform().position();
+                dir = {away.z, 0, -away.x};
+            }
+    }
+    dir.y = 0;
+    if (dir.sqrMagnitude() < 1e-8f) {
+        in.setAxis("Horizontal", 0);
+        in.setAxis("Vertical", 0);
+        return;
+    }
+    dir = dir.normalized();
+    const Transform& body = player.transform();
+    in.setAxis("Horizontal", dot(dir, body.right()));
+    in.setAxis("Vertical", dot(dir, body.forward()));
+}
+
+bool Autopilot::planRetreat(World& world, Vec3 feet, const std::vector<Zombie>& zombies) {
+    NavMesh& nav = world.system<NavMesh>();
+    m_path.clear();
+    float bestScore = -std::numeric_limits<float>::infinity();
+    for (float radius : {5.0f, 9.0f}) {
+        for (int i = 0; i < 16; ++i) {
+            const float a = float(i) * 22.5f * kDeg2Rad;
+            auto spot = nav.samplePosition(feet + Vec3{std::sin(a), 0, std::cos(a)} * radius, 1.5f);
+            if (!spot) continue;
+            bool complete = false;
+            std::vector<Vec3> path = nav.findPath(feet, *spot, &complete);
+            if (path.size() < 2 || !complete) continue;
+            float length = 0;
+            for (std::size_t k = 1; k < path.size(); ++k) length += distance(path[k - 1], path[k]);
+            if (length > radius * 1.8f) continue;  // around a wall: not a way out
+            // Safest: far from every zombie at the end and along the way.
+            float atEnd = std::numeric_limits<float>::infinity();
+            float onTheWay = std::numeric_limits<float>::infinity();
+            for (const Zombie& z : zombies) {
+                const Vec3 zp = z.object->transform().position();
+                atEnd = std::min(atEnd, horizontalDistance(zp, *spot));
+                for (const Vec3& c : path) onTheWay = std::min(onTheWay, horizontalDistance(zp, c));
+            }
+            const float score = atEnd + 0.5f * onTheWay - 0.1f * length;
+            if (score > bestScore) {
+                bestScore = score;
+                m_path.assign(path.begin() + 1, path.end());
+            }
+        }
+    }
+    return !m_path.empty();
+}
+
+void Autopilot::reportHud(World& world) {
+    std::string fund = labelText(world, "UI/InGameUI/CharacterStatus/FundText");
+    std::string level = labelText(world, "UI/InGameUI/CharacterStatus/LevelText");
+    std::string exp = labelText(world, "UI/InGameUI/CharacterStatus/ExpText");
+    if (fund == m_fund && level == m_level && exp == m_exp) return;
+    if (!m_level.empty() && level != m_level && !level.empty())
+        Log::debug(fmt::format("autopilot: level up: {}", level));
+    m_fund = std::move(fund);
+    m_level = std::move(level);
+    m_exp = std::move(exp);
+    Log::debug(fmt::format("autopilot: {} | {} | {}", m_fund, m_level, m_exp));
 }

@@ -1,11 +1,69 @@
 // app/Autopilot.h — the bot that plays headless runs (--autopilot) through the virtual input only,
-// as a person would. Until the game has something to play it only watches.
+// as a person would: it turns toward the nearest zombie it can see, aims and shoots when the
+// zombie is under the crosshair, reloads an empty magazine, and walks away (along the navigation
+// mesh) from zombies that come too close. It reads what a player sees: the scene, the labels and
+// the weapon in hand.
 #pragma once
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/math/Vec.h"
 
 class World;
+class SceneObject;
+class WeaponBase;
+class FirstPersonController;
+class Transform;
 
 class Autopilot {
 public:
+    /// Metres: zombies nearer than this make the bot walk away.
+    float tooClose = 7;
+    /// Degrees per second the bot turns at most (a quick thumb on a touch screen).
+    float maxTurnRate = 300;
+    /// Degrees off the target below which the bot aims down the sights.
+    float aimCone = 10;
+
     /// Called before each frame; feeds the world's input.
     void beforeFrame(World& world);
+
+    /// Kills made by the players the bot has played so far (their weapons' kill counts).
+    int kills() const { return m_killsBanked + m_killsNow; }
+    int shots() const { return m_shots; }
+    int reloads() const { return m_reloads; }
+    /// One line for the end of a run.
+    std::string summary() const;
+
+private:
+    struct Zombie {
+        SceneObject* object;
+        Vec3 aimPoint;
+        float distance;
+        bool visible;
+    };
+
+    void releaseAll(World& world);
+    void adoptPlayer(World& world, SceneObject* player);
+    std::vector<Zombie> findZombies(World& world, SceneObject& player, Vec3 eye);
+    void turnToward(World& world, FirstPersonController& fpc, SceneObject& player, Transform& eye,
+                    const Zombie* target);
+    void fightWith(World& world, SceneObject& player, WeaponBase* weapon, Transform& eye, const Zombie* target);
+    void walk(World& world, SceneObject& player, const std::vector<Zombie>& zombies);
+    bool planRetreat(World& world, Vec3 feet, const std::vector<Zombie>& zombies);
+    void reportHud(World& world);
+
+    Ref<SceneObject> m_player;
+    int m_killsBanked = 0;
+    int m_killsNow = 0;
+    int m_shots = 0;
+    int m_reloads = 0;
+    int m_lastLoaded = -1;
+    Ref<WeaponBase> m_lastWeapon;
+    bool m_wasReloading = false;
+    std::vector<Vec3> m_path;
+    double m_replanAt = 0;
+    bool m_retreating = false;
+    int m_framesPlayed = 0;  ///< frames with the current player
+    std::string m_fund, m_level, m_exp;
 };

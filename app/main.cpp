@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
         options.autopilot = true;
         if (!options.seconds && !options.frames) options.seconds = 120;
     }
+    // The bot plays a level, not the menus: without a scene of its own choosing it plays Demogame.
+    if (options.autopilot && options.scene.empty()) options.scene = "Demogame";
 
     Application app(options);
     app.typeRegistrations.push_back(registerGameTypes);
@@ -56,5 +58,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         return 1;
     }
-    return app.runHeadless();
+    const int status = app.runHeadless();
+    if (options.autopilot) {
+        std::puts(autopilot.summary().c_str());
+        std::fflush(stdout);
+    }
+    return status;
 }

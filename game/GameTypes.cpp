@@ -3,6 +3,7 @@
 
 #include "game/bootstrap/BootstrapTypes.h"
 #include "game/economy/EconomyTypes.h"
+#include "game/enemies/EnemiesTypes.h"
 #include "game/frontend/FrontendTypes.h"
 #include "game/weapons/WeaponsTypes.h"
 
@@ -11,4 +12,5 @@ void registerGameTypes(TypeRegistry& registry) {
     registerFrontendTypes(registry);
     registerWeaponsTypes(registry);
     registerEconomyTypes(registry);
+    registerEnemiesTypes(registry);
 }

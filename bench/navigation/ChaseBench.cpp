@@ -51,7 +51,8 @@ public:
 protected:
     void update() override {
         angle += 3.0f / ChaseLevel::kCircleRadius * world().clock().deltaTime();
-        transform().setPosition({ChaseLevel::kCircleRadius * std::cos(angle), 0, ChaseLevel::kCircleRadius * std::sin(angle)});
+        transform().setPosition(
+            {ChaseLevel::kCircleRadius * std::cos(angle), 0, ChaseLevel::kCircleRadius * std::sin(angle)});
     }
 };
 

@@ -23,7 +23,8 @@ struct ChaseLevel {
         addBox({-kHalfSize, -1.0f, -kHalfSize}, {kHalfSize, 0.0f, kHalfSize});
         while (int(boxes.size()) < boxCount + 1) {
             const float sx = random.range(2.0f, 8.0f), sz = random.range(2.0f, 8.0f);
-            const float cx = random.range(-kHalfSize + 5, kHalfSize - 5), cz = random.range(-kHalfSize + 5, kHalfSize - 5);
+            const float cx = random.range(-kHalfSize + 5, kHalfSize - 5),
+                        cz = random.range(-kHalfSize + 5, kHalfSize - 5);
             const Vec3 lo{cx - sx * 0.5f, 0.0f, cz - sz * 0.5f}, hi{cx + sx * 0.5f, 3.0f, cz + sz * 0.5f};
             if (touchesCircle(lo, hi)) continue;
             addBox(lo, hi);
@@ -54,7 +55,8 @@ private:
         for (int i = 0; i < 8; ++i)
             vertices.push_back({(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});
         // Outward faces: (b - a) x (c - a) points out of the box.
-        static const int faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+        static const int faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                        {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
         for (auto& f : faces)
             for (int k : {f[0], f[1], f[2], f[0], f[2], f[3]}) indices.push_back(base + k);
     }

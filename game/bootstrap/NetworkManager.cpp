@@ -1,6 +1,7 @@
 // game/bootstrap/NetworkManager.cpp
 #include "game/bootstrap/NetworkManager.h"
 
+#include "game/enemies/EnemySpawner.h"
 #include "platform/core/World.h"
 
 void NetworkManager::describe(TypeBuilder<NetworkManager>& t) {
@@ -25,4 +26,6 @@ void NetworkManager::awake() {
     m_player = created;
     inGameUI->setActive(true);
     enemySpawner->setActive(true);
+    // The spawner first uses its target in its first frame, which comes after this.
+    if (auto* spawner = enemySpawner->getComponent<EnemySpawner>()) spawner->target = created;
 }

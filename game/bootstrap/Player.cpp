@@ -2,6 +2,7 @@
 #include "game/bootstrap/Player.h"
 
 #include "game/bootstrap/FirstPersonController.h"
+#include "game/weapons/WeaponBase.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/physics/CharacterController.h"
@@ -24,7 +25,10 @@ void Player::update() {
         startRoutine(ShowDeadScreen(), "ShowDeadScreen");
         // Only what is active now: weapons waiting inactive in the holder are left as they are.
         for (Component* c : object().getComponentsInChildren<Component>()) {
-            if (auto* fpc = dynamic_cast<FirstPersonController*>(c)) DisableController(*fpc);
+            if (auto* weapon = dynamic_cast<WeaponBase*>(c))
+                DisableWeapon(*weapon);
+            else if (auto* fpc = dynamic_cast<FirstPersonController*>(c))
+                DisableController(*fpc);
         }
     }
     // Asked every frame until the scene is replaced; the scene manager keeps one pending load.
@@ -32,6 +36,12 @@ void Player::update() {
 }
 
 void Player::LoadScene(int sceneIndex) { world().system<SceneManager>().loadScene(sceneIndex); }
+
+void Player::DisableWeapon(WeaponBase& weapon) {
+    weapon.stopRoutine(WeaponBase::kDisableFireRoutine);
+    weapon.stopRoutine(WeaponBase::kPrepareWeaponRoutine);
+    weapon.setIsEnabled(false);
+}
 
 void Player::DisableController(FirstPersonController& controller) { controller.enabled = false; }
 

@@ -6,6 +6,7 @@
 #include "platform/core/TypeRegistry.h"
 
 class FirstPersonController;
+class WeaponBase;
 
 class Player : public Component {
 public:
@@ -16,6 +17,9 @@ public:
     /// Waits 3 s of scaled time, then loads the home scene (build index 0).
     Routine GoToHomeScene();
     void LoadScene(int sceneIndex);
+    /// Disables the weapon for good: also ends a dry-pull pause or a draw under way, either of
+    /// which would otherwise enable it again after death.
+    void DisableWeapon(WeaponBase& weapon);
     void DisableController(FirstPersonController& controller);
     /// The dead-screen fade (not started).
     Routine ShowDeadScreen();

@@ -82,8 +82,7 @@ void NavCrowd::setPath(int index, dtPolyRef targetRef, const float* targetPos, c
 
 bool NavCrowd::moveTarget(int index, const float* targetPos, dtNavMeshQuery& query) {
     dtCrowdAgent& ag = *m_crowd->getEditableAgent(index);
-    if (!ag.corridor.moveTargetPosition(targetPos, &query, m_crowd->getFilter(ag.params.queryFilterType)))
-        return false;
+    if (!ag.corridor.moveTargetPosition(targetPos, &query, m_crowd->getFilter(ag.params.queryFilterType))) return false;
     // The walk stops at walls: only a point reached in full is the new destination.
     if (dtVdist2DSqr(ag.corridor.getTarget(), targetPos) > 1e-6f) return false;
     ag.targetRef = ag.corridor.getLastPoly();

@@ -9,8 +9,8 @@
 // dtCrowd plans paths itself through a queue that does a few hundred search steps per update in
 // total, so with many agents asking at once a path can take many frames. Agents here need their
 // path the frame they asked for it, so the navigation mesh computes it with its own query and
-// hands it over with setPath(); the crowd then only follows, steers, avoids and replans the rare
-// path that was cut short. setPath() writes the agent's corridor and target fields, which dtCrowd
+// hands it over with setPath(), targeting the corridor's own end; the crowd then only follows,
+// steers and avoids. setPath() writes the agent's corridor and target fields, which dtCrowd
 // exposes for exactly this kind of use (they are what its own path queue writes on completion).
 #pragma once
 #include <DetourCrowd.h>
@@ -48,7 +48,8 @@ public:
     const dtQueryFilter& filter() const { return *m_crowd->getFilter(0); }
 
     /// Gives an agent a path: the corridor `path` (starting at the agent's polygon, at most
-    /// kMaxPath - 1 polygons) leading to `corridorEnd`, for the request (targetRef, targetPos).
+    /// kMaxPath - 1 polygons) leading to `corridorEnd`, for the request (targetRef, targetPos);
+    /// a request other than the corridor's own end makes the crowd plan the rest itself later.
     /// `partial` when the corridor ends short of the request.
     void setPath(int index, dtPolyRef targetRef, const float* targetPos, const dtPolyRef* path, int pathCount,
                  const float* corridorEnd, bool partial);

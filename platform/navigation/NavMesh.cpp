@@ -7,9 +7,9 @@
 #include <DetourNavMeshQuery.h>
 #include <DetourNode.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <limits>
 
 #include "platform/core/Log.h"
@@ -32,12 +32,23 @@ constexpr float kIncrementalRange = 1.0f;
 /// ...but a path that has been moved that way for this long (seconds) is planned afresh, so that
 /// a destination walking round an obstacle does not leave the path looping behind it.
 constexpr float kFullReplanSeconds = 1.0f;
+/// Agents hold at most this many polygons of their path. dtCrowd walks an agent's whole corridor
+/// every step looking for its next corners, the largest single cost of a step; the rest of a
+/// longer path is planned again when the agent comes near the end of what it holds (or sooner,
+/// at its next destination). A far pursuer gets a new destination every few seconds anyway.
+constexpr int kCorridorPolys = 4;
+/// ...and gets the rest of its path this far (metres) before the end of what it holds, so that it
+/// never brakes for that end. What it holds reaches at least twice as far.
+constexpr float kCorridorRenewDistance = 3.0f;
 /// Half size of the box searched for the mesh point under a destination, metres.
 const float kDestinationExtents[3] = {2.0f, 4.0f, 2.0f};
 /// First crowd size; it doubles when full.
 constexpr int kInitialCapacity = 256;
-/// Agents take other agents and walls into account within this many of their radii.
-constexpr float kNeighbourRange = 6.0f;
+/// Agents take other agents and walls into account within this many of their radii, or within a
+/// second of travel when that is farther. (The neighbour search is a large share of a crowd step:
+/// a short range keeps thousands of agents affordable.)
+constexpr float kNeighbourRange = 4.0f;
+constexpr float kNeighbourSeconds = 1.0f;
 /// Longest crowd step (seconds): a long frame is walked in several.
 constexpr float kMaxCrowdStep = 0.1f;
 constexpr int kMaxCrowdSteps = 5;
@@ -121,8 +132,10 @@ struct NavMesh::Record {
     Vec3 lastWritten{kInfinity, kInfinity, kInfinity};
     bool needsPath = false;
     float sinceFullPlan = 0;
-    dtCrowdAgentParams sent{};  ///< parameters the crowd has
+    dtCrowdAgentParams sent{};       ///< parameters the crowd has
     float requested[3] = {0, 0, 0};  ///< the destination's mesh point the path was planned for
+    bool shortened = false;          ///< the crowd holds only the start of the path
+    bool renewing = false;           ///< needsPath is for the rest of a shortened path
 };
 
 struct NavMesh::Impl {
@@ -135,6 +148,8 @@ struct NavMesh::Impl {
     bool everBuilt = false;
     std::vector<NavMesh::Record> records;
     std::vector<dtPolyRef> pathBuffer = std::vector<dtPolyRef>(NavCrowd::kMaxPath);
+    std::vector<float> cornerBuffer = std::vector<float>(NavCrowd::kMaxPath * 6);
+    std::vector<dtPolyRef> cornerRefs = std::vector<dtPolyRef>(NavCrowd::kMaxPath * 2);
 };
 
 NavMesh::NavMesh(World& world) : WorldSystem(world), m_impl(std::make_unique<Impl>()) {}
@@ -156,7 +171,8 @@ dtCrowdAgentParams agentParams(const NavAgent& a, float maxSpeed, bool avoid) {
     p.height = std::max(a.height, 0.01f);
     p.maxAcceleration = std::max(a.acceleration, 0.0f);
     p.maxSpeed = std::max(maxSpeed, 0.0f);
-    p.collisionQueryRange = p.radius * kNeighbourRange;
+    p.collisionQueryRange =
+        std::max(p.radius * kNeighbourRange, p.radius + std::max(a.speed, 0.0f) * kNeighbourSeconds);
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = 0.0f;
     // No separation force: it pushes agents walking side by side metres apart off their paths;
@@ -173,7 +189,7 @@ dtCrowdAgentParams agentParams(const NavAgent& a, float maxSpeed, bool avoid) {
 bool sameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
     return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
            a.maxSpeed == b.maxSpeed && a.updateFlags == b.updateFlags &&
-           a.obstacleAvoidanceType == b.obstacleAvoidanceType;
+           a.collisionQueryRange == b.collisionQueryRange && a.obstacleAvoidanceType == b.obstacleAvoidanceType;
 }
 
 }  // namespace
@@ -191,8 +207,8 @@ bool NavMesh::rebuild() {
     std::vector<int> indices;
     std::string error;
     for (Collider* c : w.findComponents<Collider>()) {
-        if (!c->navigationStatic || !c->isActiveAndEnabled() || c->isTrigger ||
-            c->kind() == ColliderKind::Controller || c->attachedRigidbody())
+        if (!c->navigationStatic || !c->isActiveAndEnabled() || c->isTrigger || c->kind() == ColliderKind::Controller ||
+            c->attachedRigidbody())
             continue;
         vertices.clear();
         indices.clear();
@@ -343,8 +359,8 @@ std::vector<Vec3> NavMesh::findPath(Vec3 from, Vec3 to, bool* complete) const {
     if (count == 0) return out;
     std::vector<float> corners(std::size_t(kQueryNodes) * 3);
     int cornerCount = 0;
-    if (dtStatusFailed(m.query->findStraightPath(start, pathEnd, polys.data(), count, corners.data(), nullptr,
-                                                 nullptr, &cornerCount, kQueryNodes)))
+    if (dtStatusFailed(m.query->findStraightPath(start, pathEnd, polys.data(), count, corners.data(), nullptr, nullptr,
+                                                 &cornerCount, kQueryNodes)))
         return out;
     out.reserve(std::size_t(cornerCount));
     for (int i = 0; i < cornerCount; ++i) out.push_back(toVec(&corners[std::size_t(i) * 3]));
@@ -414,11 +430,11 @@ std::string NavMesh::debugDump() const {
         out += fmt::format("  bounds ({:.2f}, {:.2f}, {:.2f}) .. ({:.2f}, {:.2f}, {:.2f})\n", st.boundsMin.x,
                            st.boundsMin.y, st.boundsMin.z, st.boundsMax.x, st.boundsMax.y, st.boundsMax.z);
     }
-    out += fmt::format("  settings: agent radius {} height {} climb {} slope {}; cell {} x {}; tile {}\n",
-                       s.agentRadius, s.agentHeight, s.agentMaxClimb, s.agentMaxSlope, s.cellSize, s.cellHeight,
-                       s.tileSize);
-    out += fmt::format("  agents: {} registered, {} on the mesh, crowd capacity {}\n", registeredAgents(),
-                       agentCount(), crowdCapacity());
+    out +=
+        fmt::format("  settings: agent radius {} height {} climb {} slope {}; cell {} x {}; tile {}\n", s.agentRadius,
+                    s.agentHeight, s.agentMaxClimb, s.agentMaxSlope, s.cellSize, s.cellHeight, s.tileSize);
+    out += fmt::format("  agents: {} registered, {} on the mesh, crowd capacity {}\n", registeredAgents(), agentCount(),
+                       crowdCapacity());
     return out;
 }
 
@@ -473,6 +489,7 @@ bool NavMesh::place(Record& r, NavAgent& agent, Vec3 position) {
     if (r.crowdIndex < 0) return false;
     r.lastWritten = {kInfinity, kInfinity, kInfinity};
     r.sinceFullPlan = 0;
+    r.shortened = r.renewing = false;
     agent.m_onNavMesh = true;
     agent.m_nextPosition = toVec(nearest) + Vec3{0, agent.baseOffset, 0};
     return true;
@@ -492,8 +509,13 @@ void NavMesh::grow() {
         Log::error(fmt::format("navigation mesh: out of memory growing the crowd past {} agents", m.crowd->capacity()));
         return;
     }
-    for (auto& r : m.records)
-        if (r.crowdIndex >= 0) r.crowdIndex = bigger->adopt(m.crowd->agent(r.crowdIndex));
+    // The records own the slots, so renumbering them is all it takes.
+    for (auto& r : m.records) {
+        if (r.crowdIndex < 0) continue;
+        r.crowdIndex = bigger->adopt(m.crowd->agent(r.crowdIndex));
+        if (r.crowdIndex < 0)
+            if (NavAgent* a = r.agent.get()) a->m_onNavMesh = false;
+    }
     m.crowd = std::move(bigger);
 }
 
@@ -504,8 +526,8 @@ bool NavMesh::setDestination(NavAgent& agent, Vec3 target) {
     if (r.crowdIndex < 0 && m.crowd) place(r, agent, agent.transform().position());
     if (r.crowdIndex < 0) {
         if (!agent.m_warnedOffMesh)
-            Log::warning(fmt::format("{}: setDestination ignored: the agent is not on the navigation mesh",
-                                     agent.logName()));
+            Log::warning(
+                fmt::format("{}: setDestination ignored: the agent is not on the navigation mesh", agent.logName()));
         agent.m_warnedOffMesh = true;
         return false;
     }
@@ -533,8 +555,13 @@ bool NavMesh::followMovedDestination(Record& r, NavAgent& agent, const float* en
     if (!agent.m_hasPath || ag.targetState != DT_CROWDAGENT_TARGET_VALID || r.sinceFullPlan >= kFullReplanSeconds ||
         dtVdist(end, r.requested) >= kIncrementalRange)
         return false;
-    // One that cannot be reached keeps its path to the nearest reachable point for a while.
+    // One that cannot be reached keeps its path to the nearest reachable point for a while, and
+    // one far along a path held in part does not change that part.
     if (agent.m_pathPartial) return true;
+    if (r.shortened) {
+        dtVcopy(r.requested, end);
+        return true;
+    }
     // One being chased drags the end of the path along.
     if (!dtVequal(end, ag.targetPos) && !crowd.moveTarget(r.crowdIndex, end, *m_impl->query)) return false;
     dtVcopy(r.requested, end);
@@ -565,7 +592,7 @@ void NavMesh::resetPath(NavAgent& agent) {
     Impl& m = *m_impl;
     Record& r = m.records[agent.m_entry];
     if (r.crowdIndex >= 0) m.crowd->resetPath(r.crowdIndex);
-    r.needsPath = false;
+    r.needsPath = r.shortened = r.renewing = false;
     agent.m_pathPending = false;
     agent.m_hasPath = false;
     agent.m_pathPartial = false;
@@ -580,6 +607,7 @@ void NavMesh::computePath(Record& r, NavAgent& agent) {
     const dtCrowdAgent& ag = crowd.agent(r.crowdIndex);
     auto fail = [&] {
         crowd.resetPath(r.crowdIndex);
+        r.shortened = false;
         agent.m_hasPath = false;
         agent.m_pathPartial = false;
         agent.m_remainingDistance = 0;
@@ -590,20 +618,42 @@ void NavMesh::computePath(Record& r, NavAgent& agent) {
         !nearestPoly(*m.query, m.filter, agent.m_destination, kDestinationExtents, endRef, end))
         return fail();
 
-    const bool done = followMovedDestination(r, agent, end);
-    if (!done) {
+    const bool renewing = r.renewing;
+    r.renewing = false;
+    if (renewing || !followMovedDestination(r, agent, end)) {
         dtPolyRef* path = m.pathBuffer.data();
         float corridorEnd[3];
         PathOutcome outcome;
-        const int count = planPath(*m.query, m.filter, ag.corridor.getFirstPoly(), ag.npos, endRef, end, path,
-                                   NavCrowd::kMaxPath - 1, corridorEnd, outcome);
+        int count = planPath(*m.query, m.filter, ag.corridor.getFirstPoly(), ag.npos, endRef, end, path,
+                             NavCrowd::kMaxPath - 1, corridorEnd, outcome);
         if (count == 0) return fail();
-        // A path cut short by the corridor's length keeps the real destination: the crowd extends
-        // it as the agent goes. One to the nearest reachable point ends there.
-        if (outcome == PathOutcome::Unreachable)
-            crowd.setPath(r.crowdIndex, path[count - 1], corridorEnd, path, count, corridorEnd, true);
-        else
-            crowd.setPath(r.crowdIndex, endRef, end, path, count, corridorEnd, outcome != PathOutcome::Reached);
+        r.shortened = false;
+        if (count > kCorridorPolys) {
+            // The crowd gets the start of the path, ending where the shortest way crosses into a
+            // later polygon: the corners up to there are those of the whole path.
+            float* points = m.cornerBuffer.data();
+            dtPolyRef* entered = m.cornerRefs.data();
+            int pointCount = 0;
+            const int maxPoints = int(m.cornerRefs.size());
+            if (dtStatusSucceed(m.query->findStraightPath(ag.npos, corridorEnd, path, count, points, nullptr, entered,
+                                                          &pointCount, maxPoints, DT_STRAIGHTPATH_ALL_CROSSINGS))) {
+                const float reach = 2.0f * kCorridorRenewDistance;
+                int polygon = 0;  // the path polygon the point enters
+                for (int i = 0; i < pointCount; ++i) {
+                    while (polygon < count && path[polygon] != entered[i]) ++polygon;
+                    if (polygon >= count) break;
+                    if (polygon >= kCorridorPolys && dtVdist2DSqr(ag.npos, &points[i * 3]) >= reach * reach) {
+                        dtVcopy(corridorEnd, &points[i * 3]);
+                        count = polygon;
+                        r.shortened = true;
+                        break;
+                    }
+                }
+            }
+        }
+        // The crowd's own target is where the corridor ends: it never plans paths itself.
+        crowd.setPath(r.crowdIndex, path[count - 1], corridorEnd, path, count, corridorEnd,
+                      outcome == PathOutcome::Unreachable);
         dtVcopy(r.requested, end);
         r.sinceFullPlan = 0;
         agent.m_pathPartial = outcome == PathOutcome::Unreachable;
@@ -614,7 +664,8 @@ void NavMesh::computePath(Record& r, NavAgent& agent) {
     dtPolyRef polys[DT_CROWDAGENT_MAX_CORNERS];
     dtCrowdAgent& edit = crowd.editableAgent(r.crowdIndex);
     const int n = edit.corridor.findCorners(corners, flags, polys, DT_CROWDAGENT_MAX_CORNERS, m.query.get(), &m.filter);
-    agent.m_remainingDistance = remainingThroughCorners(ag.npos, corners, flags, n, edit.corridor.getTarget());
+    agent.m_remainingDistance = remainingThroughCorners(ag.npos, corners, flags, n, edit.corridor.getTarget()) +
+                                (r.shortened ? dtVdist(edit.corridor.getTarget(), r.requested) : 0.0f);
 }
 
 void NavMesh::syncParams(Record& r, const NavAgent& agent) {
@@ -648,10 +699,12 @@ void NavMesh::writeBack(Record& r, NavAgent& agent, float deltaTime) {
     const Vec3 position = toVec(ag.npos) + Vec3{0, agent.baseOffset, 0};
     agent.m_nextPosition = position;
     agent.m_velocity = toVec(ag.vel);
-    agent.m_remainingDistance =
-        agent.m_hasPath
-            ? remainingThroughCorners(ag.npos, ag.cornerVerts, ag.cornerFlags, ag.ncorners, ag.corridor.getTarget())
-            : 0.0f;
+    agent.m_remainingDistance = 0;
+    if (agent.m_hasPath) {
+        agent.m_remainingDistance =
+            remainingThroughCorners(ag.npos, ag.cornerVerts, ag.cornerFlags, ag.ncorners, ag.corridor.getTarget());
+        if (r.shortened) agent.m_remainingDistance += dtVdist(ag.corridor.getTarget(), r.requested);
+    }
     Transform& t = agent.transform();
     if (agent.updatePosition && position != r.lastWritten) {
         t.setPosition(position);
@@ -701,6 +754,12 @@ void NavMesh::navigate(float deltaTime) {
             if (hadPath) r.needsPath = true;
         }
         r.sinceFullPlan += deltaTime;
+        if (r.shortened && a->m_hasPath && !r.needsPath) {
+            const dtCrowdAgent& ag = m.crowd->agent(r.crowdIndex);
+            if (ag.corridor.getPathCount() <= 1 ||
+                dtVdist2DSqr(ag.npos, ag.corridor.getTarget()) < kCorridorRenewDistance * kCorridorRenewDistance)
+                r.needsPath = r.renewing = true;  // the rest of the path, now (no new destination)
+        }
         if (r.needsPath) computePath(r, *a);
         syncParams(r, *a);
     }

@@ -7,8 +7,11 @@
 // directly. A world that never had either gets its mesh from its colliders the first time it is
 // needed (a frame, a query, an agent's destination).
 //
-// Each frame's navigation phase first computes every path asked for since the last one, then
-// moves all agents one step through DetourCrowd and writes their objects' transforms.
+// Each frame's navigation phase first computes every path asked for since the last one (a
+// destination less than a metre from the last is followed at once instead, see
+// NavAgent::setDestination), then moves all agents one step through DetourCrowd and writes their
+// objects' positions and headings, all on the calling thread; only a build spreads its tiles over
+// threads (buildThreads).
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -5,14 +5,13 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <fmt/format.h>
 #include <thread>
-#include <cstdlib>
 #include <unordered_map>
 
 namespace {
@@ -191,7 +190,7 @@ struct NavMeshBuilder::TileJob {
     rcConfig cfg{};
     /// Triangles reaching into the tile: open pieces' first, then filled ones grouped by piece.
     std::vector<int> tris;
-    bool needsDetail = false;  ///< a sloped walkable surface reaches into the tile
+    bool needsDetail = false;                           ///< a sloped walkable surface reaches into the tile
     const std::vector<unsigned char>* kinds = nullptr;  ///< per triangle of the whole input
     const std::vector<char>* fill = nullptr;            ///< per piece: filled as a solid
     const NavMeshBuildSettings* settings = nullptr;
@@ -227,9 +226,9 @@ NavMeshBuilder::TileData NavMeshBuilder::buildTile(const TileJob& job) const {
     BuildContext ctx;
     TileData out;
     auto fail = [&](const char* what) {
-        out.error = ctx.firstError.empty() ? fmt::format("navigation mesh: tile ({}, {}): {}", job.tx, job.ty, what)
-                                           : fmt::format("navigation mesh: tile ({}, {}): {}: {}", job.tx, job.ty,
-                                                         what, ctx.firstError);
+        out.error = ctx.firstError.empty()
+                        ? fmt::format("navigation mesh: tile ({}, {}): {}", job.tx, job.ty, what)
+                        : fmt::format("navigation mesh: tile ({}, {}): {}: {}", job.tx, job.ty, what, ctx.firstError);
         return std::move(out);
     };
 
@@ -324,13 +323,15 @@ NavMeshBuilder::TileData NavMeshBuilder::buildTile(const TileJob& job) const {
         return fail("could not trace the region outlines");
     if (cset->nconts == 0) return out;
     std::unique_ptr<rcPolyMesh, PolyMeshFree> pmesh(rcAllocPolyMesh());
-    if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return fail("could not build the polygons");
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
+        return fail("could not build the polygons");
     if (pmesh->npolys == 0) return out;
     // Polygons of flat tiles are exact already; only sloped ground needs the height detail.
     std::unique_ptr<rcPolyMeshDetail, DetailFree> dmesh;
     if (job.needsDetail) {
         dmesh.reset(rcAllocPolyMeshDetail());
-        if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+        if (!dmesh ||
+            !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
             return fail("could not build the height detail");
     }
     chf.reset();
@@ -376,9 +377,6 @@ bool NavMeshBuilder::buildRegions(rcContext& ctx, rcCompactHeightfield& chf, con
     // Layer partitioning: on tiles of a few hundred voxels it is as fast as the monotone one and
     // gives fewer, less sliver-like polygons than both it and the watershed (which also needs a
     // distance field, the slowest step of all).
-    const char* m = getenv("ZS_PART");
-    if (m && m[0] == 'w') return rcBuildDistanceField(&ctx, chf) && rcBuildRegions(&ctx, chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea);
-    if (m && m[0] == 'm') return rcBuildRegionsMonotone(&ctx, chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea);
     return rcBuildLayerRegions(&ctx, chf, cfg.borderSize, cfg.minRegionArea);
 }
 
@@ -397,7 +395,8 @@ NavMeshBuilder::MeshPtr NavMeshBuilder::build(const NavMeshBuildSettings& s, Sta
 
     float bmin[3] = {m_verts[0], m_verts[1], m_verts[2]}, bmax[3] = {m_verts[0], m_verts[1], m_verts[2]};
     for (std::size_t v = 0; v < m_verts.size(); v += 3)
-        for (int k = 0; k < 3; ++k) bmin[k] = std::min(bmin[k], m_verts[v + k]), bmax[k] = std::max(bmax[k], m_verts[v + k]);
+        for (int k = 0; k < 3; ++k)
+            bmin[k] = std::min(bmin[k], m_verts[v + k]), bmax[k] = std::max(bmax[k], m_verts[v + k]);
     stats.boundsMin = {bmin[0], bmin[1], bmin[2]};
     stats.boundsMax = {bmax[0], bmax[1], bmax[2]};
     // Room above the highest surface for the agents standing on it.
@@ -407,8 +406,8 @@ NavMeshBuilder::MeshPtr NavMeshBuilder::build(const NavMeshBuildSettings& s, Sta
     // 3 high) where they are instead of up to a voxel higher.
     bmin[1] = (std::floor(bmin[1] / s.cellHeight) - 1.0f) * s.cellHeight + 0.01f * s.cellHeight;
     if ((bmax[1] - bmin[1]) / s.cellHeight >= float(RC_SPAN_MAX_HEIGHT)) {
-        error = fmt::format("navigation mesh: the level is {:.1f} m high, too high for cellHeight {}", bmax[1] - bmin[1],
-                            s.cellHeight);
+        error = fmt::format("navigation mesh: the level is {:.1f} m high, too high for cellHeight {}",
+                            bmax[1] - bmin[1], s.cellHeight);
         return finish(nullptr);
     }
 
@@ -419,7 +418,7 @@ NavMeshBuilder::MeshPtr NavMeshBuilder::build(const NavMeshBuildSettings& s, Sta
     cfg.walkableHeight = int(std::ceil(s.agentHeight / cfg.ch));
     cfg.walkableClimb = int(std::floor(s.agentMaxClimb / cfg.ch));
     cfg.walkableRadius = int(std::ceil(s.agentRadius / cfg.cs));
-    cfg.maxEdgeLen = getenv("ZS_EDGE") ? int(atof(getenv("ZS_EDGE")) / cfg.cs) : int(12.0f / cfg.cs);
+    cfg.maxEdgeLen = int(12.0f / cfg.cs);
     cfg.maxSimplificationError = 1.3f;
     cfg.minRegionArea = int(s.minRegionArea / (cfg.cs * cfg.cs));
     cfg.mergeRegionArea = 400;
@@ -542,9 +541,10 @@ NavMeshBuilder::MeshPtr NavMeshBuilder::build(const NavMeshBuildSettings& s, Sta
     const int polyBits = log2i(nextPow2(maxPolys));
     if (tileBits + polyBits > 22) {
         freeTiles();
-        error = fmt::format("navigation mesh: {} tiles of up to {} polygons do not fit 32-bit references; "
-                            "change tileSize",
-                            tilesX * tilesZ, maxPolys);
+        error = fmt::format(
+            "navigation mesh: {} tiles of up to {} polygons do not fit 32-bit references; "
+            "change tileSize",
+            tilesX * tilesZ, maxPolys);
         return finish(nullptr);
     }
     dtNavMeshParams params{};

@@ -30,7 +30,7 @@ public:
 
     /// What the last build made.
     struct Stats {
-        int tiles = 0;     ///< tiles that hold polygons
+        int tiles = 0;  ///< tiles that hold polygons
         int polygons = 0;
         int vertices = 0;
         Vec3 boundsMin;  ///< of the input triangles
@@ -56,8 +56,8 @@ private:
     TileData buildTile(const TileJob& job) const;
     static bool buildRegions(rcContext& ctx, rcCompactHeightfield& chf, const rcConfig& cfg);
 
-    std::vector<float> m_verts;       ///< x, y, z per vertex, three per triangle (unshared)
-    std::vector<float> m_normalY;     ///< y of the unit normal per triangle
-    std::vector<int> m_triPiece;      ///< connected piece per triangle
+    std::vector<float> m_verts;           ///< x, y, z per vertex, three per triangle (unshared)
+    std::vector<float> m_normalY;         ///< y of the unit normal per triangle
+    std::vector<int> m_triPiece;          ///< connected piece per triangle
     std::vector<float> m_pieceThickness;  ///< per piece: height of a closed piece, -1 for an open one
 };

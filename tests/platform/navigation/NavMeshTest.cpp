@@ -88,7 +88,7 @@ TEST(NavMesh, SamplePositionFindsTheNearestMeshPointWithinReach) {
         Vec3 expected;  // when found
         float tolerance;
     } cases[] = {
-        {{3, 1, 5}, 1.5f, true, {3, 0, 5}, 0.15f},     // above the floor: straight down
+        {{3, 1, 5}, 1.5f, true, {3, 0, 5}, 0.15f},      // above the floor: straight down
         {{3, 1, 5}, 0.5f, false, {}, 0},                // ...but not within half a metre
         {{0, 0, 0}, 0.5f, false, {}, 0},                // inside the wall
         {{0, 0, 0}, 2.0f, true, {0, 0, -1.1f}, 0.25f},  // the wall's face plus the agent radius (or +z)
@@ -136,8 +136,8 @@ TEST(NavMesh, UnreachableDestinationsGiveAPartialPath) {
     EXPECT_NEAR(path.back().y, 0.0f, 0.15f) << "ends on the floor";
     // The nearest floor to the platform's middle is the middle of a side, the agent radius out.
     const Vec3 end{path.back().x, 0, path.back().z};
-    const float toSide = std::min({std::abs(end.x - 2.4f), std::abs(end.x - 7.6f), std::abs(end.z - 2.4f),
-                                   std::abs(end.z - 7.6f)});
+    const float toSide =
+        std::min({std::abs(end.x - 2.4f), std::abs(end.x - 7.6f), std::abs(end.z - 2.4f), std::abs(end.z - 7.6f)});
     EXPECT_LT(toSide, 0.2f) << end.x << " " << end.z;
     EXPECT_NEAR(distance(end, {5, 0, 5}), 2.6f, 0.3f) << end.x << " " << end.z;
     EXPECT_TRUE(w.nav().findPath({40, 0, 40}, {0, 0, 0}).empty()) << "from off the mesh";
@@ -176,10 +176,8 @@ TEST(NavMesh, BadInputIsRefusedWithOneErrorLine) {
     TestGeometry g;
     g.box(kFloor);
     const Case cases[] = {
-        {"cell size", g.indices, badCell, "cellSize"},
-        {"slope", g.indices, badSlope, "agentMaxSlope"},
-        {"tile size", g.indices, badTile, "tileSize"},
-        {"index out of range", {0, 1, 99}, {}, "index 99"},
+        {"cell size", g.indices, badCell, "cellSize"},       {"slope", g.indices, badSlope, "agentMaxSlope"},
+        {"tile size", g.indices, badTile, "tileSize"},       {"index out of range", {0, 1, 99}, {}, "index 99"},
         {"incomplete triangle", {0, 1}, {}, "whole number"},
     };
     for (const Case& c : cases) {

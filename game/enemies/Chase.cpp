@@ -1,0 +1,28 @@
+// game/enemies/Chase.cpp
+#include "game/enemies/Chase.h"
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+
+void Chase::describe(TypeBuilder<Chase>& t) {
+    t.name("Chase");
+    describeShared(t, [](TypeBuilder<Chase>& b) { b.field("imageHurt", &Chase::imageHurt); });
+}
+ZS_COMPONENT(Chase);
+
+void Chase::start() {
+    Pursuer::start();
+    imageHurt = world().findPath("UI/InGameUI/Image");
+}
+
+void Chase::refreshTarget() { target = world().findWithTag("Player"); }
+
+void Chase::strikeLanded() { startRoutine(flashHurt(), "flashHurt"); }
+
+Routine Chase::flashHurt() {
+    if (SceneObject* overlay = imageHurt.get()) {
+        overlay->setActive(true);
+        co_await waitSeconds(kFlashSeconds);
+        if (SceneObject* still = imageHurt.get()) still->setActive(false);
+    }
+}

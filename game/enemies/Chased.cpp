@@ -1,0 +1,5 @@
+// game/enemies/Chased.cpp
+#include "game/enemies/Chased.h"
+
+void Chased::describe(TypeBuilder<Chased>& t) { t.name("Chased"); }
+ZS_COMPONENT(Chased);

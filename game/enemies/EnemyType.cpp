@@ -1,0 +1,9 @@
+// game/enemies/EnemyType.cpp
+#include "game/enemies/EnemyType.h"
+
+void EnemyType::describe(TypeBuilder<EnemyType>& t) {
+    // "type" names the component itself in scene files, so the field is read and written under
+    // another key.
+    t.name("EnemyType").field("enemyType", &EnemyType::type);
+}
+ZS_COMPONENT(EnemyType);

@@ -1,0 +1,118 @@
+// game/enemies/Pursuer.cpp
+#include "game/enemies/Pursuer.h"
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/math/Vec.h"
+
+float Pursuer::GetDistanceFrom(Vec3 src, Vec3 dist) { return distance(src, dist); }
+
+float Pursuer::GetActualDistanceFromTarget() const {
+    const SceneObject* t = target.get();
+    return t ? GetDistanceFrom(t->transform().position(), transform().position()) : 0.0f;
+}
+
+float Pursuer::refreshPeriod(float distance) {
+    if (distance <= 40) return 2;
+    if (distance <= 60) return 3;
+    if (distance <= 80) return 4;
+    return 5;
+}
+
+void Pursuer::start() {
+    animator = getComponent<Animator>();
+    healthManager = getComponent<HealthManager>();
+    agent = getComponent<NavAgent>();
+    audioSource = getComponent<AudioSource>();
+    // Nothing here uses the bootstrap; a level without one still has working zombies.
+    SceneObject* gm = world().find("GameManager");
+    networkManager = gm ? gm->getComponent<NetworkManager>() : nullptr;
+}
+
+void Pursuer::update() {
+    if (!shouldUpdate) return;
+    refreshTarget();
+    if (const HealthManager* hm = healthManager.get(); hm && hm->IsDead()) {
+        die();
+        return;
+    }
+    // A pursuer never given a target (or whose target is gone) has nothing to walk to or strike.
+    SceneObject* goal = target.get();
+    if (!goal) return;
+    NavAgent* nav = agent.get();
+    if (!isAttacking) {
+        const float d = GetActualDistanceFromTarget();
+        if (d <= kNearRange) {
+            if (distUpdateCo) stopRoutine(distUpdateCo);
+            distUpdateCo = {};
+            isInLateUpdate = false;
+            if (nav) nav->setDestination(goal->transform().position());
+        } else if (!isInLateUpdate) {
+            distUpdateCo = startRoutine(LateDistanceUpdate(refreshPeriod(d)), "LateDistanceUpdate");
+        }
+    }
+    if (Animator* a = animator.get()) a->setFloat("SpeedMultiplier", nav ? nav->speed : 0.0f);
+    if (nav && !nav->pathPending()) CheckAttack();
+}
+
+Routine Pursuer::LateDistanceUpdate(float duration) {
+    isInLateUpdate = true;
+    // The target may move on meanwhile: a distant zombie walks to where it was, up to 5 s ago.
+    if (NavAgent* nav = agent.get())
+        if (const SceneObject* goal = target.get()) nav->setDestination(goal->transform().position());
+    co_await waitSeconds(duration);
+    isInLateUpdate = false;
+    distUpdateCo = {};
+}
+
+void Pursuer::CheckAttack() {
+    SceneObject* goal = target.get();
+    if (!goal) return;
+    const Vec3 own = transform().position();
+    const Vec3 at = goal->transform().position();
+    const float d = GetDistanceFrom(at, own);
+    if (angle(at - own, transform().forward()) > kStrikeCone) return;
+    if (d > kStrikeRange || isAttacking) return;
+    isAttacking = true;
+    shouldChase = false;
+    if (NavAgent* nav = agent.get()) {
+        origSpeed = nav->speed;
+        nav->speed = 0;
+    }
+    if (AudioSource* s = audioSource.get()) s->playOneShot(attackSound);
+    if (Animator* a = animator.get()) a->setTrigger("Attack");
+    // The damage lands as the strike starts, not at a frame of the animation. A target that is
+    // already dead is struck all the same; its holder ignores the damage.
+    if (HealthManager* victim = goal->getComponent<HealthManager>()) {
+        victim->ApplyDamage(damage);
+        strikeLanded();
+    }
+    startRoutine(ResetAttacking(), "ResetAttacking");
+}
+
+Routine Pursuer::ResetAttacking() {
+    co_await waitSeconds(kRecoverySeconds);
+    isAttacking = false;
+    shouldChase = true;
+    // A zombie that died meanwhile has no agent any more and stays where it fell.
+    const HealthManager* hm = healthManager.get();
+    if (hm && hm->IsDead()) co_return;
+    if (NavAgent* nav = agent.get()) nav->speed = origSpeed;
+}
+
+void Pursuer::die() {
+    shouldUpdate = false;
+    shouldChase = false;
+    if (AudioSource* s = audioSource.get()) s->playOneShot(deathSound);
+    if (NavAgent* nav = agent.get()) world().destroy(*nav);
+    // The agent leaves the crowd at once but lives to the end of the frame: forget it now so
+    // that no routine of this zombie reaches it afterwards.
+    agent = nullptr;
+    startRoutine(removeBody(), "removeBody");
+}
+
+Routine Pursuer::removeBody() {
+    co_await waitSeconds(kRemovalSeconds);
+    world().destroy(object());
+}
