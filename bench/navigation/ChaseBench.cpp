@@ -8,8 +8,8 @@
 //     waits 2, 3, 4 or 5 s (distance up to 40, 60, 80 or beyond) before the next one;
 //   - when its path is not pending, the target within 2 m and within 60 degrees of its facing,
 //     it strikes: speed 0 for a 1.4 s recovery (no steering meanwhile), then its speed back.
-// The target walks a circle of radius 30 round the middle at 3 m/s. Agents walk at 1.5 m/s and
-// turn at 200 degrees/s. Every agent starts at frame 0, so the slow refreshes come in bursts
+// The target walks a circle of radius 30 round the middle at 3 m/s. Agents start on free ground
+// (1 m clear of the boxes) from a fixed seed, walk at 1.5 m/s and turn at 200 degrees/s. Every agent starts at frame 0, so the slow refreshes come in bursts
 // (frames 120, 180, 240, 300, ...), as in the Godot peer of this workload.
 //
 // A measured frame is one world.step() at 1/60 s: every component's update (the pursuers and the
@@ -231,14 +231,15 @@ void BM_NavMeshBuild(benchmark::State& state) {
 
 }  // namespace
 
-// Args: agents, obstacle avoidance (0 None, 1 Low, 2 Medium). One iteration = 300 measured frames.
+// Args: agents, obstacle avoidance (0 None, 1 Low: NavAgent's default, 2 Medium). One iteration is
+// one fresh scene and its 300 measured frames.
 BENCHMARK(BM_ChaseFrame)
     ->ArgsProduct({{2000}, {0, 1, 2}})
     ->ArgNames({"agents", "avoidance"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChaseFrame)
-    ->ArgsProduct({{250, 500, 1000}, {2}})
+    ->ArgsProduct({{250, 500, 1000}, {1}})
     ->ArgNames({"agents", "avoidance"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -11,8 +11,9 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/math/Vec.h"
 
-/// How hard an agent works to steer clear of the agents around it (costlier when higher). Without
-/// avoidance agents still keep apart by pushing each other.
+/// How hard an agent works to steer clear of the agents around it (costlier when higher). It is
+/// used only while other agents are within reach and the agent is not on the last four radii of
+/// its path. Without it agents still keep apart by pushing each other out of the way.
 enum class ObstacleAvoidance { None, Low, Medium, Good, High };
 ZS_ENUM_NAMES(ObstacleAvoidance, {ObstacleAvoidance::None, "None"}, {ObstacleAvoidance::Low, "Low"},
               {ObstacleAvoidance::Medium, "Medium"}, {ObstacleAvoidance::Good, "Good"},
@@ -43,7 +44,9 @@ public:
     bool updatePosition = true;
     /// Whether the agent turns its object toward its direction of travel.
     bool updateRotation = true;
-    ObstacleAvoidance obstacleAvoidance = ObstacleAvoidance::Medium;
+    /// Low by default: it already steers agents round each other, at a fraction of the cost of the
+    /// higher levels with thousands of agents.
+    ObstacleAvoidance obstacleAvoidance = ObstacleAvoidance::Low;
 
     /// Asks for a path to `target` (snapped to the mesh near it). A target less than a metre from
     /// the last one is followed at once by moving the end of the current path (a chased target

@@ -687,7 +687,11 @@ void NavMesh::syncParams(Record& r, const NavAgent& agent) {
         maxSpeed = std::min(maxSpeed, brake);
     }
     // Avoidance only pays off with other agents around: alone, an agent just follows its path.
-    const dtCrowdAgentParams p = agentParams(agent, maxSpeed, ag.nneis > 0);
+    // Nor on the last four radii: it would hold back from agents standing beyond the destination
+    // (its sense of danger does not know where the agent means to stop); overlaps are still
+    // resolved there.
+    const bool avoid = ag.nneis > 0 && (!agent.m_hasPath || agent.m_remainingDistance > agent.radius * 4.0f);
+    const dtCrowdAgentParams p = agentParams(agent, maxSpeed, avoid);
     if (!sameParams(p, r.sent)) {
         r.sent = p;
         m_impl->crowd->setParams(r.crowdIndex, p);
