@@ -114,8 +114,9 @@ void Autopilot::beforeFrame(World& world) {
         if (z.visible && (!target || z.distance < target->distance)) target = &z;
     // Nobody in sight: face the nearest one anyway, ready for when he rounds the cover.
     const Zombie* facing = target;
-    for (const Zombie& z : zombies)
-        if (!facing || z.distance < facing->distance) facing = &z;
+    if (!facing)
+        for (const Zombie& z : zombies)
+            if (!facing || z.distance < facing->distance) facing = &z;
 
     turnToward(world, *fpc, *player, eye, facing);
     fightWith(world, *player, weapon, eye, target);

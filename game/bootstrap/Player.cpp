@@ -3,6 +3,7 @@
 
 #include "game/bootstrap/FirstPersonController.h"
 #include "game/weapons/WeaponBase.h"
+#include "game/weapons/WeaponManager.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/physics/CharacterController.h"
@@ -29,6 +30,10 @@ void Player::update() {
                 DisableWeapon(*weapon);
             else if (auto* fpc = dynamic_cast<FirstPersonController*>(c))
                 DisableController(*fpc);
+            // The slot keys would otherwise draw, and so arm, another weapon in the seconds before
+            // the home scene loads: a dead player must not fire.
+            else if (auto* slots = dynamic_cast<WeaponManager*>(c))
+                slots->enabled = false;
         }
     }
     // Asked every frame until the scene is replaced; the scene manager keeps one pending load.

@@ -119,7 +119,7 @@ bool EnemySpawner::spawnAt(const SceneObject* point, std::size_t index) {
 void EnemySpawner::UpgradeEnemy() {
     Log::debug("ENEMY UPGRADED");
     currentHealth += 5;
-    if (currentMoveSpeed < 4) currentMoveSpeed = std::min(currentMoveSpeed + 0.2f, 4.0f);
+    if (currentMoveSpeed < 4) currentMoveSpeed += 0.2f;
     if (currentDamage < 51) currentDamage += 2;
     upgradeTimer = 0;
     currentEXP += 1;

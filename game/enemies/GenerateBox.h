@@ -1,7 +1,7 @@
-// game/enemies/GenerateBox.h — a timed drop spawner: drops a copy of `theBox` at once and then every
-// 500.1 seconds at a random whole-unit spot (x 49 down to -129, z -194 to 248, height 0.9, in the frame
-// of the level it was made for), and stops after its third (it stops once the count passes 2). The copies are not configured: a
-// box template here must act on its own.
+// game/enemies/GenerateBox.h — a timed drop spawner: drops a copy of `theBox` at once and then
+// every 500.1 seconds at a random whole-unit spot (x 49 down to -129, z -194 to 248, height 0.9, in
+// the frame of the level it was made for), and stops after the third (once the count passes 2).
+// The boxes are not configured: the template holds all they need.
 #pragma once
 #include <cstdint>
 
@@ -14,9 +14,9 @@ class GenerateBox : public Component {
 public:
     static constexpr DropPlan kPlan{3, 500.1f, 49, -130, -194, 249};
 
-    TemplateRef theBox;            ///< what is copied; empty: nothing is dropped
-    std::int32_t xPos = 0;       ///< x of the last drop
-    std::int32_t zPos = 0;       ///< z of the last drop
+    TemplateRef theBox;  ///< what is copied; empty: nothing is dropped
+    std::int32_t xPos = 0;  ///< x of the last drop
+    std::int32_t zPos = 0;  ///< z of the last drop
     std::int32_t boxCount = 0;  ///< completed drop intervals
 
     static void describe(TypeBuilder<GenerateBox>& t);

@@ -1,7 +1,7 @@
-// game/enemies/GenerateCityThree.h — a timed drop spawner: drops a copy of `theEnemy` at once and then every
-// 35.1 seconds at a random whole-unit spot (x -13 to -12, z -58 to -57, height 0.9, in the frame
-// of the level it was made for), and stops after 200 copies. The copies are not configured: a
-// zombie template here must act on its own.
+// game/enemies/GenerateCityThree.h — a timed drop spawner: drops a copy of `theEnemy` at once and
+// then every 35.1 seconds at a random whole-unit spot (x -13 to -12, z -58 to -57, height 0.9, in
+// the frame of the level it was made for), and stops after 200 copies. The copies are not
+// configured: a zombie template here must act on its own.
 #pragma once
 #include <cstdint>
 
@@ -14,9 +14,9 @@ class GenerateCityThree : public Component {
 public:
     static constexpr DropPlan kPlan{200, 35.1f, -13, -11, -58, -56};
 
-    TemplateRef theEnemy;            ///< what is copied; empty: nothing is dropped
-    std::int32_t xPos = 0;       ///< x of the last drop
-    std::int32_t zPos = 0;       ///< z of the last drop
+    TemplateRef theEnemy;  ///< what is copied; empty: nothing is dropped
+    std::int32_t xPos = 0;  ///< x of the last drop
+    std::int32_t zPos = 0;  ///< z of the last drop
     std::int32_t enemyCount = 0;  ///< completed drop intervals
 
     static void describe(TypeBuilder<GenerateCityThree>& t);

@@ -1,7 +1,7 @@
-// game/enemies/GenerateCityTwo.h — a timed drop spawner: drops a copy of `theEnemy` at once and then every
-// 55.1 seconds at a random whole-unit spot (x -4 down to -5, z -148 down to -150, height 0.9, in the frame
-// of the level it was made for), and stops after 200 copies. The copies are not configured: a
-// zombie template here must act on its own.
+// game/enemies/GenerateCityTwo.h — a timed drop spawner: drops a copy of `theEnemy` at once and
+// then every 55.1 seconds at a random whole-unit spot (x -4 down to -5, z -148 down to -150, height
+// 0.9, in the frame of the level it was made for), and stops after 200 copies. The copies are not
+// configured: a zombie template here must act on its own.
 #pragma once
 #include <cstdint>
 
@@ -14,9 +14,9 @@ class GenerateCityTwo : public Component {
 public:
     static constexpr DropPlan kPlan{200, 55.1f, -4, -6, -148, -151};
 
-    TemplateRef theEnemy;            ///< what is copied; empty: nothing is dropped
-    std::int32_t xPos = 0;       ///< x of the last drop
-    std::int32_t zPos = 0;       ///< z of the last drop
+    TemplateRef theEnemy;  ///< what is copied; empty: nothing is dropped
+    std::int32_t xPos = 0;  ///< x of the last drop
+    std::int32_t zPos = 0;  ///< z of the last drop
     std::int32_t enemyCount = 0;  ///< completed drop intervals
 
     static void describe(TypeBuilder<GenerateCityTwo>& t);

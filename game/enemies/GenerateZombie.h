@@ -1,7 +1,7 @@
-// game/enemies/GenerateZombie.h — a timed drop spawner: drops a copy of `theEnemy` at once and then every
-// 30.1 seconds at a random whole-unit spot (x -70 down to -79, z -185 down to -194, height 0.9, in the frame
-// of the level it was made for), and stops after 200 copies. The copies are not configured: a
-// zombie template here must act on its own.
+// game/enemies/GenerateZombie.h — a timed drop spawner: drops a copy of `theEnemy` at once and then
+// every 30.1 seconds at a random whole-unit spot (x -70 down to -79, z -185 down to -194, height
+// 0.9, in the frame of the level it was made for), and stops after 200 copies. The copies are not
+// configured: a zombie template here must act on its own.
 #pragma once
 #include <cstdint>
 
@@ -14,9 +14,9 @@ class GenerateZombie : public Component {
 public:
     static constexpr DropPlan kPlan{200, 30.1f, -70, -80, -185, -195};
 
-    TemplateRef theEnemy;            ///< what is copied; empty: nothing is dropped
-    std::int32_t xPos = 0;       ///< x of the last drop
-    std::int32_t zPos = 0;       ///< z of the last drop
+    TemplateRef theEnemy;  ///< what is copied; empty: nothing is dropped
+    std::int32_t xPos = 0;  ///< x of the last drop
+    std::int32_t zPos = 0;  ///< z of the last drop
     std::int32_t enemyCount = 0;  ///< completed drop intervals
 
     static void describe(TypeBuilder<GenerateZombie>& t);

@@ -88,6 +88,26 @@ TEST(EnemySpawner, TenWithThreePointsGivesTwelveZombiesInFourWaves) {
     EXPECT_EQ(log.count(LogLevel::Error), 0);
 }
 
+TEST(EnemySpawner, EachClockFiresOnTheFrameAfterItReachesItsDuration) {
+    LogCapture log;
+    Waves s;
+    s.w.frameTime = 0.25f;  // sums exactly: the timers reach their durations on a known frame
+    s.spawner.respawnDuration = 1;
+    s.spawner.upgradeDuration = 2;
+    s.spawner.enemiesToSpawn = 100;
+    std::vector<int> waveFrames, upgradeFrames;
+    for (int frame = 1; frame <= 20; ++frame) {
+        const int spawned = s.spawner.enemiesSpawned;
+        const int upgrades = log.count(LogLevel::Debug, "ENEMY UPGRADED");
+        s.w.step();
+        if (s.spawner.enemiesSpawned != spawned) waveFrames.push_back(frame);
+        if (log.count(LogLevel::Debug, "ENEMY UPGRADED") != upgrades) upgradeFrames.push_back(frame);
+    }
+    // 4 frames of 0.25 s reach 1 s; the fifth releases the wave and restarts the clock.
+    EXPECT_EQ(waveFrames, (std::vector<int>{5, 10, 15, 20}));
+    EXPECT_EQ(upgradeFrames, (std::vector<int>{9, 18}));
+}
+
 TEST(EnemySpawner, UpgradesInFloatArithmetic) {
     struct Case {
         int upgrades;

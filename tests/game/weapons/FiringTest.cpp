@@ -226,24 +226,27 @@ TEST(WeaponFiring, ADryPullClicksOnceAndRefusesEveryPullForPointThreeSeconds) {
     EXPECT_EQ(r.gun->loadedBullets, 4);
 }
 
-TEST(WeaponFiring, HoldingFiresOnceAndAPressBeforeTheFireRateIsLost) {
-    WeaponRig r;
-    r.gun->fireRate = 0.5f;
-    r.ready();
-    const int loaded = r.gun->loadedBullets;
-    r.w.input().pressButton("Shoot");
-    r.w.simulate(1.0f);  // held: one shot only
-    r.w.input().releaseButton("Shoot");
-    r.w.step();
-    EXPECT_EQ(r.gun->loadedBullets, loaded - 1);
-    r.pull();  // about 1 s after the first shot: fires
-    EXPECT_EQ(r.gun->loadedBullets, loaded - 2);
-    r.w.simulate(0.2f);
-    r.pull();  // too early: lost
-    r.w.simulate(0.5f);  // the interval passes with no press: nothing is queued
-    EXPECT_EQ(r.gun->loadedBullets, loaded - 2);
-    r.pull();
-    EXPECT_EQ(r.gun->loadedBullets, loaded - 3);
+TEST(WeaponFiring, HoldingFiresOnceAndAPressBeforeTheFireRateIsLostInEitherMode) {
+    for (FireMode mode : {FireMode::AUTO, FireMode::SEMI}) {
+        WeaponRig r;
+        r.gun->fireMode = mode;
+        r.gun->fireRate = 0.5f;
+        r.ready();
+        const int loaded = r.gun->loadedBullets;
+        r.w.input().pressButton("Shoot");
+        r.w.simulate(1.0f);  // held: one shot only
+        r.w.input().releaseButton("Shoot");
+        r.w.step();
+        EXPECT_EQ(r.gun->loadedBullets, loaded - 1) << enumName(mode);
+        r.pull();  // about 1 s after the first shot: fires
+        EXPECT_EQ(r.gun->loadedBullets, loaded - 2);
+        r.w.simulate(0.2f);
+        r.pull();  // too early: lost
+        r.w.simulate(0.5f);  // the interval passes with no press: nothing is queued
+        EXPECT_EQ(r.gun->loadedBullets, loaded - 2) << enumName(mode);
+        r.pull();
+        EXPECT_EQ(r.gun->loadedBullets, loaded - 3);
+    }
 }
 
 TEST(WeaponFiring, AimingHalvesTheInaccuracyOnlyOnTheFrameFire2WentDown) {
@@ -267,29 +270,36 @@ TEST(WeaponFiring, AimingHalvesTheInaccuracyOnlyOnTheFrameFire2WentDown) {
     EXPECT_NEAR(distance(r.gun->CalculateSpread(2, sp), copy.onUnitSphere()), 0, 1e-4f);  // clamped to 1
 }
 
-// A dead player never fires again: his death also ends a dry-pull pause that would otherwise
-// enable the weapon 0.3 s later.
-TEST(WeaponFiring, ADeadPlayerNeverFiresEvenAfterADryPullPause) {
-    WeaponRig r;
-    auto& dead = r.w.create("DeadScreen", r.w.findPath("UI/InGameUI"));
-    dead.add<Image>();
-    dead.setActive(false);
-    auto& root = r.w.create("Hero");
-    auto& health = root.add<HealthManager>();
-    root.add<Player>();
-    r.gunObject->setParent(&root);
-    r.gun->loadedBullets = 0;
-    r.ready();
-    r.pull();  // dry: the pause starts
-    ASSERT_FALSE(r.gun->IsEnabled());
-    health.ApplyDamage(1000);
-    r.w.step();  // the death block runs
-    r.gun->loadedBullets = 10;
-    r.w.simulate(0.5f);
-    EXPECT_FALSE(r.gun->IsEnabled());
-    r.pull();
-    EXPECT_EQ(r.gun->loadedBullets, 10);
-    EXPECT_EQ(r.played("akm_shot"), 0);
+// A dead player never fires again: his death also ends a dry-pull pause or a draw under way,
+// either of which would otherwise enable the weapon after it.
+TEST(WeaponFiring, ADeadPlayerNeverFiresAgain) {
+    for (bool drawing : {false, true}) {
+        WeaponRig r;
+        auto& dead = r.w.create("DeadScreen", r.w.findPath("UI/InGameUI"));
+        dead.add<Image>();
+        dead.setActive(false);
+        auto& root = r.w.create("Hero");
+        auto& health = root.add<HealthManager>();
+        root.add<Player>();
+        r.gunObject->setParent(&root);
+        r.ready();
+        if (drawing) {
+            r.gun->setIsEnabled(false);
+            r.gun->Draw();  // enables the weapon at the end of the next frame
+        } else {
+            r.gun->loadedBullets = 0;
+            r.pull();  // dry: the pause starts
+        }
+        ASSERT_FALSE(r.gun->IsEnabled());
+        health.ApplyDamage(1000);
+        r.w.step();  // the death block runs
+        r.gun->loadedBullets = 10;
+        r.w.simulate(0.5f);
+        EXPECT_FALSE(r.gun->IsEnabled()) << drawing;
+        r.pull();
+        EXPECT_EQ(r.gun->loadedBullets, 10) << drawing;
+        EXPECT_EQ(r.played("akm_shot"), 0);
+    }
 }
 
 TEST(WeaponFiring, EjectedCasesFlyRightAndUpAndGoAfterTenSeconds) {

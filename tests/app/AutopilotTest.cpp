@@ -1,0 +1,138 @@
+// The autopilot: what it picks to shoot, that it walks away from zombies that close in, that it
+// reloads, and a whole Demogame run played through the input alone.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "app/Autopilot.h"
+#include "game/GameTypes.h"
+#include "game/bootstrap/HealthManager.h"
+#include "game/enemies/KillReward.h"
+#include "platform/app/Application.h"
+#include "platform/core/Log.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "tests/game/weapons/PlayerRig.h"
+
+using weapontest::PlayerRig;
+
+namespace {
+
+/// The player template on a navigable floor, and dummies standing in for zombies.
+struct Arena : PlayerRig {
+    Autopilot bot;
+
+    Arena() {
+        w.find("Floor")->getComponent<BoxCollider>()->navigationStatic = true;
+        w.simulate(0.5f);  // the pistol is drawn
+    }
+    HealthManager& dummy(Vec3 at, float health) {
+        auto& z = w.create("Dummy");
+        z.transform().setPosition(at);
+        auto& c = z.add<CapsuleCollider>();
+        c.radius = 0.35f;
+        c.height = 1.8f;
+        auto& h = z.add<HealthManager>();
+        h.SetHealth(health);
+        z.add<KillReward>().exp = 3;
+        return h;
+    }
+    void wall(Vec3 at, Vec3 size) {
+        auto& o = w.create("Wall");
+        o.transform().setPosition(at);
+        auto& b = o.add<BoxCollider>();
+        b.size = size;
+        b.navigationStatic = true;
+    }
+    void play(float seconds) {
+        for (float t = 0; t < seconds; t += w.frameTime) {
+            bot.beforeFrame(w);
+            w.step();
+        }
+    }
+};
+
+}  // namespace
+
+TEST(Autopilot, ShootsTheNearestZombieItCanSeeNotTheNearerOneBehindAWall) {
+    Arena a;
+    ASSERT_TRUE(a.player);
+    a.wall({4, 1.5f, 0}, {0.5f, 4, 4});
+    HealthManager& hidden = a.dummy({8, 1, 0}, 50);
+    HealthManager& seen = a.dummy({-9, 1, 6}, 50);
+    a.play(4);
+    EXPECT_TRUE(seen.IsDead());
+    EXPECT_EQ(hidden.health(), 50.0f);
+    EXPECT_EQ(a.bot.kills(), 1);
+    EXPECT_GE(a.bot.shots(), 2);
+}
+
+TEST(Autopilot, WalksAwayFromAZombieThatClosesIn) {
+    Arena a;
+    ASSERT_TRUE(a.player);
+    HealthManager& z = a.dummy({0, 1, 5}, 1e9f);
+    const Vec3 start = a.player->transform().position();
+    float closest = 1e9f;
+    for (int frame = 0; frame < 600; ++frame) {
+        // The dummy walks straight at the player at 1.5 m/s.
+        Transform& zt = z.transform();
+        Vec3 to = a.player->transform().position() - zt.position();
+        to.y = 0;
+        if (to.magnitude() > 0.5f) zt.setPosition(zt.position() + to.normalized() * (1.5f * a.w.frameTime));
+        closest = std::min(closest, distance(a.player->transform().position(), zt.position()));
+        a.bot.beforeFrame(a.w);
+        a.w.step();
+    }
+    EXPECT_GT(distance(a.player->transform().position(), start), 5.0f);
+    EXPECT_GT(closest, 3.0f);
+    EXPECT_GT(a.bot.shots(), 0);  // and it kept shooting while it went
+}
+
+TEST(Autopilot, ReloadsAnEmptyMagazineEvenWithAZombieInSight) {
+    Arena a;
+    ASSERT_TRUE(a.player);
+    WeaponBase& glock = a.weapon("Glock");
+    glock.loadedBullets = 0;
+    const int reserve = glock.bulletsLeft;
+    a.dummy({0, 1, 30}, 1e9f);
+    a.play(3);
+    EXPECT_EQ(a.bot.reloads(), 1);
+    EXPECT_EQ(glock.bulletsLeft, reserve - glock.bulletsPerMag);
+    EXPECT_GT(a.bot.shots(), 0);
+}
+
+TEST(Autopilot, PlaysDemogameKillingZombiesThatPayAndRaiseTheLevel) {
+    RunOptions o;
+    o.headless = true;
+    o.scene = "Demogame";
+    o.seconds = 240;
+    o.seed = 5;
+    Application app(o);
+    app.typeRegistrations.push_back(registerGameTypes);
+    Autopilot bot;
+    app.beforeFrame = [&](World& w) { bot.beforeFrame(w); };
+    LogCapture log;
+    std::string error;
+    ASSERT_TRUE(app.setup(error)) << error;
+    testing::internal::CaptureStdout();
+    app.runHeadless();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines().back().text);
+    // "Enemy killed N" counts up by one with each kill.
+    int kills = 0;
+    for (const std::string& line : log.texts(LogLevel::Debug)) {
+        if (line.rfind("Enemy killed ", 0) == 0) {
+            EXPECT_EQ(line, fmt::format("Enemy killed {}", ++kills));
+        }
+    }
+    EXPECT_GE(kills, 5);
+    EXPECT_EQ(bot.kills(), kills);
+    EXPECT_GE(bot.reloads(), 1);
+    EXPECT_TRUE(log.contains("autopilot: level up: Level: 2"));
+    World& w = app.world();
+    ASSERT_TRUE(w.findWithTag("Player"));  // he is still alive
+    const std::string fund = w.findPath("UI/InGameUI/CharacterStatus/FundText")->getComponent<TextLabel>()->text;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(fund, m, std::regex("Fund: (\\d+) \\$"))) << fund;
+    EXPECT_GE(std::stoi(m[1]), 5 * kills);  // the first zombies pay 5, later ones more
+}
