@@ -204,7 +204,10 @@ void FirstPersonController::ProgressStepCycle(float speed, float dt) {
 void FirstPersonController::PlayFootStepAudio() {
     if (!m_CharacterController->isGrounded()) return;
     if (m_FootstepSounds.size() < 2) {
-        Log::warning(fmt::format("{}: needs at least two footstep sounds", logName()));
+        // One clip cannot alternate with itself; the template needs two or more.
+        if (!m_warnedFootsteps)
+            Log::warning(fmt::format("{}: needs at least two footstep sounds; no footsteps are played", logName()));
+        m_warnedFootsteps = true;
         return;
     }
     // Slot 0 holds the clip played last, so the same clip never plays twice in a row.

@@ -109,4 +109,5 @@ private:
     bool skipMovement = false;
     float moveHozBeforeJump = 0;
     float moveVertBeforeJump = 0;
+    bool m_warnedFootsteps = false;
 };

@@ -3,8 +3,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 
@@ -22,32 +25,48 @@ void HealthManager::describe(TypeBuilder<HealthManager>& t) {
 ZS_COMPONENT(HealthManager);
 
 const HealthManager& HealthManager::mainHolder() const {
-    // The chain must not loop; a bound keeps a looping scene from hanging the frame.
+    // Walked iteratively with a record of the holders seen: a chain that loops back on itself ends at
+    // the last holder before the loop, which then counts as the main holder (one error line, once).
+    std::vector<const HealthManager*> seen{this};
     const HealthManager* h = this;
-    for (int steps = 0; steps < 64; ++steps) {
+    for (;;) {
         const HealthManager* next = h->referer.get();
-        if (!next || next == h) break;
+        if (!next) return *h;
+        if (std::find(seen.begin(), seen.end(), next) != seen.end()) {
+            if (!h->m_reportedCycle) {
+                h->m_reportedCycle = true;
+                Log::error(fmt::format("{}: the referer chain loops back to {}; damage stops here", h->logName(),
+                                       next->logName()));
+            }
+            return *h;
+        }
+        seen.push_back(next);
         h = next;
     }
-    return *h;
 }
 
 HealthManager& HealthManager::mainHolder() {
     return const_cast<HealthManager&>(static_cast<const HealthManager*>(this)->mainHolder());
 }
 
-bool HealthManager::IsDead() const { return mainHolder().m_health <= 0; }
+// NaN health counts as dead: it is not above 0.
+bool HealthManager::IsDead() const { return !(mainHolder().m_health > 0); }
 
 void HealthManager::SetHealth(float newHealth) { m_health = newHealth; }
 
 void HealthManager::ApplyDamage(float damage) {
     if (IsDead()) return;
-    damage *= damageFactor;
-    if (HealthManager* next = referer.get(); next && next != this) {
-        next->ApplyDamage(damage);
-        return;
+    // The amount reaching the main holder carries the factor of every holder on the way, its own too.
+    HealthManager& main = mainHolder();
+    for (HealthManager* h = this;; h = h->referer.get()) {
+        damage *= h->damageFactor;
+        if (h == &main) break;
     }
-    m_health -= damage;
+    main.takeDamage(damage);
+}
+
+void HealthManager::takeDamage(float amount) {
+    m_health -= amount;
     if (m_health > 0) return;  // also catches NaN, which counts as dead
     m_health = 0;
     if (Animator* a = m_animator.get()) a->setTrigger("Dead");

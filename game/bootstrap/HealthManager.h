@@ -30,7 +30,9 @@ protected:
 private:
     const HealthManager& mainHolder() const;
     HealthManager& mainHolder();
+    void takeDamage(float amount);
 
     Ref<Animator> m_animator;
     float m_health = 100;
+    mutable bool m_reportedCycle = false;
 };

@@ -1,6 +1,7 @@
 // game/bootstrap/NetworkManager.cpp
 #include "game/bootstrap/NetworkManager.h"
 
+#include "game/economy/KillCounterScript.h"
 #include "game/enemies/EnemySpawner.h"
 #include "platform/core/World.h"
 
@@ -28,4 +29,7 @@ void NetworkManager::awake() {
     enemySpawner->setActive(true);
     // The spawner first uses its target in its first frame, which comes after this.
     if (auto* spawner = enemySpawner->getComponent<EnemySpawner>()) spawner->target = created;
+    // The kill objective starts after this too, and finds the player's weapons from its `player`.
+    if (killCounterGO)
+        if (auto* counter = killCounterGO->getComponent<KillCounterScript>()) counter->player = created;
 }

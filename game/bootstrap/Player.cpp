@@ -56,14 +56,18 @@ Routine Player::GoToHomeScene() {
 }
 
 Routine Player::ShowDeadScreen() {
-    deadScreen->setActive(true);
-    // A dead screen without an image is a scene error: the Ref reports it as one error line.
-    Ref<Image> img = deadScreen->getComponent<Image>();
-    const Color start = img->color;
+    // Without the dead screen or its image the fade shows nothing, but keeps its timing and still
+    // leads home: a scene error must not leave a dead player standing in the level.
+    Ref<Image> img;
+    if (SceneObject* screen = deadScreen.get()) {
+        screen->setActive(true);
+        img = screen->getComponent<Image>();
+    }
+    const Color start = img ? img->color : Color::white();
     float alpha = 0;
     // 32-bit float steps: 0, 0.1, ..., 1.0000001; the eleventh addition passes 1.1 and ends the fade.
     do {
-        img->color = {start.r, start.g, start.b, alpha};
+        if (Image* i = img.get()) i->color = {start.r, start.g, start.b, alpha};
         co_await waitSeconds(0.1f);
         alpha += 0.1f;
     } while (alpha <= 1.1f);

@@ -15,6 +15,8 @@
 #include "platform/core/World.h"
 #include "platform/input/InputScript.h"
 #include "platform/scene/BuildList.h"
+#include "platform/navigation/NavMesh.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/UiSystem.h"
@@ -97,6 +99,9 @@ bool Application::setup(std::string& error) {
     services.setDeployment(std::make_shared<DeploymentSettings>(std::filesystem::path(dataDir)));
     // Systems that must run even when no component of theirs asks for them (a scene of onGui
     // components only still gets its GUI pass).
+    // The navigation mesh is built as each scene loads, not at the first zombie's first step.
+    m_world->system<PhysicsWorld>();
+    m_world->system<NavMesh>();
     m_world->system<RenderSystem>();
     m_world->system<UiSystem>();
     auto& scenes = m_world->system<SceneManager>();

@@ -1,6 +1,8 @@
 // Health holders, the template and sprite registries, and one-shot sounds.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/GameTypes.h"
 #include "game/bootstrap/HealthManager.h"
 #include "game/bootstrap/PrefabManager.h"
@@ -8,6 +10,7 @@
 #include "game/bootstrap/SpriteManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/ui/TextLabel.h"
 #include "tests/support/TestWorld.h"
@@ -111,4 +114,21 @@ TEST(SoundManager, OverlappingOneShotsEachLeaveAfterTheirOwnLength) {
     w.setTimeScale(1);
     w.simulate(0.5f);
     EXPECT_EQ(sm.object().getComponents<AudioSource>().size(), 0u);
+}
+
+TEST(HealthManager, RefererCycleStopsWithOneErrorAndNaNCountsAsDead) {
+    GameWorld w;
+    auto& a = w.create("A").add<HealthManager>();
+    auto& b = w.create("B").add<HealthManager>();
+    a.referer = b;
+    b.referer = a;
+    LogCapture log;
+    a.ApplyDamage(10);  // A → B → back to A: B is the end of the chain
+    a.ApplyDamage(10);
+    EXPECT_FLOAT_EQ(b.health(), 80);
+    EXPECT_FLOAT_EQ(a.health(), 100);
+    EXPECT_EQ(log.count(LogLevel::Error, "loops back"), 1);
+    auto& c = w.create("C").add<HealthManager>();
+    c.SetHealth(std::nanf(""));
+    EXPECT_TRUE(c.IsDead());
 }

@@ -2,6 +2,9 @@
 // the fall rule and the death fade.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/GameTypes.h"
 #include "game/bootstrap/FirstPersonController.h"
 #include "game/bootstrap/HealthManager.h"
@@ -10,6 +13,7 @@
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SilentAudioBackend.h"
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/SceneManager.h"
@@ -144,4 +148,73 @@ TEST(PlayerDeath, FallingBelowTheLevelLoadsBuildIndexOne) {
     l.w.step();
     EXPECT_EQ(sm.activeIndex(), 1);
     EXPECT_EQ(sm.activeName(), "Demogame");
+}
+
+TEST(PlayerDeath, WithoutADeadScreenTheHomeSceneStillLoads) {
+    Level l;
+    ASSERT_TRUE(l.player);
+    l.w.destroy(l.deadImage->object());
+    l.w.step();
+    auto& sm = l.w.system<SceneManager>();
+    std::string error;
+    auto list = BuildList::load(l.assets, "build.json", error);
+    ASSERT_TRUE(list) << error;
+    sm.setup(*list, l.assets);
+    l.player->getComponent<Player>()->deadScreen = nullptr;
+    l.player->getComponent<HealthManager>()->ApplyDamage(500);
+    l.w.simulate(4.0f);
+    EXPECT_EQ(sm.loadCount(), 0);
+    l.w.simulate(0.2f);
+    EXPECT_EQ(sm.activeIndex(), 0);
+}
+
+TEST(MouseLook, PitchClampAndRecoilDecay) {
+    Level l;
+    ASSERT_TRUE(l.player);
+    Transform& cam = l.player->find("FirstPersonCharacter")->transform();
+    l.w.input().setAxis("mouseY", 0.1f);  // 10 degrees up a frame, for 30 frames
+    l.w.simulate(0.5f);
+    EXPECT_NEAR(cam.forward().y, 1.0f, 1e-3f);  // straight up, not over the top
+    l.w.input().setAxis("mouseY", -0.1f);
+    l.w.simulate(0.5f);
+    l.w.input().setAxis("mouseY", 0);
+    EXPECT_NEAR(cam.forward().y, -1.0f, 1e-3f);  // and straight down
+    auto& look = l.fpc().mouseLook();
+    look.StartRecoil(3);
+    float lastLift = -1;
+    int liftingFrames = 0;
+    for (int i = 0; i < 120; ++i) {
+        const float before = std::asin(std::clamp(cam.forward().y, -1.0f, 1.0f));
+        l.w.step();
+        const float lift = std::asin(std::clamp(cam.forward().y, -1.0f, 1.0f)) - before;
+        if (lift > 1e-6f) {
+            ++liftingFrames;
+            if (lastLift >= 0) {
+                EXPECT_LE(lift, lastLift + 1e-4f);  // by less each frame
+            }
+            lastLift = lift;
+        }
+    }
+    // A kick of 3 decays by 2 per second: it lifts the view for 1.5 s (90 frames at 60 fps).
+    EXPECT_NEAR(liftingFrames, 90, 2);
+    EXPECT_EQ(look.recoil, 0.0f);
+}
+
+TEST(Footsteps, NeverTheSameClipTwiceInARowAndOneClipPlaysNone) {
+    Level l;
+    ASSERT_TRUE(l.player);
+    l.w.system<AudioSystem>().silent()->clearJournal();
+    l.w.input().setAxis("Vertical", 1);
+    l.w.simulate(10.0f);
+    std::vector<std::string> steps;
+    for (auto& e : l.w.system<AudioSystem>().silent()->journal())
+        if (e.clip.find("footstep") != std::string::npos) steps.push_back(e.clip);
+    ASSERT_GT(steps.size(), 5u);
+    for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_NE(steps[i], steps[i - 1]);
+    l.fpc().m_FootstepSounds.resize(1);
+    LogCapture log;
+    l.w.system<AudioSystem>().silent()->clearJournal();
+    l.w.simulate(5.0f);
+    EXPECT_EQ(l.sounds("footstep"), 0);
+    EXPECT_EQ(log.count(LogLevel::Warning, "footstep"), 1);
 }

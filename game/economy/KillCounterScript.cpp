@@ -1,0 +1,91 @@
+// game/economy/KillCounterScript.cpp
+#include "game/economy/KillCounterScript.h"
+
+#include <fmt/format.h>
+
+#include "game/economy/BoxPicker.h"
+#include "game/weapons/WeaponBase.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+void KillCounterScript::describe(TypeBuilder<KillCounterScript>& t) {
+    t.name("KillCounterScript")
+        .field("player", &KillCounterScript::player)
+        .field("fPSCharacter", &KillCounterScript::fPSCharacter)
+        .field("weaponHolder", &KillCounterScript::weaponHolder)
+        .field("glockGO", &KillCounterScript::glockGO)
+        .field("mp5kGO", &KillCounterScript::mp5kGO)
+        .field("m870GO", &KillCounterScript::m870GO)
+        .field("akmGO", &KillCounterScript::akmGO)
+        .field("wbGLOCK", &KillCounterScript::wbGLOCK)
+        .field("wbMP5K", &KillCounterScript::wbMP5K)
+        .field("wbM870", &KillCounterScript::wbM870)
+        .field("wbAKM", &KillCounterScript::wbAKM)
+        .field("totalKills", &KillCounterScript::totalKills)
+        .field("killsToMake", &KillCounterScript::killsToMake)
+        .field("sceneChanger", &KillCounterScript::sceneChanger)
+        .field("nextSceneMessage", &KillCounterScript::nextSceneMessage)
+        .field("guideLight1", &KillCounterScript::guideLight1)
+        .field("guideLight2", &KillCounterScript::guideLight2)
+        .field("guideLight3", &KillCounterScript::guideLight3)
+        .field("helicopter", &KillCounterScript::helicopter)
+        .field("boxPicker", &KillCounterScript::boxPicker)
+        .field("_scoreText", &KillCounterScript::_scoreText);
+}
+ZS_COMPONENT(KillCounterScript);
+
+namespace {
+SceneObject* childOf(const Ref<SceneObject>& parent, const char* name) { return parent ? parent->find(name) : nullptr; }
+WeaponBase* weaponOf(SceneObject* o) { return o ? o->getComponent<WeaponBase>() : nullptr; }
+}  // namespace
+
+void KillCounterScript::start() {
+    if (!player) {
+        Log::error(fmt::format("{}: no player was handed over; kills cannot be counted", logName()));
+    } else {
+        fPSCharacter = childOf(player, "FirstPersonCharacter");
+        weaponHolder = childOf(fPSCharacter, "WeaponHolder");
+        glockGO = childOf(weaponHolder, "Glock");
+        mp5kGO = childOf(weaponHolder, "MP5K");
+        m870GO = childOf(weaponHolder, "M870");
+        akmGO = childOf(weaponHolder, "AKM");
+        wbGLOCK = weaponOf(glockGO.get());
+        wbMP5K = weaponOf(mp5kGO.get());
+        wbM870 = weaponOf(m870GO.get());
+        wbAKM = weaponOf(akmGO.get());
+        if (!wbGLOCK || !wbMP5K || !wbM870 || !wbAKM)
+            Log::error(fmt::format("{}: the player lacks some of FirstPersonCharacter/WeaponHolder/"
+                                   "Glock, MP5K, M870, AKM; their kills are not counted",
+                                   logName()));
+    }
+    totalKills = 0;
+    Log::debug(fmt::format("KILL TO MAKE IS: {}", killsToMake));
+    boxPicker = object().getComponent<BoxPicker>();
+}
+
+void KillCounterScript::update() {
+    // Once the player is gone the count stays where his weapons left it.
+    if (player) {
+        int sum = 0;
+        for (const Ref<WeaponBase>* wb : {&wbGLOCK, &wbMP5K, &wbM870, &wbAKM})
+            if (WeaponBase* w = wb->get()) sum += w->GetEnemiesKilled();
+        totalKills = sum;
+    }
+    if (TextLabel* l = _scoreText.get()) l->text = fmt::format("Kills: {}", totalKills);
+    if (totalKills < killsToMake) return;
+
+    // Switched on again every frame once open; activating an active object changes nothing.
+    if (SceneObject* m = nextSceneMessage.get()) m->setActive(true);
+    if (guideLight1 && guideLight2 && guideLight3) {
+        guideLight1->setActive(true);
+        guideLight2->setActive(true);
+        guideLight3->setActive(true);
+        if (SceneObject* h = helicopter.get()) {
+            h->setActive(true);
+        } else if (!m_reportedHelicopter) {
+            m_reportedHelicopter = true;
+            Log::error(fmt::format("{}: three guide lights are set but no helicopter", logName()));
+        }
+    }
+    if (SceneObject* s = sceneChanger.get()) s->setActive(true);
+}
