@@ -257,8 +257,10 @@ bool NavMesh::buildFrom(const NavMeshBuilder& builder, const NavMeshBuildSetting
     if (!m.mesh)
         Log::debug(fmt::format("navigation mesh: nothing walkable in {} triangles", st.triangles));
     else
-        Log::debug(fmt::format("navigation mesh: {} polygons in {} tiles from {} triangles, {:.1f} ms", st.polygons,
-                               st.tiles, st.triangles, st.buildMs));
+        // No build time here: a run's log must be the same line for line for the same seed and input
+        // (the time is in stats() and debugDump()).
+        Log::debug(fmt::format("navigation mesh: {} polygons in {} tiles from {} triangles", st.polygons, st.tiles,
+                               st.triangles));
     return true;
 }
 
