@@ -132,6 +132,7 @@ struct Mover {
     float skin;
     float minWalkDot;  ///< cos(slope limit): ground whose normal's y is at least this is walkable
     CollisionFlags flags = CollisionFlags::None;
+    bool settledOnGround = false;  ///< the settle after a step lift came down on walkable ground
     std::vector<ControllerHit> hits;
     float travelled = 0;
     Vec3 moveDirection;
@@ -215,7 +216,7 @@ struct Mover {
         travelled += advance;
         if (h.hit) {
             note(h);
-            if (phase == Phase::Settle && walkable(h.normal)) flags |= CollisionFlags::Below;
+            if (phase == Phase::Settle && walkable(h.normal)) settledOnGround = true;
         }
         return advance;
     }
@@ -300,6 +301,9 @@ CollisionFlags CharacterController::move(Vec3 motion) {
     if (moving) m.slide(pos, lateral, Phase::Lateral);
     if (lifted > 0) m.straight(pos, Vec3{0, -lifted, 0}, Phase::Settle);
     if (motion.y != 0) m.slide(pos, Vec3{0, motion.y, 0}, Phase::Vertical);
+    // Coming back down from the step lift finds the ground, but a move that goes up (a jump) leaves
+    // it: only a level or falling move stands on what the settle found.
+    if (m.settledOnGround && motion.y <= 0) m.flags |= CollisionFlags::Below;
 
     const Vec3 delta = pos - start;
     // The transform moves (the object keeps its rotation); Bullet picks the change up lazily.

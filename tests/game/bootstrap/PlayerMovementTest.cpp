@@ -218,3 +218,18 @@ TEST(Footsteps, NeverTheSameClipTwiceInARowAndOneClipPlaysNone) {
     EXPECT_EQ(l.sounds("footstep"), 0);
     EXPECT_EQ(log.count(LogLevel::Warning, "footstep"), 1);
 }
+
+TEST(PlayerMovement, AJumpWhileWalkingLeavesTheGroundOnWhicheverFrameItComes) {
+    // The controller's step lift settles back onto the ground on every walking move; a jump in the
+    // same move must still leave it.
+    for (int offset = 0; offset < 6; ++offset) {
+        Level l;
+        ASSERT_TRUE(l.player);
+        l.w.input().setAxis("Vertical", 1);
+        for (int i = 0; i < 20 + offset; ++i) l.w.step();
+        const float y0 = l.pos().y;
+        l.w.input().tapButton("Jump");
+        l.w.simulate(0.15f);
+        EXPECT_GT(l.pos().y - y0, 0.3f) << "frame offset " << offset;
+    }
+}
