@@ -1,27 +1,8 @@
-// game/weapons/AKM.h — the assault rifle's mechanical sounds, played on its clips' magazine and bolt events.
+// game/weapons/AKM.h — the assault rifle's model component: its mechanical sounds on its clips' events.
 #pragma once
-#include <memory>
+#include "game/weapons/MagazineWeaponSounds.h"
 
-#include "platform/audio/AudioClip.h"
-#include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
-
-class SoundManager;
-
-class AKM : public Component {
+class AKM : public MagazineWeaponSounds {
 public:
-    Ref<SoundManager> soundManager;  ///< plays the clips once each
-    std::shared_ptr<AudioClip> magOutSound;
-    std::shared_ptr<AudioClip> magInSound;
-    std::shared_ptr<AudioClip> boltSound;
-
     static void describe(TypeBuilder<AKM>& t);
-
-    void OnDraw();  ///< plays boltSound
-    void OnMagOut();  ///< plays magOutSound
-    void OnMagIn();  ///< plays magInSound
-    void OnBoltPulled();  ///< plays boltSound
-
-private:
-    void play(const std::shared_ptr<AudioClip>& clip);
 };
