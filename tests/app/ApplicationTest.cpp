@@ -9,6 +9,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -21,22 +22,17 @@ protected:
     void update() override { target->setPosition({0, 1, 0}); }
 };
 
-struct DataDir {
-    std::filesystem::path root;
-    explicit DataDir(const std::string& name) {
-        root = std::filesystem::temp_directory_path() / ("zs-app-test-" + name);
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "scenes");
+/// A data folder with a build list of one scene, "scenes/main.json", that each test writes.
+struct DataDir : TempDir {
+    DataDir() : TempDir("zs-app") {
         write("build.json", R"({"scenes": [{"name": "Main", "file": "scenes/main.json"}]})");
     }
-    ~DataDir() { std::filesystem::remove_all(root); }
-    void write(const std::string& rel, const std::string& text) const { std::ofstream(root / rel) << text; }
 };
 
 RunOptions headless(const DataDir& d) {
     RunOptions o;
     o.headless = true;
-    o.dataDir = d.root.string();
+    o.dataDir = d.path().string();
     o.frames = 10;
     return o;
 }
@@ -56,7 +52,7 @@ TEST(Application, RefusedSceneFilesGiveOneLineNamingFileAndPath) {
          "scenes/main.json: /objects/0/components/0/target: no object at path 'B'"},
     };
     for (const auto& c : cases) {
-        DataDir d("refused");
+        DataDir d;
         d.write("scenes/main.json", c.scene);
         Application app(headless(d));
         app.typeRegistrations.push_back([](TypeRegistry& r) { r.add<EmptyRefUser>(); });
@@ -68,7 +64,7 @@ TEST(Application, RefusedSceneFilesGiveOneLineNamingFileAndPath) {
 }
 
 TEST(Application, EmptyReferenceInAHookIsOneErrorPerCallAndTheRunFinishes) {
-    DataDir d("emptyref");
+    DataDir d;
     d.write("scenes/main.json", R"({"name": "Main", "objects": [{"name": "User", "components": [{"type": "EmptyRefUser"}]}]})");
     Application app(headless(d));
     app.typeRegistrations.push_back([](TypeRegistry& r) { r.add<EmptyRefUser>(); });

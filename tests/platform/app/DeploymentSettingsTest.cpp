@@ -10,26 +10,12 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "zs-deploy-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 fs::path dataDir() {
     // CTest passes the repository's data folder; a test binary started by hand runs from the root.
@@ -60,7 +46,7 @@ TEST(DeploymentSettings, ShippedFileLoadsCleanlyWithEveryValue) {
 }
 
 TEST(DeploymentSettings, MissingFileGivesDefaultsAndOneWarning) {
-    TempDir dir;
+    TempDir dir("zs-deploy");
     LogCapture log;
     DeploymentSettings d(dir.path());
     EXPECT_EQ(log.count(LogLevel::Warning), 1);
@@ -73,7 +59,7 @@ TEST(DeploymentSettings, MissingFileGivesDefaultsAndOneWarning) {
 }
 
 TEST(DeploymentSettings, AnyStringKeyIsReadable) {
-    TempDir dir;
+    TempDir dir("zs-deploy");
     std::ofstream(dir.path() / "deployment.json") << R"({"storeUrl": "https://a.example/x", "supportMail": "help@example.com"})";
     LogCapture log;
     DeploymentSettings d(dir.path());
@@ -100,7 +86,7 @@ TEST(DeploymentSettings, MalformedFileIsRefusedWholeWithOneErrorLine) {
         {R"("https://a.example")", "/: expected an object of strings, found string"},
     };
     for (const Case& c : cases) {
-        TempDir dir;
+        TempDir dir("zs-deploy");
         const fs::path file = dir.path() / "deployment.json";
         std::ofstream(file) << c.content;
         LogCapture log;
@@ -115,7 +101,7 @@ TEST(DeploymentSettings, MalformedFileIsRefusedWholeWithOneErrorLine) {
 
 TEST(DeploymentSettings, InvalidJsonNamesFileAndPosition) {
     for (const char* content : {R"({"storeUrl": )", R"({"storeUrl": "x",})", "", "not json"}) {
-        TempDir dir;
+        TempDir dir("zs-deploy");
         const fs::path file = dir.path() / "deployment.json";
         std::ofstream(file) << content;
         LogCapture log;

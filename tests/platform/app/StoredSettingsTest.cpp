@@ -18,27 +18,12 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-/// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "zs-settings-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 /// Sets (or unsets, with nullopt) an environment variable and restores it when it goes.
 class EnvGuard {
@@ -78,7 +63,7 @@ std::vector<std::string> folderEntries(const fs::path& dir) {
 }  // namespace
 
 TEST(StoredSettings, ValuesSurviveSaveAndReloadExactly) {
-    TempDir dir;
+    TempDir dir("zs-settings");
     const fs::path file = dir.path() / "nested" / "folder" / "settings.json";  // save creates the folders
     const std::vector<std::pair<std::string, int>> ints = {
         {"zero", 0}, {"negative", -1}, {"max", std::numeric_limits<int>::max()},
@@ -116,7 +101,7 @@ TEST(StoredSettings, ValuesSurviveSaveAndReloadExactly) {
 }
 
 TEST(StoredSettings, ReadsOfAnotherTypeOrOutOfRangeGiveTheDefault) {
-    TempDir dir;
+    TempDir dir("zs-settings");
     const fs::path file = dir.path() / "settings.json";
     // A file as a person or an older build might have written it.
     writeFile(file, R"({"text": "12", "int": 7, "float": 2.5, "bool": true, "null": null,
@@ -158,7 +143,7 @@ TEST(StoredSettings, ReadsOfAnotherTypeOrOutOfRangeGiveTheDefault) {
 }
 
 TEST(StoredSettings, SaveReplacesTheFileAndLeavesNoTemporaryFile) {
-    TempDir dir;
+    TempDir dir("zs-settings");
     const fs::path file = dir.path() / "settings.json";
     writeFile(file, R"({"old": 1, "keep": "yes"})");
 
@@ -174,7 +159,7 @@ TEST(StoredSettings, SaveReplacesTheFileAndLeavesNoTemporaryFile) {
 }
 
 TEST(StoredSettings, FailedSaveReportsOneErrorKeepsValuesAndCleansUp) {
-    TempDir dir;
+    TempDir dir("zs-settings");
     // The settings path is taken by a non-empty folder: the rename cannot replace it.
     const fs::path file = dir.path() / "settings.json";
     fs::create_directories(file / "occupied");
@@ -203,7 +188,7 @@ TEST(StoredSettings, DamagedFileReadsEmptyWithOneWarningAndIsKeptUntilSave) {
         "{", R"({"a": 1,})", "[1, 2]", "42", R"("text")", "null", "", std::string("\x00\xff\x01", 3),
     };
     for (const std::string& content : damaged) {
-        TempDir dir;
+        TempDir dir("zs-settings");
         const fs::path file = dir.path() / "settings.json";
         writeFile(file, content);
 
@@ -226,7 +211,7 @@ TEST(StoredSettings, DamagedFileReadsEmptyWithOneWarningAndIsKeptUntilSave) {
 }
 
 TEST(StoredSettings, MissingFileIsEmptyAndSilent) {
-    TempDir dir;
+    TempDir dir("zs-settings");
     LogCapture log;
     StoredSettings s(dir.path() / "nothing-here" / "settings.json");
     EXPECT_TRUE(log.lines().empty());
@@ -253,7 +238,7 @@ TEST(StoredSettings, DefaultPathFollowsXdgDataHomeThenHome) {
     }
 
     // The default constructor reads and writes there.
-    TempDir dir;
+    TempDir dir("zs-settings");
     EnvGuard xdg("XDG_DATA_HOME", dir.path().string());
     {
         StoredSettings s;

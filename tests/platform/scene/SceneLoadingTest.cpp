@@ -10,6 +10,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/Template.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -31,23 +32,6 @@ public:
             .field("list", &Linker::list)
             .field("speed", &Linker::speed)
             .field("prefab", &Linker::prefab);
-    }
-};
-
-// A data folder in a temporary directory, filled by the test.
-struct DataDir {
-    std::filesystem::path root;
-    DataDir() {
-        root = std::filesystem::temp_directory_path() /
-               ("zs-scene-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root / "scenes");
-        std::filesystem::create_directories(root / "templates");
-    }
-    ~DataDir() { std::filesystem::remove_all(root); }
-    void write(const std::string& rel, const std::string& text) const {
-        std::ofstream(root / rel) << text;
     }
 };
 
@@ -135,11 +119,11 @@ TEST(SceneLoading, RefusedFilesNameFileAndPathAndLeaveNothing) {
 
 TEST(SceneLoading, InstantiateCopiesTemplateWithReferencesRemapped) {
     Fixture f;
-    DataDir dir;
+    TempDir dir("zs-scene");
     dir.write("templates/crate.json", R"({"name": "Crate", "components": [
         {"type": "Linker", "target": "Lid", "probe": ".", "speed": 4}, {"type": "Probe", "label": "p"}],
         "children": [{"name": "Lid", "position": [0, 1, 0]}]})");
-    Assets assets({dir.root});
+    Assets assets({dir.path()});
     std::string error;
     auto tpl = assets.load<Template>("templates/crate.json", error);
     ASSERT_TRUE(tpl) << error;
@@ -163,7 +147,7 @@ TEST(SceneLoading, InstantiateCopiesTemplateWithReferencesRemapped) {
 
 TEST(SceneLoading, SceneManagerLoadsAtFrameEndAndKeepsSceneWhenRefused) {
     Fixture f;
-    DataDir dir;
+    TempDir dir("zs-scene");
     dir.write("build.json", R"({"start": "One", "scenes": [{"name": "One", "file": "scenes/one.json"},
                                                           {"name": "Two", "file": "scenes/two.json"},
                                                           {"name": "Bad", "file": "scenes/bad.json"}]})");
@@ -171,7 +155,7 @@ TEST(SceneLoading, SceneManagerLoadsAtFrameEndAndKeepsSceneWhenRefused) {
     dir.write("scenes/two.json", R"({"name": "Two", "objects": [{"name": "X", "components": [{"type": "Probe", "label": "x"}]},
                                                               {"name": "Y", "components": [{"type": "Probe", "label": "y"}]}]})");
     dir.write("scenes/bad.json", R"({"name": "Bad", "objects": [{"name": "Z", "components": [{"type": "Probe", "lable": 1}]}]})");
-    Assets assets({dir.root});
+    Assets assets({dir.path()});
     std::string error;
     auto list = BuildList::load(assets, "build.json", error);
     ASSERT_TRUE(list) << error;
