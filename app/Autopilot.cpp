@@ -10,6 +10,11 @@
 
 #include "game/bootstrap/FirstPersonController.h"
 #include "game/bootstrap/HealthManager.h"
+#include "game/economy/BoxPicker.h"
+#include "game/economy/FundSystem.h"
+#include "game/economy/Shop.h"
+#include "game/economy/ShopDetector.h"
+#include "game/frontend/SceneChangerScript.h"
 #include "game/weapons/WeaponBase.h"
 #include "game/weapons/WeaponManager.h"
 #include "platform/core/Log.h"
@@ -30,6 +35,9 @@ constexpr float kScanRate = 40;         ///< degrees per second of looking aroun
 constexpr float kReplanSeconds = 0.75f; ///< a retreat route is chosen again this often
 constexpr float kCornerReached = 0.5f;  ///< metres from a route corner that count as there
 constexpr float kHalfHeight = 0.9f;     ///< the player's eye-less body: root to feet, metres
+constexpr float kShopStandOff = 1.8f;   ///< metres in front of a shop point the bot stands to buy
+constexpr float kErrandReached = 0.6f;  ///< metres from the stand spot that count as there
+constexpr double kPurchasePause = 1.0;  ///< seconds between two presses of the buy button
 
 float horizontalDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -53,7 +61,8 @@ std::string labelText(World& world, const char* path) {
 }  // namespace
 
 std::string Autopilot::summary() const {
-    return fmt::format("autopilot: kills={} shots={} reloads={} {} {} {}", kills(), m_shots, m_reloads,
+    return fmt::format("autopilot: kills={} shots={} reloads={} purchases={} {} {} {}", kills(), m_shots, m_reloads,
+                       m_purchases,
                        m_fund.empty() ? "Fund: -" : m_fund, m_level.empty() ? "Level: -" : m_level,
                        m_exp.empty() ? "Exp: -" : m_exp);
 }
@@ -67,6 +76,7 @@ void Autopilot::releaseAll(World& world) {
     in.releaseButton("Fire2");
     m_path.clear();
     m_retreating = false;
+    m_errandPath.clear();
 }
 
 void Autopilot::adoptPlayer(World& world, SceneObject* player) {
@@ -104,7 +114,8 @@ void Autopilot::beforeFrame(World& world) {
     Transform& eye = eyeObject->transform();
 
     WeaponBase* weapon = nullptr;
-    if (auto* slots = player->getComponentInChildren<WeaponManager>())
+    WeaponManager* slots = player->getComponentInChildren<WeaponManager>();
+    if (slots)
         if (SceneObject* go = slots->currentWeaponGO.get(); go && go->activeInHierarchy())
             weapon = go->getComponent<WeaponBase>();
 
@@ -118,9 +129,145 @@ void Autopilot::beforeFrame(World& world) {
         for (const Zombie& z : zombies)
             if (!facing || z.distance < facing->distance) facing = &z;
 
+    SceneObject* errand = chooseErrand(world, *player, weapon, slots);
+    if (errand != m_errand.get()) {
+        m_errand = Ref<SceneObject>(errand);
+        m_errandPath.clear();
+        if (errand) Log::debug(fmt::format("autopilot: heading for {}", errand->path()));
+    }
+    // A zombie in sight comes first; an errand is run between fights (and a retreat beats both).
+    const bool busy = target && target->distance < kSightRange / 2;
+    Shop* shop = errand ? errand->getComponent<Shop>() : nullptr;
+    bool arrived = false;
+    if (errand && !busy) {
+        walk(world, *player, zombies);
+        if (!m_retreating) arrived = walkTo(world, *player, standSpot(*errand));
+    } else {
+        walk(world, *player, zombies);
+    }
+    if (arrived && shop) {
+        // Face the shop point level, so the detector's ray meets it, and buy once its offer shows.
+        Zombie sign{errand, errand->transform().position(), 0, true};
+        sign.aimPoint.y = eye.position().y;
+        turnToward(world, *fpc, *player, eye, &sign);
+        fightWith(world, *player, weapon, eye, nullptr);
+        const std::string offer = labelText(world, "UI/InGameUI/Info/ShopText");
+        const double now = world.clock().unscaledTimePrecise();
+        if (now >= m_nextPurchaseAt && offer.rfind(shop->title, 0) == 0) {
+            world.input().tapButton("Ammo");
+            m_nextPurchaseAt = now + kPurchasePause;
+            ++m_purchases;
+            Log::debug(fmt::format("autopilot: buying {} with {}", shop->title, labelText(world, "UI/InGameUI/CharacterStatus/FundText")));
+        }
+        return;
+    }
     turnToward(world, *fpc, *player, eye, facing);
     fightWith(world, *player, weapon, eye, target);
-    walk(world, *player, zombies);
+}
+
+SceneObject* Autopilot::chooseErrand(World& world, SceneObject& player, WeaponBase* weapon, WeaponManager* slots) {
+    SceneObject* exit = nullptr;
+    for (SceneChangerScript* changer : world.findComponents<SceneChangerScript>())
+        if (changer->isActiveAndEnabled()) exit = &changer->object();
+    // A gate still standing may be in the way out: its box comes first.
+    if (exit)
+        for (BoxPicker* box : world.findComponents<BoxPicker>())
+            if (box->isActiveAndEnabled() && box->gate) exit = &box->object();
+    FundSystem* funds = player.getComponent<FundSystem>();
+    if (!funds || !weapon || !slots) return exit;
+    const int fund = funds->GetFund();
+    const Weapon inHand = slots->currentWeapon;
+    SceneObject* ammo = nullptr;
+    SceneObject* firearm = nullptr;
+    int firearmPrice = 0;
+    SceneObject* upgrade = nullptr;
+    int upgradePrice = 0;
+    for (Shop* s : world.findComponents<Shop>()) {
+        if (!s->isActiveAndEnabled() || s->object().tag != "Shop") continue;
+        switch (s->shopType) {
+            case ShopType::AMMO: ammo = &s->object(); break;
+            case ShopType::WEAPON_MP5K:
+            case ShopType::WEAPON_AKM:
+            case ShopType::WEAPON_M870: {
+                const Weapon w = s->shopType == ShopType::WEAPON_MP5K ? Weapon::MP5K
+                                 : s->shopType == ShopType::WEAPON_AKM ? Weapon::AKM
+                                                                       : Weapon::M870;
+                if (slots->HasWeapon(w) || slots->primaryWeapon != Weapon::None) break;
+                // The dearest one it can pay for.
+                if (s->price <= fund && (!firearm || s->price > firearmPrice)) {
+                    firearm = &s->object();
+                    firearmPrice = s->price;
+                }
+                break;
+            }
+            case ShopType::UPGRADE_DAMAGE:
+            case ShopType::UPGRADE_RECOIL:
+            case ShopType::UPGRADE_RELOAD: {
+                const int level = s->shopType == ShopType::UPGRADE_DAMAGE   ? weapon->upgradeDamage
+                                  : s->shopType == ShopType::UPGRADE_RECOIL ? weapon->upgradeRecoil
+                                                                            : weapon->upgradeReload;
+                if (level >= 10) break;
+                const int price = ShopDetector::GetUpgradePrice(inHand, level);
+                if (!upgrade || price < upgradePrice) {
+                    upgrade = &s->object();
+                    upgradePrice = price;
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+    const int ammoPrice = ShopDetector::GetAmmoPrice(inHand);
+    // What can be paid for is bought before leaving through an open exit.
+    if (ammo && weapon->bulletsLeft < weapon->bulletsPerMag && fund >= ammoPrice) return ammo;
+    if (firearm) return firearm;
+    // Upgrades only while the reserve will not need a refill soon, or with that refill still paid for.
+    const bool reserveFine = weapon->bulletsLeft >= 2 * weapon->bulletsPerMag;
+    if (upgrade && fund >= upgradePrice + (reserveFine ? 0 : ammoPrice)) return upgrade;
+    return exit;
+}
+
+Vec3 Autopilot::standSpot(SceneObject& errand) {
+    const Transform& t = errand.transform();
+    if (!errand.getComponent<Shop>()) return t.position();
+    Vec3 ahead = t.forward();
+    ahead.y = 0;
+    return t.position() + ahead.normalized() * kShopStandOff;
+}
+
+bool Autopilot::walkTo(World& world, SceneObject& player, Vec3 goal) {
+    Input& in = world.input();
+    const Vec3 pos = player.transform().position();
+    const Vec3 feet = pos - Vec3{0, kHalfHeight, 0};
+    if (horizontalDistance(goal, feet) < kErrandReached) {
+        in.setAxis("Horizontal", 0);
+        in.setAxis("Vertical", 0);
+        m_errandPath.clear();
+        return true;
+    }
+    const double now = world.clock().unscaledTimePrecise();
+    if (m_errandPath.empty() || now >= m_errandReplanAt) {
+        NavMesh& nav = world.system<NavMesh>();
+        m_errandReplanAt = now + kReplanSeconds;
+        m_errandPath.clear();
+        if (auto spot = nav.samplePosition(goal - Vec3{0, goal.y - feet.y, 0}, 2.0f)) {
+            std::vector<Vec3> path = nav.findPath(feet, *spot);
+            if (path.size() >= 2) m_errandPath.assign(path.begin() + 1, path.end());
+        }
+        // Off the mesh (or no route): straight at it.
+        if (m_errandPath.empty()) m_errandPath.push_back(goal);
+    }
+    while (m_errandPath.size() > 1 && horizontalDistance(m_errandPath.front(), feet) < kCornerReached)
+        m_errandPath.erase(m_errandPath.begin());
+    Vec3 dir = m_errandPath.front() - feet;
+    if (m_errandPath.size() == 1) dir = goal - feet;
+    dir.y = 0;
+    if (dir.sqrMagnitude() < 1e-8f) return false;
+    dir = dir.normalized();
+    const Transform& body = player.transform();
+    in.setAxis("Horizontal", dot(dir, body.right()));
+    in.setAxis("Vertical", dot(dir, body.forward()));
+    return false;
 }
 
 std::vector<Autopilot::Zombie> Autopilot::findZombies(World& world, SceneObject& player, Vec3 eye) {

@@ -2,7 +2,8 @@
 // as a person would: it turns toward the nearest zombie it can see, aims and shoots when the
 // zombie is under the crosshair, reloads an empty magazine, and walks away (along the navigation
 // mesh) from zombies that come too close. It reads what a player sees: the scene, the labels and
-// the weapon in hand.
+// the weapon in hand. Between fights it shops: ammunition when the reserve runs low, a firearm and
+// upgrades when it can pay; once the level's exit opens it walks into it.
 #pragma once
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ class SceneObject;
 class WeaponBase;
 class FirstPersonController;
 class Transform;
+class WeaponManager;
 
 class Autopilot {
 public:
@@ -32,6 +34,7 @@ public:
     int kills() const { return m_killsBanked + m_killsNow; }
     int shots() const { return m_shots; }
     int reloads() const { return m_reloads; }
+    int purchases() const { return m_purchases; }
     /// One line for the end of a run.
     std::string summary() const;
 
@@ -52,6 +55,13 @@ private:
     void walk(World& world, SceneObject& player, const std::vector<Zombie>& zombies);
     bool planRetreat(World& world, Vec3 feet, const std::vector<Zombie>& zombies);
     void reportHud(World& world);
+    /// Where the bot wants to be between fights: the open exit, or the shop point it means to buy
+    /// from (empty when it has no errand).
+    SceneObject* chooseErrand(World& world, SceneObject& player, WeaponBase* weapon, WeaponManager* slots);
+    /// The spot in front of a shop point (along its forward axis) or the exit's centre.
+    static Vec3 standSpot(SceneObject& errand);
+    /// Walks along the navigation mesh toward `goal`; true once there.
+    bool walkTo(World& world, SceneObject& player, Vec3 goal);
 
     Ref<SceneObject> m_player;
     int m_killsBanked = 0;
@@ -64,6 +74,11 @@ private:
     std::vector<Vec3> m_path;
     double m_replanAt = 0;
     bool m_retreating = false;
+    int m_purchases = 0;
+    Ref<SceneObject> m_errand;
+    std::vector<Vec3> m_errandPath;
+    double m_errandReplanAt = 0;
+    double m_nextPurchaseAt = 0;
     int m_framesPlayed = 0;  ///< frames with the current player
     std::string m_fund, m_level, m_exp;
 };

@@ -73,8 +73,9 @@ void ShopDetector::UpgradeWeapon(WeaponBase& weaponBase, ShopType upgradeType) {
 void ShopDetector::start() {
     shopText = labelAt(world(), kShopTextPath);
     warningText = labelAt(world(), kWarningTextPath);
-    if (!shopText) Log::warning(fmt::format("{}: no shop label at {}", logName(), kShopTextPath));
-    if (!warningText) Log::warning(fmt::format("{}: no warning label at {}", logName(), kWarningTextPath));
+    // A player can still buy without the labels (nothing shows), so their absence is only noted.
+    if (!shopText) Log::debug(fmt::format("{}: no shop label at {}", logName(), kShopTextPath));
+    if (!warningText) Log::debug(fmt::format("{}: no warning label at {}", logName(), kWarningTextPath));
 }
 
 void ShopDetector::reportOnce(const SceneObject& about, const std::string& what) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 
 #include "app/Autopilot.h"
@@ -12,6 +13,7 @@
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/scene/SceneManager.h"
 #include "tests/game/weapons/PlayerRig.h"
 
 using weapontest::PlayerRig;
@@ -101,12 +103,12 @@ TEST(Autopilot, ReloadsAnEmptyMagazineEvenWithAZombieInSight) {
     EXPECT_GT(a.bot.shots(), 0);
 }
 
-TEST(Autopilot, PlaysDemogameKillingZombiesThatPayAndRaiseTheLevel) {
+TEST(Autopilot, PlaysDemogameKillingShoppingAndLeavingThroughTheOpenedExit) {
     RunOptions o;
     o.headless = true;
     o.scene = "Demogame";
-    o.seconds = 240;
-    o.seed = 5;
+    o.seconds = 250;
+    o.seed = 11;
     Application app(o);
     app.typeRegistrations.push_back(registerGameTypes);
     Autopilot bot;
@@ -118,21 +120,34 @@ TEST(Autopilot, PlaysDemogameKillingZombiesThatPayAndRaiseTheLevel) {
     app.runHeadless();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(log.count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines().back().text);
-    // "Enemy killed N" counts up by one with each kill.
-    int kills = 0;
+    // "Enemy killed N" counts each weapon's kills: afresh for a bought weapon and in each level.
+    int kills = 0, levels = 0;
+    // Every purchase shows on the fund label as the offer's price taken off.
+    int purchases = 0;
+    std::optional<int> fundBefore;
+    const std::regex buying("autopilot: buying (\\w+) with Fund: (-?\\d+) \\$");
+    const std::regex fundLine("autopilot: Fund: (-?\\d+) \\$ .*");
+    std::smatch m;
     for (const std::string& line : log.texts(LogLevel::Debug)) {
-        if (line.rfind("Enemy killed ", 0) == 0) {
-            EXPECT_EQ(line, fmt::format("Enemy killed {}", ++kills));
+        if (line.rfind("KILL TO MAKE IS: ", 0) == 0) {
+            ++levels;
+        } else if (line.rfind("Enemy killed ", 0) == 0) {
+            ++kills;
+        } else if (std::regex_match(line, m, buying)) {
+            fundBefore = std::stoi(m[2]);
+            ++purchases;
+        } else if (fundBefore && std::regex_match(line, m, fundLine)) {
+            EXPECT_LT(std::stoi(m[1]), *fundBefore) << line;
+            fundBefore.reset();
         }
     }
-    EXPECT_GE(kills, 5);
+    EXPECT_GE(purchases, 1);
+    EXPECT_EQ(bot.purchases(), purchases);
     EXPECT_EQ(bot.kills(), kills);
     EXPECT_GE(bot.reloads(), 1);
     EXPECT_TRUE(log.contains("autopilot: level up: Level: 2"));
-    World& w = app.world();
-    ASSERT_TRUE(w.findWithTag("Player"));  // he is still alive
-    const std::string fund = w.findPath("UI/InGameUI/CharacterStatus/FundText")->getComponent<TextLabel>()->text;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(fund, m, std::regex("Fund: (\\d+) \\$"))) << fund;
-    EXPECT_GE(std::stoi(m[1]), 5 * kills);  // the first zombies pay 5, later ones more
+    // The kill target of Demogame opened the helicopter's changer and the bot walked into it.
+    EXPECT_TRUE(log.contains("autopilot: heading for SceneChanger"));
+    EXPECT_EQ(levels, 2);
+    EXPECT_EQ(app.world().system<SceneManager>().activeName(), "CityScene");
 }
