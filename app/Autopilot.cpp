@@ -135,9 +135,10 @@ void Autopilot::beforeFrame(World& world) {
         m_errandPath.clear();
         if (errand) Log::debug(fmt::format("autopilot: heading for {}", errand->path()));
     }
-    // A zombie in sight comes first; an errand is run between fights (and a retreat beats both).
-    const bool busy = target && target->distance < kSightRange / 2;
     Shop* shop = errand ? errand->getComponent<Shop>() : nullptr;
+    // A zombie in sight comes before shopping; the way out is walked while fighting (and a
+    // retreat beats both).
+    const bool busy = shop && target && target->distance < kSightRange / 2;
     bool arrived = false;
     if (errand && !busy) {
         walk(world, *player, zombies);
