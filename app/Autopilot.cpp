@@ -27,6 +27,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/ui/TextLabel.h"
+#include "platform/ui/UiSystem.h"
 
 namespace {
 
@@ -432,7 +433,34 @@ bool Autopilot::planRetreat(World& world, Vec3 feet, const std::vector<Zombie>& 
     return !m_path.empty();
 }
 
+namespace {
+// One log line per line of text: a label's line breaks are written as "\n".
+std::string oneLine(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+}  // namespace
+
+void Autopilot::reportScreen(World& world) {
+    // What a person would read: the countdown label and the texts of the GUI pass (exit hints).
+    const std::string countdown = labelText(world, "UI/InGameUI/StartupText");
+    if (countdown != m_countdown) {
+        m_countdown = countdown;
+        if (!countdown.empty()) Log::debug(fmt::format("autopilot: reads \"{}\"", oneLine(countdown)));
+    }
+    std::string gui;
+    if (UiSystem* ui = world.findSystem<UiSystem>())
+        for (const auto& cmd : ui->gui().lastFrameRecord())
+            if (!cmd.text.empty()) gui += (gui.empty() ? "" : " | ") + oneLine(cmd.text);
+    if (gui != m_guiText) {
+        m_guiText = gui;
+        if (!gui.empty()) Log::debug(fmt::format("autopilot: reads on screen \"{}\"", gui));
+    }
+}
+
 void Autopilot::reportHud(World& world) {
+    reportScreen(world);
     std::string fund = labelText(world, "UI/InGameUI/CharacterStatus/FundText");
     std::string level = labelText(world, "UI/InGameUI/CharacterStatus/LevelText");
     std::string exp = labelText(world, "UI/InGameUI/CharacterStatus/ExpText");

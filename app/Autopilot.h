@@ -55,6 +55,7 @@ private:
     void walk(World& world, SceneObject& player, const std::vector<Zombie>& zombies);
     bool planRetreat(World& world, Vec3 feet, const std::vector<Zombie>& zombies);
     void reportHud(World& world);
+    void reportScreen(World& world);
     /// Where the bot wants to be between fights: the open exit, or the shop point it means to buy
     /// from (empty when it has no errand).
     SceneObject* chooseErrand(World& world, SceneObject& player, WeaponBase* weapon, WeaponManager* slots);
@@ -81,4 +82,5 @@ private:
     double m_nextPurchaseAt = 0;
     int m_framesPlayed = 0;  ///< frames with the current player
     std::string m_fund, m_level, m_exp;
+    std::string m_countdown, m_guiText;
 };

@@ -24,10 +24,14 @@ const char* SceneChangerScript::hintFor(int index) {
     }
 }
 
-void SceneChangerScript::onEnable() { m_executedTime = world().clock().time(); }
+void SceneChangerScript::onEnable() {
+    m_executedTime = world().clock().time();
+    m_hintRunning = true;
+}
 
 void SceneChangerScript::start() {
     m_executedTime = world().clock().time();
+    m_hintRunning = true;
     m_timer = world().random().range(minTime, maxTime);
     if (Light* l = pointLight.get()) l->enabled = true;
 }
@@ -38,7 +42,10 @@ void SceneChangerScript::update() {
     if (m_timer <= 0)
         if (Light* l = pointLight.get()) l->enabled = !l->enabled;
     m_showText = m_someRandomCondition;
-    if (m_executedTime != 0 && world().clock().time() - m_executedTime > timeToWait) {
+    // A flag of its own marks the hint period: a time of 0 is a real time for a changer switched on
+    // as the scene starts, not "no period".
+    if (m_hintRunning && world().clock().time() - m_executedTime > timeToWait) {
+        m_hintRunning = false;
         m_executedTime = 0;
         m_someRandomCondition = false;
     }

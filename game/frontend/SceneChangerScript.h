@@ -32,4 +32,5 @@ private:
     bool m_showText = false;
     bool m_someRandomCondition = true;
     float m_executedTime = 0;
+    bool m_hintRunning = false;
 };

@@ -22,8 +22,8 @@ void StartupText::start() {
 }
 
 void StartupText::play(const std::shared_ptr<AudioClip>& clip) {
-    // A level without the scene-wide sound player is a scene error; the Ref reports it.
-    m_globalSoundManager->Play(clip);
+    // Without the scene-wide sound player the countdown still runs, silent.
+    if (GlobalSoundManager* g = m_globalSoundManager.get()) g->Play(clip);
 }
 
 void StartupText::UpdateText(int sec) { m_text->text = fmt::format("Prepare to fight...\nBegins at {} seconds.", sec); }

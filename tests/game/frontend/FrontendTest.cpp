@@ -81,6 +81,19 @@ TEST(StartupText, CountsDownBeepsOnTheLastFiveAndGoes) {
     EXPECT_FALSE(ref);  // the whole object, not only the label
 }
 
+TEST(StartupText, RunsSilentWithoutTheSceneWideSoundPlayer) {
+    GameWorld w;
+    auto& o = w.create("Countdown");
+    auto& label = o.add<TextLabel>();
+    auto& st = o.add<StartupText>();
+    st.beep = w.clip("sounds/countdown_beep.wav");
+    LogCapture log;
+    w.simulate(10.5f);
+    EXPECT_EQ(label.text, "FIGHT!");
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+    EXPECT_EQ(w.played("countdown_beep"), 0);
+}
+
 TEST(SceneChanger, HintByIndexDrawnRedThenGoneAndOnlyThePlayerChangesScene) {
     struct Case {
         int index;
