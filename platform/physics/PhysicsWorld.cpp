@@ -28,7 +28,7 @@ bool compoundable(const Collider& c) {
 
 Vec3 absScale(Vec3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
 
-/// Unity-style drag (v ← v / (1 + drag·dt) per step) as Bullet's damping (v ← v·(1 − d)^dt).
+/// Per-step linear drag (v ← v / (1 + drag·dt) per step) as Bullet's damping (v ← v·(1 − d)^dt).
 btScalar dampingFor(float drag, float dt) {
     if (drag <= 0 || dt <= 0) return 0;
     const float keep = std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt);
