@@ -50,6 +50,15 @@ struct Level {
         w.simulate(0.5f);  // settle on the floor
     }
     FirstPersonController& fpc() { return *player->getComponent<FirstPersonController>(); }
+    /// The game's own build list, so that scene loads the player asks for really happen.
+    SceneManager& useBuildList() {
+        auto& sm = w.system<SceneManager>();
+        std::string error;
+        auto list = BuildList::load(assets, "build.json", error);
+        EXPECT_TRUE(list) << error;
+        if (list) sm.setup(*list, assets);
+        return sm;
+    }
     Vec3 pos() { return player->transform().position(); }
     int sounds(const std::string& name) {
         int n = 0;
@@ -109,11 +118,7 @@ TEST(PlayerMovement, JumpFreezesInputInTheAirAndLandingPlaysItsSound) {
 TEST(PlayerDeath, FadeInStepsThenTheHomeScene) {
     Level l;
     ASSERT_TRUE(l.player);
-    auto& sm = l.w.system<SceneManager>();
-    std::string error;
-    auto list = BuildList::load(l.assets, "build.json", error);
-    ASSERT_TRUE(list) << error;
-    sm.setup(*list, l.assets);
+    auto& sm = l.useBuildList();
     auto* hm = l.player->getComponent<HealthManager>();
     hm->ApplyDamage(150);
     l.w.step();
@@ -136,11 +141,7 @@ TEST(PlayerDeath, FadeInStepsThenTheHomeScene) {
 TEST(PlayerDeath, FallingBelowTheLevelLoadsBuildIndexOne) {
     Level l;
     ASSERT_TRUE(l.player);
-    auto& sm = l.w.system<SceneManager>();
-    std::string error;
-    auto list = BuildList::load(l.assets, "build.json", error);
-    ASSERT_TRUE(list) << error;
-    sm.setup(*list, l.assets);
+    auto& sm = l.useBuildList();
     l.player->transform().setPosition({0, -9.99f, 0});
     l.w.step();
     EXPECT_EQ(sm.loadCount(), 0);
@@ -155,11 +156,7 @@ TEST(PlayerDeath, WithoutADeadScreenTheHomeSceneStillLoads) {
     ASSERT_TRUE(l.player);
     l.w.destroy(l.deadImage->object());
     l.w.step();
-    auto& sm = l.w.system<SceneManager>();
-    std::string error;
-    auto list = BuildList::load(l.assets, "build.json", error);
-    ASSERT_TRUE(list) << error;
-    sm.setup(*list, l.assets);
+    auto& sm = l.useBuildList();
     l.player->getComponent<Player>()->deadScreen = nullptr;
     l.player->getComponent<HealthManager>()->ApplyDamage(500);
     l.w.simulate(4.0f);
