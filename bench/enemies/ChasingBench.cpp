@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/FrameStats.h"
 #include "bench/navigation/ChaseLevel.h"
 #include "game/GameTypes.h"
 #include "game/bootstrap/HealthManager.h"
@@ -117,15 +118,7 @@ void BM_HordeFrame(benchmark::State& state) {
         horde.reset();
         state.ResumeTiming();
     }
-    std::vector<double> sorted = frames;
-    std::sort(sorted.begin(), sorted.end());
-    auto rank = [&](double q) { return sorted[std::min(sorted.size() - 1, std::size_t(q * double(sorted.size())))]; };
-    double sum = 0;
-    for (double f : frames) sum += f;
-    state.counters["p50_ms"] = rank(0.5);
-    state.counters["p95_ms"] = rank(0.95);
-    state.counters["max_ms"] = sorted.back();
-    state.counters["mean_ms"] = sum / double(frames.size());
+    reportFrameTimes(state, frames);
     state.counters["strikes_per_s"] = double(strikes) / (double(frames.size()) / 60.0);
 }
 

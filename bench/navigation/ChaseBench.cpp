@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/navigation/ChaseLevel.h"
+#include "bench/support/FrameStats.h"
 #include "platform/core/Transform.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
@@ -200,15 +201,7 @@ void BM_ChaseFrame(benchmark::State& state) {
         scene.reset();
         state.ResumeTiming();
     }
-    std::vector<double> sorted = frames;
-    std::sort(sorted.begin(), sorted.end());
-    auto rank = [&](double q) { return sorted[std::min(sorted.size() - 1, std::size_t(q * double(sorted.size())))]; };
-    double sum = 0;
-    for (double f : frames) sum += f;
-    state.counters["p50_ms"] = rank(0.5);
-    state.counters["p95_ms"] = rank(0.95);
-    state.counters["max_ms"] = sorted.back();
-    state.counters["mean_ms"] = sum / double(frames.size());
+    reportFrameTimes(state, frames);
     std::sort(navigation.begin(), navigation.end());
     state.counters["nav_p50_ms"] = navigation[navigation.size() / 2];
     state.counters["requests_per_frame"] = double(measured.requests) / double(frames.size());

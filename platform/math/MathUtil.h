@@ -58,6 +58,15 @@ float smoothStep(float from, float to, float t);
 /// maxSpeed: units per second the change may not exceed (kInfinity for no limit);
 /// deltaTime: seconds of this step. currentVelocity (units per second) carries the spring's
 /// state between calls. deltaTime <= 0 returns current and leaves the velocity alone.
+/// One step of the critically damped spring behind smoothDamp: the rate ω = 2 / smoothTime and
+/// the decay e = 1 / (1 + x + 0.48x² + 0.235x³) with x = ω·deltaTime. smoothTime is clamped to at
+/// least 0.0001 (and written back), so callers share one clamp.
+struct SpringStep {
+    float omega;
+    float e;
+};
+SpringStep springStep(float& smoothTime, float deltaTime);
+
 float smoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
                  float deltaTime);
 /// smoothDamp for angles in degrees: the target is first moved within 180° of current.

@@ -114,10 +114,7 @@ bool approximately(Vec3 a, Vec3 b, float tolerance) {
 Vec3 smoothDamp(Vec3 current, Vec3 target, Vec3& currentVelocity, float smoothTime, float maxSpeed,
                 float deltaTime) {
     if (!(deltaTime > 0.0f)) return current;
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * deltaTime;
-    const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const auto [omega, e] = springStep(smoothTime, deltaTime);
     const Vec3 originalTarget = target;
     const Vec3 change = clampMagnitude(current - target, maxSpeed * smoothTime);
     target = current - change;
