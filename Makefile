@@ -27,7 +27,7 @@ play: compile
 
 test: compile
 	$(call test_env,$(BUILD)) ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DZS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZS_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DZS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZS_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	$(call test_env,$(ASAN_BUILD)) ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
@@ -36,6 +36,6 @@ packages:
 	bash tools/install-packages.sh tools/debian-packages.txt
 
 compile: packages
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j$(JOBS)
 

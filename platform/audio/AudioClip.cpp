@@ -14,13 +14,21 @@ std::uint32_t u32(const std::uint8_t* p) {
 }
 std::uint16_t u16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
-}
-void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
+// Writes into a buffer sized up front: growing a vector byte by byte through insert() trips GCC 12's
+// -Wstringop-overflow false positive at -O3.
+struct ByteWriter {
+    std::uint8_t* p;
+    void tag(const char (&t)[5]) {
+        for (int i = 0; i < 4; ++i) *p++ = std::uint8_t(t[i]);
+    }
+    void u32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) *p++ = std::uint8_t(v >> (8 * i));
+    }
+    void u16(std::uint16_t v) {
+        *p++ = std::uint8_t(v);
+        *p++ = std::uint8_t(v >> 8);
+    }
+};
 
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
@@ -119,20 +127,22 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::vector<std::int16_t> samp
 }
 
 std::vector<std::uint8_t> AudioClip::encodeWav(const std::vector<std::int16_t>& samples, int channels, int frequency) {
-    std::vector<std::uint8_t> out;
     const std::uint32_t dataBytes = std::uint32_t(samples.size() * 2);
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    put32(out, 36 + dataBytes);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(out, 16);
-    put16(out, kFormatPcm);
-    put16(out, std::uint16_t(channels));
-    put32(out, std::uint32_t(frequency));
-    put32(out, std::uint32_t(frequency * channels * 2));
-    put16(out, std::uint16_t(channels * 2));
-    put16(out, 16);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    put32(out, dataBytes);
-    for (std::int16_t s : samples) put16(out, std::uint16_t(s));
+    std::vector<std::uint8_t> out(44 + std::size_t(dataBytes));
+    ByteWriter w{out.data()};
+    w.tag("RIFF");
+    w.u32(36 + dataBytes);
+    w.tag("WAVE");
+    w.tag("fmt ");
+    w.u32(16);
+    w.u16(kFormatPcm);
+    w.u16(std::uint16_t(channels));
+    w.u32(std::uint32_t(frequency));
+    w.u32(std::uint32_t(frequency * channels * 2));
+    w.u16(std::uint16_t(channels * 2));
+    w.u16(16);
+    w.tag("data");
+    w.u32(dataBytes);
+    for (std::int16_t s : samples) w.u16(std::uint16_t(s));
     return out;
 }

@@ -39,7 +39,8 @@ public:
         auto key = std::make_pair(std::type_index(typeid(A)), std::string(relativePath));
         if (auto it = m_cache.find(key); it != m_cache.end()) return std::static_pointer_cast<A>(it->second);
         if (m_loading.count(key)) {
-            error = "'" + std::string(relativePath) + "' refers to itself";
+            // Appended piece by piece: a chain of operator+ trips GCC 12's -Wrestrict false positive.
+            error.assign(1, '\'').append(relativePath).append("' refers to itself");
             return nullptr;
         }
         auto file = resolve(relativePath, error);

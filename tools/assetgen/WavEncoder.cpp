@@ -8,16 +8,21 @@
 
 namespace {
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void putTag(std::vector<std::uint8_t>& out, std::string_view tag) { out.insert(out.end(), tag.begin(), tag.end()); }
+// Writes into a buffer sized up front: growing a vector through insert() trips GCC 12's
+// -Wstringop-overflow false positive at -O3.
+struct ByteWriter {
+    std::uint8_t* p;
+    void tag(std::string_view t) {
+        for (char c : t) *p++ = static_cast<std::uint8_t>(c);
+    }
+    void u32(std::uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8) *p++ = static_cast<std::uint8_t>(v >> shift);
+    }
+    void u16(std::uint16_t v) {
+        *p++ = static_cast<std::uint8_t>(v);
+        *p++ = static_cast<std::uint8_t>(v >> 8);
+    }
+};
 
 }  // namespace
 
@@ -27,24 +32,24 @@ std::vector<std::uint8_t> encodeWav(const Signal& signal) {
     constexpr std::uint16_t blockAlign = channels * bitsPerSample / 8;
     const auto dataBytes = static_cast<std::uint32_t>(signal.size() * blockAlign);
 
-    std::vector<std::uint8_t> out;
-    out.reserve(44 + dataBytes);
-    putTag(out, "RIFF");
-    put32(out, 36 + dataBytes);
-    putTag(out, "WAVE");
-    putTag(out, "fmt ");
-    put32(out, 16);
-    put16(out, 1);  // integer PCM
-    put16(out, channels);
-    put32(out, Signal::kSampleRate);
-    put32(out, Signal::kSampleRate * blockAlign);
-    put16(out, blockAlign);
-    put16(out, bitsPerSample);
-    putTag(out, "data");
-    put32(out, dataBytes);
+    std::vector<std::uint8_t> out(44 + std::size_t(dataBytes));
+    ByteWriter w{out.data()};
+    w.tag("RIFF");
+    w.u32(36 + dataBytes);
+    w.tag("WAVE");
+    w.tag("fmt ");
+    w.u32(16);
+    w.u16(1);  // integer PCM
+    w.u16(channels);
+    w.u32(Signal::kSampleRate);
+    w.u32(Signal::kSampleRate * blockAlign);
+    w.u16(blockAlign);
+    w.u16(bitsPerSample);
+    w.tag("data");
+    w.u32(dataBytes);
     for (double x : signal.samples()) {
         const double q = std::clamp(std::round(x * 32767.0), -32767.0, 32767.0);
-        put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(q)));
+        w.u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(q)));
     }
     return out;
 }

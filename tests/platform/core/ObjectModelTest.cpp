@@ -160,7 +160,7 @@ TEST(ObjectModel, RefsGoStaleAndStayStaleAfterSlotReuse) {
     EXPECT_FALSE(rt);
     // New objects may take the freed slots; the old handles still read as empty.
     std::vector<Ref<SceneObject>> fresh;
-    for (int i = 0; i < 8; ++i) fresh.emplace_back(w.create("N" + std::to_string(i)));
+    for (int i = 0; i < 8; ++i) fresh.emplace_back(w.create(std::string("N").append(std::to_string(i))));
     EXPECT_FALSE(ra);
     EXPECT_FALSE(rt);
     try {

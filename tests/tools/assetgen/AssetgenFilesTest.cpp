@@ -20,6 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+/// A path in single quotes for the shell, appended piece by piece: a chain of operator+ trips
+/// GCC 12's -Wrestrict false positive at -O3.
+std::string quoted(const std::string& path) { return std::string(1, '\'').append(path).append(1, '\''); }
+
 std::vector<std::uint8_t> readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -127,7 +131,7 @@ TEST(AssetgenFiles, UnwritableFolderIsAnError) {
     const std::string error = writeAssets(blocker / "generated", generatedFiles());
     EXPECT_NE(error.find((blocker / "generated").string()), std::string::npos) << error;
 
-    const RunResult run = runAssetgen("'" + (blocker / "generated").string() + "'");
+    const RunResult run = runAssetgen(quoted((blocker / "generated").string()));
     EXPECT_EQ(run.status, 1);
     const auto printed = lines(run.output);
     ASSERT_EQ(printed.size(), 1u) << run.output;
@@ -136,7 +140,7 @@ TEST(AssetgenFiles, UnwritableFolderIsAnError) {
 
 TEST(AssetgenFiles, CommandLine) {
     TempFolder out;
-    const std::string folder = "'" + out.path().string() + "'";
+    const std::string folder = quoted(out.path().string());
 
     const RunResult quiet = runAssetgen(folder);
     EXPECT_EQ(quiet.status, 0);
