@@ -9,7 +9,9 @@
 #include "app/demo/DemoComponents.h"
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
+#include "platform/app/WindowHost.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/core/World.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Zombie Siege: a first-person zombie shooter"};
@@ -26,6 +28,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--autopilot", options.autopilot, "let the bot play");
     cli.add_option("--data", options.dataDir, "data folder")->check(CLI::ExistingDirectory);
     cli.add_flag("--dump", options.dump, "print the scene's object tree at the end of a headless run");
+    std::string screenshot;
+    auto* shotOpt = cli.add_option("--screenshot", screenshot, "render the frames offscreen and write the last as PNG");
+    shotOpt->excludes(cli.get_option("--headless"));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -37,13 +42,15 @@ int main(int argc, char** argv) {
     if (*secondsOpt) options.seconds = seconds;
     if (*framesOpt) options.frames = frames;
 
-    if (!options.headless) {
-        // The window host comes later; until then a windowed start plays the demo headless.
-        std::puts("zsiege: no window yet: running the headless autopilot demo instead");
+    const bool windowed = !options.headless && (!screenshot.empty() || WindowHost::displayAvailable());
+    if (!options.headless && !windowed) {
+        // No display to open a window on: the game still shows what it does, as text.
+        std::puts("zsiege: no display: running the headless autopilot demo instead");
         options.headless = true;
         options.autopilot = true;
         if (!options.seconds && !options.frames) options.seconds = 120;
     }
+    options.logToStdout = windowed;
     // The bot plays a level, not the menus: without a scene of its own choosing it plays Demogame.
     if (options.autopilot && options.scene.empty()) options.scene = "Demogame";
 
@@ -58,7 +65,23 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         return 1;
     }
-    const int status = app.runHeadless();
+    int status = 0;
+    if (windowed) {
+        WindowOptions window;
+        window.screenshotFile = screenshot;
+        // A screenshot is of a chosen moment: frames of a fixed length reach it however slowly
+        // the frames draw.
+        if (!screenshot.empty()) window.fixedFrameSeconds = app.world().frameTime;
+        WindowHost host(app, window);
+        if (!host.open(error)) {
+            std::fprintf(stderr, "error: %s\n", error.c_str());
+            std::fflush(stdout);
+            return 1;
+        }
+        status = host.run();
+    } else {
+        status = app.runHeadless();
+    }
     if (options.autopilot) {
         std::puts(autopilot.summary().c_str());
         std::fflush(stdout);

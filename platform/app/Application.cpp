@@ -46,7 +46,7 @@ std::string Application::defaultGeneratedDir() {
 }
 
 bool Application::setup(std::string& error) {
-    if (!m_stdoutSink && m_options.headless)
+    if (!m_stdoutSink && (m_options.headless || m_options.logToStdout))
         m_stdoutSink = Log::addSink([](LogLevel level, std::string_view text) {
             std::string line = Log::formatLine(level, text);
             line += '\n';
@@ -112,24 +112,28 @@ bool Application::setup(std::string& error) {
 int Application::runHeadless() {
     World& w = *m_world;
     const float frameTime = w.frameTime;
-    long long limit;
-    if (m_options.frames)
-        limit = *m_options.frames;
-    else
-        limit = (long long)std::ceil((m_options.seconds ? *m_options.seconds : m_options.defaultLimitSeconds) /
-                                         double(frameTime) - 1e-6);
-    while (m_frames < limit && !w.quitRequested()) {
-        if (m_script) m_script->apply(w.clock().unscaledTimePrecise(), w.input());
-        if (beforeFrame) beforeFrame(w);
-        w.step(frameTime);
-        ++m_frames;
-    }
+    const long long limit = frameLimit(frameTime);
+    while (m_frames < limit && !w.quitRequested()) frame(frameTime);
     if (m_options.dump) printDump();
     std::string summary = fmt::format("summary: frames={} time={:.2f} objects={} errors={}", m_frames,
                                       w.clock().unscaledTime(), w.objectCount(), Log::errorCount());
     std::fputs((summary + "\n").c_str(), stdout);
     std::fflush(stdout);
     return 0;
+}
+
+long long Application::frameLimit(float frameSeconds) const {
+    if (m_options.frames) return *m_options.frames;
+    return (long long)std::ceil((m_options.seconds ? *m_options.seconds : m_options.defaultLimitSeconds) /
+                                    double(frameSeconds) - 1e-6);
+}
+
+void Application::frame(float realSeconds) {
+    World& w = *m_world;
+    if (m_script) m_script->apply(w.clock().unscaledTimePrecise(), w.input());
+    if (beforeFrame) beforeFrame(w);
+    w.step(realSeconds);
+    ++m_frames;
 }
 
 void Application::printDump() const {

@@ -25,6 +25,7 @@ struct RunOptions {
     std::string dataDir;                 ///< empty: the default data folder
     bool dump = false;                   ///< print the scene's object tree at the end
     double defaultLimitSeconds = 600;    ///< a run without seconds/frames stops here (or when the game quits)
+    bool logToStdout = false;            ///< the log goes to standard output in a windowed run too
 };
 
 class Application {
@@ -42,6 +43,13 @@ public:
     /// Runs frames without a window until the limit or until the game quits; prints the summary.
     int runHeadless();
 
+    /// One frame of `realSeconds` of real time, as every host runs it: the input script and
+    /// beforeFrame feed input, then the world steps once.
+    void frame(float realSeconds);
+    /// Frames a run may take: --frames, or --seconds (or the default limit) in frames of
+    /// `frameSeconds`; a host stops there or when the game quits.
+    long long frameLimit(float frameSeconds) const;
+
     World& world() { return *m_world; }
     Assets& assets() { return m_assets; }
     const RunOptions& options() const { return m_options; }
@@ -50,8 +58,10 @@ public:
     static std::string defaultDataDir();
     static std::string defaultGeneratedDir();
 
-private:
+    /// Prints the scene's object tree (--dump).
     void printDump() const;
+
+private:
 
     RunOptions m_options;
     Assets m_assets;

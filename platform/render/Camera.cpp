@@ -20,7 +20,11 @@ void Camera::describe(TypeBuilder<Camera>& t) {
         .field("orthographicSize", &Camera::orthographicSize)
         .field("viewport", &Camera::viewport)
         .field("backgroundColor", &Camera::backgroundColor)
-        .field("cullingMask", &Camera::cullingMask);
+        .field("cullingMask", &Camera::cullingMask)
+        .field("clearFlags", &Camera::clearFlags)
+        .field("foregroundMask", &Camera::foregroundMask)
+        .field("foregroundNearClip", &Camera::foregroundNearClip)
+        .field("foregroundFieldOfView", &Camera::foregroundFieldOfView);
 }
 ZS_COMPONENT(Camera);
 

@@ -4,15 +4,22 @@
 // The camera looks along its object's forward axis (+z) with y up, from the object's world
 // position; scale is ignored.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/math/Mat4.h"
 #include "platform/math/Vec.h"
 #include "platform/ui/Rect.h"
 
 template <class T>
 class TypeBuilder;
+
+/// What a camera clears its viewport to before drawing.
+enum class CameraClear : std::uint8_t { SolidColor, Depth, Nothing };
+ZS_ENUM_NAMES(CameraClear, {CameraClear::SolidColor, "SolidColor"}, {CameraClear::Depth, "Depth"},
+              {CameraClear::Nothing, "Nothing"});
 
 class Camera : public Component {
 public:
@@ -37,6 +44,15 @@ public:
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
     /// Layers drawn: bit n set draws objects on layer n.
     int cullingMask = -1;
+    CameraClear clearFlags = CameraClear::SolidColor;
+    /// Layers drawn last, over everything else, in a depth range of their own with a near plane of
+    /// `foregroundNearClip` (the first-person weapon: it never pokes through a wall it touches).
+    /// They are left out of the main pass; 0 draws no foreground.
+    int foregroundMask = 0;
+    float foregroundNearClip = 0.01f;
+    /// Vertical field of view of the foreground, degrees; 0 uses the camera's own (a zoom then
+    /// leaves the weapon's size alone only when this is set).
+    float foregroundFieldOfView = 0;
 
     /// The first enabled camera on an active object, in the order cameras were enabled, that is
     /// tagged "MainCamera" or has `isMain`; nullptr when there is none.

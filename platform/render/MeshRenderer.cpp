@@ -8,7 +8,9 @@ void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
     t.name("MeshRenderer")
         .field("mesh", &MeshRenderer::mesh)
         .field("materials", &MeshRenderer::materials)
-        .field("castShadows", &MeshRenderer::castShadows);
+        .field("castShadows", &MeshRenderer::castShadows)
+        .field("size", &MeshRenderer::size)
+        .field("center", &MeshRenderer::center);
 }
 ZS_COMPONENT(MeshRenderer);
 

@@ -23,6 +23,11 @@ public:
     /// Materials by sub-mesh index (primitives have one sub-mesh; more serve mesh colliders' parts).
     std::vector<Material> materials;
     bool castShadows = true;
+    /// The shape's extent before the object's transform, metres per unit of the shape (a level's box
+    /// is a cube drawn at its collider's size while the object itself keeps a scale of 1).
+    Vec3 size{1, 1, 1};
+    /// Where the shape's centre sits in the object's space, metres.
+    Vec3 center{0, 0, 0};
 
     /// The first material, or nullptr when there is none.
     const Material* sharedMaterial() const { return materials.empty() ? nullptr : &materials.front(); }

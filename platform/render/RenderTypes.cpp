@@ -3,6 +3,7 @@
 
 #include "platform/core/TypeRegistry.h"
 #include "platform/render/Camera.h"
+#include "platform/render/FigurePose.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -14,4 +15,5 @@ void registerRenderTypes(TypeRegistry& r) {
     r.add<ParticleSystem>();
     r.add<MeshRenderer>();
     r.add<TerrainRenderer>();
+    r.add<FigurePose>();
 }

@@ -3,5 +3,5 @@
 
 class TypeRegistry;
 
-/// Camera, Light, ParticleSystem, MeshRenderer, TerrainRenderer.
+/// Camera, Light, ParticleSystem, MeshRenderer, TerrainRenderer, FigurePose.
 void registerRenderTypes(TypeRegistry& registry);

@@ -1,0 +1,227 @@
+// platform/app/WindowHost.cpp
+#include "platform/app/WindowHost.h"
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/app/Application.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/DesktopInput.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/UiDrawer.h"
+#include "platform/ui/UiSystem.h"
+
+struct WindowHost::Seams {
+    Renderer renderer;
+    UiDrawer ui;
+    DesktopInput input;
+    bool uiReady = false;
+    bool rendererReady = false;
+};
+
+namespace {
+
+double millisecondsSince(std::uint64_t start) {
+    return double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(SDL_GetPerformanceFrequency());
+}
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+}  // namespace
+
+WindowHost::WindowHost(Application& app, WindowOptions options)
+    : m_app(app), m_options(std::move(options)), m_seams(std::make_unique<Seams>()) {}
+
+WindowHost::~WindowHost() { close(); }
+
+bool WindowHost::displayAvailable() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY"); }
+
+Renderer& WindowHost::renderer() { return m_seams->renderer; }
+World& WindowHost::world() { return m_app.world(); }
+
+bool WindowHost::open(std::string& error) {
+    // Without a display SDL would fail over to nothing useful; its offscreen driver renders real
+    // frames through Mesa's EGL instead.
+    if (m_options.offscreen || !displayAvailable()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        error = fmt::format("the window cannot open: {}", SDL_GetError());
+        return false;
+    }
+    m_sdlStarted = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+
+    SDL_Window* window = SDL_CreateWindow("Zombie Siege", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          m_options.width, m_options.height,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        error = fmt::format("the window cannot open: {}", SDL_GetError());
+        return false;
+    }
+    m_window = window;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        error = fmt::format("no OpenGL 3.3 core context: {}", SDL_GetError());
+        return false;
+    }
+    m_context = context;
+    SDL_GL_MakeCurrent(window, context);
+    // Screenshot and measured runs do not wait for the display; vsync is for people.
+    SDL_GL_SetSwapInterval(m_options.vsync && m_options.screenshotFile.empty() && !m_options.measure ? 1 : 0);
+
+    if (!m_seams->renderer.init(error)) return false;
+    m_seams->rendererReady = true;
+    if (!m_seams->ui.init(window, context, error)) return false;
+    m_seams->uiReady = true;
+
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    resize(w, h);
+
+    // Sound is optional: without a device the game plays silent after one warning line.
+    m_app.world().system<AudioSystem>().useOpenAL();
+    m_lastCounter = SDL_GetPerformanceCounter();
+    return true;
+}
+
+void WindowHost::close() {
+    if (m_seams) {
+        if (m_seams->uiReady) m_seams->ui.shutdown();
+        m_seams->uiReady = false;
+        if (m_seams->rendererReady) m_seams->renderer.shutdown();
+        m_seams->rendererReady = false;
+    }
+    if (m_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+    m_context = nullptr;
+    if (m_window) SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
+    m_window = nullptr;
+    if (m_sdlStarted) SDL_Quit();
+    m_sdlStarted = false;
+}
+
+void WindowHost::resize(int width, int height) {
+    m_width = std::max(width, 1);
+    m_height = std::max(height, 1);
+    m_app.world().system<UiSystem>().setScreenSize(m_width, m_height);
+}
+
+bool WindowHost::pollEvents() {
+    World& w = m_app.world();
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        m_seams->ui.processEvent(&ev);
+        m_seams->input.handleEvent(&ev, w);
+        switch (ev.type) {
+            case SDL_QUIT: m_closeRequested = true; break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_CLOSE) m_closeRequested = true;
+                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    int dw = 0, dh = 0;
+                    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(m_window), &dw, &dh);
+                    resize(dw, dh);
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (ev.key.keysym.sym == SDLK_F3 && !ev.key.repeat)
+                    m_seams->renderer.debugOverlays = !m_seams->renderer.debugOverlays;
+                break;
+            default: break;
+        }
+    }
+    return !m_closeRequested;
+}
+
+bool WindowHost::frame() {
+    if (m_options.fixedFrameSeconds > 0) return frame(m_options.fixedFrameSeconds);
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const float real = float(double(now - m_lastCounter) / double(SDL_GetPerformanceFrequency()));
+    m_lastCounter = now;
+    // A running average keeps one slow frame (a shader compile, a page fault) from jolting the
+    // camera; the cap keeps a long stall from teleporting anything.
+    m_smoothedFrame += (std::min(real, 0.25f) - m_smoothedFrame) * 0.2f;
+    return frame(std::min(m_smoothedFrame, m_options.maxStepSeconds));
+}
+
+bool WindowHost::frame(float realSeconds) {
+    World& w = m_app.world();
+    const std::uint64_t t0 = SDL_GetPerformanceCounter();
+    m_seams->input.beginFrame(w);
+    if (!pollEvents()) return false;
+    m_app.frame(realSeconds);
+    m_times.simulation = millisecondsSince(t0);
+
+    const std::uint64_t t1 = SDL_GetPerformanceCounter();
+    m_seams->renderer.draw(w, m_width, m_height);
+    if (m_options.measure) m_seams->renderer.finish();
+    m_times.scene = millisecondsSince(t1);
+
+    const std::uint64_t t2 = SDL_GetPerformanceCounter();
+    m_seams->ui.draw(w, m_width, m_height);
+    if (m_options.measure) m_seams->renderer.finish();
+    m_times.interface = millisecondsSince(t2);
+    m_seams->input.applyCursor(m_window, w);
+
+    if (m_seams->renderer.contextLost(m_error)) return false;
+    return !w.quitRequested();
+}
+
+std::vector<std::uint8_t> WindowHost::capture() { return m_seams->renderer.readPixels(m_width, m_height); }
+
+int WindowHost::run() {
+    World& w = m_app.world();
+    const RunOptions& o = m_app.options();
+    const float frameSeconds = m_options.fixedFrameSeconds > 0 ? m_options.fixedFrameSeconds : w.frameTime;
+    const long long frameLimit = o.frames ? m_app.frameLimit(frameSeconds) : 0;
+    // Real-time runs end on real time: a slow frame is one longer step, not a longer run.
+    auto limitReached = [&] {
+        if (o.frames) return m_app.framesRun() >= frameLimit;
+        if (o.seconds) return w.clock().unscaledTimePrecise() >= *o.seconds - 1e-6;
+        return false;
+    };
+    bool drawn = false;
+    while (!limitReached()) {
+        const bool more = frame();
+        if (!m_error.empty()) break;
+        drawn = true;
+        const bool last = !more || limitReached();
+        if (last && !m_options.screenshotFile.empty()) break;  // keep the back buffer for the shot
+        SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
+        if (!more) break;
+    }
+    if (!m_error.empty()) {
+        Log::error(m_error);
+        return 1;
+    }
+    int status = 0;
+    if (!m_options.screenshotFile.empty() && drawn) {
+        std::string error;
+        if (!writePng(m_options.screenshotFile, m_width, m_height, capture(), error)) {
+            Log::error(error);
+            status = 1;
+        } else {
+            Log::debug(fmt::format("screenshot: {} ({}x{})", m_options.screenshotFile, m_width, m_height));
+        }
+    }
+    if (o.dump) m_app.printDump();
+    std::string summary = fmt::format("summary: frames={} time={:.2f} objects={} errors={}", m_app.framesRun(),
+                                      w.clock().unscaledTime(), w.objectCount(), Log::errorCount());
+    std::fputs((summary + "\n").c_str(), stdout);
+    std::fflush(stdout);
+    return status;
+}

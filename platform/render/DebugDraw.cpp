@@ -1,0 +1,4 @@
+// platform/render/DebugDraw.cpp
+#include "platform/render/DebugDraw.h"
+
+void collectDebugLines(World&, std::vector<DebugVertex>&) {}

@@ -1,0 +1,31 @@
+// platform/render/PrimitiveGeometry.h — the triangles of the built-in shapes and of terrains, made on
+// the CPU (no GL here) so that their sizes can be checked without a GPU.
+//
+// Every shape matches its collider of unit size: a cube spans ±0.5, a sphere has radius 0.5, a
+// capsule and a cylinder are 2 metres tall with radius 0.5 (y up), a plane is 10 × 10 metres in x and
+// z facing +y, a quad 1 × 1 in x and y facing −z.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/math/Vec.h"
+#include "platform/render/MeshRenderer.h"
+
+struct TerrainData;
+
+struct MeshVertex {
+    Vec3 position;
+    Vec3 normal;
+};
+
+struct MeshGeometry {
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint32_t> indices;  ///< triangles, three per face
+    /// Radius of the sphere around the local origin that holds every vertex (for culling).
+    float boundingRadius() const;
+};
+
+MeshGeometry primitiveGeometry(PrimitiveMesh mesh);
+/// The terrain's height field as a grid of triangles in its object's space (origin at one corner).
+/// `maxCells` bounds the cells along each axis (the grid is sampled more coarsely beyond it).
+MeshGeometry terrainGeometry(const TerrainData& data, int maxCells = 128);

@@ -1,0 +1,778 @@
+// platform/render/Renderer.cpp — the OpenGL 3.3 core renderer (the only file set that includes GL).
+//
+// Per camera, by depth: clear its viewport, gather the visible mesh instances of its layers through
+// RenderSystem's lists (frustum-culled bounding spheres), group them by shape and draw each group
+// with one instanced call (the material colour rides along per instance, so a hundred zombies of
+// four parts are four draw calls, not four hundred); then terrains, particles as billboards, the
+// debug lines, and the foreground layers (the first-person weapon) after a depth clear.
+#include "platform/render/Renderer.h"
+
+#include <GL/glew.h>
+#include <fmt/format.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DebugDraw.h"
+#include "platform/render/FigurePose.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/PrimitiveGeometry.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/TerrainRenderer.h"
+
+namespace {
+
+constexpr int kMaxDirectional = 4;
+constexpr int kMaxPoint = 16;
+constexpr int kMeshKinds = 6;
+
+const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    mat3 m = mat3(model);
+    // Rotation times scale: dividing by the squared column lengths is the inverse transpose.
+    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vNormal = m * (aNormal / max(s2, vec3(1e-12)));
+    vWorld = world.xyz;
+    vColor = aColor;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kMeshFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+uniform vec3 uEye;
+uniform vec3 uAmbient;
+uniform int uDirectionalCount;
+uniform vec3 uDirectionalDir[4];
+uniform vec3 uDirectionalColor[4];
+uniform int uPointCount;
+uniform vec3 uPointPos[16];
+uniform vec3 uPointColor[16];
+uniform float uPointRange[16];
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 toEye = uEye - vWorld;
+    if (dot(n, toEye) < 0.0) n = -n;  // two-sided: quads and open shapes light from either side
+    vec3 base = vColor.rgb;
+    vec3 light = uAmbient;
+    for (int i = 0; i < uDirectionalCount; ++i)
+        light += uDirectionalColor[i] * max(dot(n, -uDirectionalDir[i]), 0.0);
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 l = uPointPos[i] - vWorld;
+        float d = length(l);
+        float falloff = clamp(1.0 - d / uPointRange[i], 0.0, 1.0);
+        light += uPointColor[i] * falloff * falloff * max(dot(n, l / max(d, 1e-4)), 0.0);
+    }
+    vec3 c = base * light;
+    float fog = 1.0 - exp(-uFogDensity * length(toEye));
+    fragColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)), vColor.a);
+}
+)";
+
+const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCentreSize;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vec3 p = aCentreSize.xyz + (uCameraRight * aCorner.x + uCameraUp * aCorner.y) * aCentreSize.w;
+    vCorner = aCorner * 2.0;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(p, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float r = dot(vCorner, vCorner);
+    if (r > 1.0) discard;
+    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - r));
+}
+)";
+
+const char* kLineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kLineFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+struct Instance {
+    float model[16];
+    float color[4];
+};
+
+struct ParticleInstance {
+    float centreSize[4];
+    float color[4];
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    float radius = 1;
+};
+
+struct Plane {
+    Vec3 n;
+    float d;
+};
+
+/// The six planes of a view-projection matrix (Gribb & Hartmann), normals pointing inwards.
+std::array<Plane, 6> frustumPlanes(const Mat4& vp) {
+    std::array<Plane, 6> planes;
+    const Vec4 r0 = vp.row(0), r1 = vp.row(1), r2 = vp.row(2), r3 = vp.row(3);
+    const Vec4 rows[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (int i = 0; i < 6; ++i) {
+        const Vec3 n{rows[i].x, rows[i].y, rows[i].z};
+        const float len = n.magnitude();
+        planes[std::size_t(i)] = len > 0 ? Plane{n / len, rows[i].w / len} : Plane{{0, 0, 0}, 1};
+    }
+    return planes;
+}
+
+bool sphereVisible(const std::array<Plane, 6>& planes, Vec3 c, float r) {
+    for (const Plane& p : planes)
+        if (dot(p.n, c) + p.d < -r) return false;
+    return true;
+}
+
+float maxAxisScale(const Mat4& m) {
+    auto len = [&](int c) { return toVec3(m.column(c)).magnitude(); };
+    return std::max({len(0), len(1), len(2)});
+}
+
+bool layerIn(int mask, int layer) { return layer >= 0 && layer < 32 && ((unsigned(mask) >> unsigned(layer)) & 1u); }
+
+/// Cheap deterministic hash to scatter particles the same way every frame.
+float hash01(std::uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return float(x & 0xffffff) / float(0xffffff);
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    bool ready = false;
+    GLuint meshProgram = 0, particleProgram = 0, lineProgram = 0;
+    GpuMesh meshes[kMeshKinds];
+    GLuint instanceBuffer = 0;
+    GLuint particleVao = 0, particleCornerBuffer = 0, particleBuffer = 0;
+    GLuint lineVao = 0, lineBuffer = 0;
+    struct TerrainMesh {
+        GpuMesh mesh;
+        const void* data = nullptr;
+        std::size_t heights = 0;
+    };
+    std::unordered_map<const TerrainRenderer*, TerrainMesh> terrains;
+    RenderStats stats;
+    bool warnedNoCamera = false;
+    bool warnedNoMaterial = false;
+
+    // Scratch, kept between frames to spare allocations.
+    std::vector<Instance> batches[kMeshKinds];
+    std::vector<Instance> foregroundBatches[kMeshKinds];
+    std::vector<ParticleInstance> particles;
+    std::vector<DebugVertex> lines;
+    FigurePoser poser;
+
+    struct Uniforms {
+        GLint viewProjection, eye, ambient, dirCount, dirDir, dirColor, pointCount, pointPos, pointColor,
+            pointRange, fogColor, fogDensity;
+    } u{};
+    GLint particleViewProjection = -1, particleRight = -1, particleUp = -1, lineViewProjection = -1;
+
+    bool build(std::string& error);
+    void destroy();
+    void drawCamera(World& world, const Camera& camera, int width, int height, bool debug);
+    void setLights(World& world, Vec3 eye, Color sky, bool fog);
+    void drawBatches(std::vector<Instance> (&b)[kMeshKinds]);
+    void drawTerrains(World& world, const Camera& camera, const std::array<Plane, 6>& planes);
+    void gatherParticles(World& world, const Camera& camera, const Mat4& view);
+    void drawLines(const Mat4& viewProjection);
+};
+
+namespace {
+
+GLuint compile(GLenum kind, const char* source, const char* name, std::string& error) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        std::string text = log;
+        if (auto nl = text.find('\n'); nl != std::string::npos) text.resize(nl);
+        error = fmt::format("the {} shader does not compile: {}", name, text);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs, const char* name, std::string& error) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, name, error);
+    if (!v) return 0;
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, name, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = fmt::format("the {} shader does not link: {}", name, log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+GpuMesh upload(const MeshGeometry& g, GLuint instanceBuffer) {
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.vertices.size() * sizeof(MeshVertex)), g.vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * sizeof(std::uint32_t)), g.indices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    for (int i = 0; i < 5; ++i) {
+        const GLuint loc = GLuint(2 + i);
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(std::size_t(i) * 4 * sizeof(float)));
+        glVertexAttribDivisor(loc, 1);
+    }
+    glBindVertexArray(0);
+    m.indexCount = GLsizei(g.indices.size());
+    m.radius = g.boundingRadius();
+    return m;
+}
+
+void release(GpuMesh& m) {
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    m = {};
+}
+
+}  // namespace
+
+bool Renderer::Impl::build(std::string& error) {
+    meshProgram = link(kMeshVertex, kMeshFragment, "mesh", error);
+    if (!meshProgram) return false;
+    particleProgram = link(kParticleVertex, kParticleFragment, "particle", error);
+    if (!particleProgram) return false;
+    lineProgram = link(kLineVertex, kLineFragment, "line", error);
+    if (!lineProgram) return false;
+
+    auto loc = [&](const char* name) { return glGetUniformLocation(meshProgram, name); };
+    u = {loc("uViewProjection"), loc("uEye"),           loc("uAmbient"),   loc("uDirectionalCount"),
+         loc("uDirectionalDir"), loc("uDirectionalColor"), loc("uPointCount"), loc("uPointPos"),
+         loc("uPointColor"),     loc("uPointRange"),    loc("uFogColor"),  loc("uFogDensity")};
+    particleViewProjection = glGetUniformLocation(particleProgram, "uViewProjection");
+    particleRight = glGetUniformLocation(particleProgram, "uCameraRight");
+    particleUp = glGetUniformLocation(particleProgram, "uCameraUp");
+    lineViewProjection = glGetUniformLocation(lineProgram, "uViewProjection");
+
+    glGenBuffers(1, &instanceBuffer);
+    for (int k = 0; k < kMeshKinds; ++k) meshes[k] = upload(primitiveGeometry(PrimitiveMesh(k)), instanceBuffer);
+
+    glGenVertexArrays(1, &particleVao);
+    glBindVertexArray(particleVao);
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+    glGenBuffers(1, &particleCornerBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, particleCornerBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &particleBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+    for (int i = 0; i < 2; ++i) {
+        const GLuint l = GLuint(1 + i);
+        glEnableVertexAttribArray(l);
+        glVertexAttribPointer(l, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                              reinterpret_cast<void*>(std::size_t(i) * 4 * sizeof(float)));
+        glVertexAttribDivisor(l, 1);
+    }
+    glGenVertexArrays(1, &lineVao);
+    glBindVertexArray(lineVao);
+    glGenBuffers(1, &lineBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DebugVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(DebugVertex),
+                          reinterpret_cast<void*>(offsetof(DebugVertex, color)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void Renderer::Impl::destroy() {
+    for (auto& m : meshes) release(m);
+    for (auto& [_, t] : terrains) release(t.mesh);
+    terrains.clear();
+    GLuint buffers[] = {instanceBuffer, particleCornerBuffer, particleBuffer, lineBuffer};
+    glDeleteBuffers(4, buffers);
+    GLuint vaos[] = {particleVao, lineVao};
+    glDeleteVertexArrays(2, vaos);
+    for (GLuint p : {meshProgram, particleProgram, lineProgram})
+        if (p) glDeleteProgram(p);
+    meshProgram = particleProgram = lineProgram = 0;
+    instanceBuffer = particleCornerBuffer = particleBuffer = lineBuffer = particleVao = lineVao = 0;
+}
+
+void Renderer::Impl::setLights(World& world, Vec3 eye, Color sky, bool fog) {
+    const RenderSystem& rs = world.system<RenderSystem>();
+    float dirDir[kMaxDirectional * 3] = {}, dirColor[kMaxDirectional * 3] = {};
+    int dirs = 0;
+    struct Point {
+        Vec3 pos;
+        Color color;
+        float range;
+        float distance;
+    };
+    std::vector<Point> points;
+    for (const Light* l : rs.lights()) {
+        if (!l->isActiveAndEnabled()) continue;
+        const Color c = l->color * l->intensity;
+        if (l->kind == LightKind::Directional) {
+            if (dirs == kMaxDirectional) continue;
+            const Vec3 d = l->transform().forward();
+            for (int k = 0; k < 3; ++k) {
+                dirDir[dirs * 3 + k] = d[k];
+                dirColor[dirs * 3 + k] = (&c.r)[k];
+            }
+            ++dirs;
+        } else {
+            // Spot lights light like point lights: cones need shadows to read, and we have none.
+            const Vec3 p = l->transform().position();
+            points.push_back({p, c, std::max(l->range, 0.01f), distance(p, eye) - l->range});
+        }
+    }
+    // The lights nearest the eye win when there are more than the shader takes.
+    if (points.size() > std::size_t(kMaxPoint)) {
+        std::partial_sort(points.begin(), points.begin() + kMaxPoint, points.end(),
+                          [](const Point& a, const Point& b) { return a.distance < b.distance; });
+        points.resize(kMaxPoint);
+    }
+    float pos[kMaxPoint * 3] = {}, col[kMaxPoint * 3] = {}, range[kMaxPoint] = {};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            pos[i * 3 + std::size_t(k)] = points[i].pos[k];
+            col[i * 3 + std::size_t(k)] = (&points[i].color.r)[k];
+        }
+        range[i] = points[i].range;
+    }
+    glUniform1i(u.dirCount, dirs);
+    glUniform3fv(u.dirDir, kMaxDirectional, dirDir);
+    glUniform3fv(u.dirColor, kMaxDirectional, dirColor);
+    glUniform1i(u.pointCount, int(points.size()));
+    glUniform3fv(u.pointPos, kMaxPoint, pos);
+    glUniform3fv(u.pointColor, kMaxPoint, col);
+    glUniform1fv(u.pointRange, kMaxPoint, range);
+    // A scene without a sun still reads: more ambient light when nothing else lights it.
+    const float ambient = dirs ? 0.32f : 0.55f;
+    glUniform3f(u.ambient, ambient + 0.15f * sky.r, ambient + 0.15f * sky.g, ambient + 0.15f * sky.b);
+    glUniform3f(u.fogColor, sky.r, sky.g, sky.b);
+    glUniform1f(u.fogDensity, fog ? 0.018f : 0.0f);
+    glUniform3f(u.eye, eye.x, eye.y, eye.z);
+}
+
+void Renderer::Impl::drawBatches(std::vector<Instance> (&b)[kMeshKinds]) {
+    for (int k = 0; k < kMeshKinds; ++k) {
+        auto& list = b[k];
+        if (list.empty()) continue;
+        // Translucent materials (the bullet holes' alpha) blend; the rest writes depth as usual.
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), list.data(), GL_STREAM_DRAW);
+        glBindVertexArray(meshes[k].vao);
+        glDrawElementsInstanced(GL_TRIANGLES, meshes[k].indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
+        ++stats.drawCalls;
+        stats.instances += int(list.size());
+        list.clear();
+    }
+}
+
+void Renderer::Impl::drawTerrains(World& world, const Camera& camera, const std::array<Plane, 6>& planes) {
+    const RenderSystem& rs = world.system<RenderSystem>();
+    for (const TerrainRenderer* t : rs.terrains()) {
+        if (!t->isActiveAndEnabled() || !layerIn(camera.cullingMask, t->object().layer)) continue;
+        const TerrainData& data = t->data();
+        TerrainMesh& tm = terrains[t];
+        if (!tm.mesh.vao || tm.data != &data || tm.heights != data.heights.size()) {
+            release(tm.mesh);
+            tm.mesh = upload(terrainGeometry(data), instanceBuffer);
+            tm.data = &data;
+            tm.heights = data.heights.size();
+        }
+        Instance inst{};
+        const Mat4 m = Mat4::translate(t->transform().position());
+        std::copy(std::begin(m.m), std::end(m.m), inst.model);
+        const Vec3 centre = t->transform().position() + Vec3{data.size.x * 0.5f, 0, data.size.z * 0.5f};
+        if (!sphereVisible(planes, centre, Vec3{data.size.x, data.size.y, data.size.z}.magnitude())) continue;
+        // Terrain layers are textures we do not load; an earthy colour reads as ground.
+        const float color[4] = {0.36f, 0.42f, 0.28f, 1};
+        std::copy(std::begin(color), std::end(color), inst.color);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof inst, &inst, GL_STREAM_DRAW);
+        glBindVertexArray(tm.mesh.vao);
+        glDrawElementsInstanced(GL_TRIANGLES, tm.mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+        ++stats.drawCalls;
+        ++stats.instances;
+    }
+    // Terrains whose component went away take their GPU mesh with them.
+    for (auto it = terrains.begin(); it != terrains.end();) {
+        const auto& list = rs.terrains();
+        if (std::find(list.begin(), list.end(), it->first) == list.end()) {
+            release(it->second.mesh);
+            it = terrains.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Renderer::Impl::gatherParticles(World& world, const Camera& camera, const Mat4& view) {
+    const RenderSystem& rs = world.system<RenderSystem>();
+    (void)view;
+    for (const ParticleSystem* p : rs.particleSystems()) {
+        if (!p->isActiveAndEnabled() || !p->isAlive() || !layerIn(camera.cullingMask, p->object().layer)) continue;
+        // The particle system keeps time only; the particles are placed from it, the same way every
+        // frame: particle i is born at i / rate, flies along a direction hashed from i, and fades.
+        const float rate = std::max(p->emissionRate, 0.0f);
+        const float life = std::max(p->startLifetime, 0.001f);
+        const float t = p->time();
+        if (rate <= 0) continue;
+        const float cycle = std::max(p->duration, 0.001f);
+        const float emitEnd = p->looping ? t : std::min(t, cycle);
+        const float firstBorn = std::max(0.0f, t - life);
+        const auto first = std::uint32_t(std::ceil(firstBorn * rate));
+        const auto last = std::uint32_t(std::max(0.0f, std::floor(emitEnd * rate)));
+        const Vec3 origin = p->transform().position();
+        const Vec3 fwd = p->transform().forward(), right = p->transform().right(), up = p->transform().up();
+        const auto seed = std::uint32_t(reinterpret_cast<std::uintptr_t>(p) >> 4);
+        // Short bursts (a muzzle flash) would show nothing between emissions: at least one particle.
+        const std::uint32_t end = std::min(last + 1, first + 256);
+        for (std::uint32_t i = first; i < end; ++i) {
+            const float born = float(i) / rate;
+            const float age = t - born;
+            if (age < 0 || age > life) continue;
+            const float a = hash01(seed * 31u + i * 3u) * 6.2831853f;
+            const float spread = hash01(seed * 17u + i * 3u + 1u) * 0.6f;
+            const Vec3 dir = (fwd + (right * std::cos(a) + up * std::sin(a)) * spread).normalized();
+            const float speed = p->startSpeed * (0.6f + 0.4f * hash01(seed + i * 3u + 2u));
+            const Vec3 pos = origin + dir * (speed * age) + Vec3{0, -1.5f * age * age, 0};
+            const float k = age / life;
+            ParticleInstance inst{{pos.x, pos.y, pos.z, p->startSize * (0.6f + 0.6f * k)},
+                                  {p->startColor.r, p->startColor.g, p->startColor.b, p->startColor.a * (1 - k)}};
+            particles.push_back(inst);
+        }
+    }
+}
+
+void Renderer::Impl::drawLines(const Mat4& viewProjection) {
+    if (lines.empty()) return;
+    glUseProgram(lineProgram);
+    glUniformMatrix4fv(lineViewProjection, 1, GL_FALSE, viewProjection.m);
+    glBindVertexArray(lineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lines.size() * sizeof(DebugVertex)), lines.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_LINES, 0, GLsizei(lines.size()));
+    ++stats.drawCalls;
+}
+
+void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, int height, bool debug) {
+    const Rect r = camera.pixelRect({float(width), float(height)});
+    const int x = int(std::lround(r.x)), y = int(std::lround(r.y));
+    const int w = int(std::lround(r.width)), h = int(std::lround(r.height));
+    if (w <= 0 || h <= 0) return;
+    ++stats.cameras;
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    const Color bg = camera.backgroundColor;
+    if (camera.clearFlags == CameraClear::SolidColor) {
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (camera.clearFlags == CameraClear::Depth) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    const float aspect = float(w) / float(h);
+    const Mat4 view = camera.viewMatrix();
+    const Mat4 vp = camera.projectionMatrix(aspect) * view;
+    const auto planes = frustumPlanes(vp);
+    const Vec3 eye = camera.transform().position();
+    const int mainMask = camera.cullingMask & ~camera.foregroundMask;
+
+    const RenderSystem& rs = world.system<RenderSystem>();
+    for (const MeshRenderer* mr : rs.renderers()) {
+        if (!mr->isActiveAndEnabled()) continue;
+        const int layer = mr->object().layer;
+        const bool fore = layerIn(camera.foregroundMask, layer);
+        if (!fore && !layerIn(mainMask, layer)) continue;
+        const Material* mat = mr->sharedMaterial();
+        if (!mat && !warnedNoMaterial) {
+            warnedNoMaterial = true;
+            Log::warning(fmt::format("{}: MeshRenderer has no material: drawn in the default grey",
+                                     mr->object().path()));
+        }
+        const int kind = int(mr->mesh);
+        if (kind < 0 || kind >= kMeshKinds) continue;
+        Mat4 model = poser.worldMatrix(mr->object()) * Mat4::trs(mr->center, Quat::identity(), mr->size);
+        const Vec3 centre = model.position();
+        if (!fore && !sphereVisible(planes, centre, meshes[kind].radius * maxAxisScale(model))) {
+            ++stats.culled;
+            continue;
+        }
+        Instance inst;
+        std::copy(std::begin(model.m), std::end(model.m), inst.model);
+        const Color c = mat ? mat->color : Color{0.6f, 0.6f, 0.6f, 1};
+        inst.color[0] = c.r;
+        inst.color[1] = c.g;
+        inst.color[2] = c.b;
+        inst.color[3] = c.a;
+        (fore ? foregroundBatches : batches)[kind].push_back(inst);
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(meshProgram);
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, vp.m);
+    setLights(world, eye, bg, !camera.orthographic);
+    drawBatches(batches);
+    drawTerrains(world, camera, planes);
+
+    if (debug) {
+        lines.clear();
+        collectDebugLines(world, lines);
+        glDisable(GL_DEPTH_TEST);
+        drawLines(vp);
+        glEnable(GL_DEPTH_TEST);
+    }
+
+    particles.clear();
+    gatherParticles(world, camera, view);
+    if (!particles.empty()) {
+        glUseProgram(particleProgram);
+        glUniformMatrix4fv(particleViewProjection, 1, GL_FALSE, vp.m);
+        const Vec3 right = camera.transform().right(), up = camera.transform().up();
+        glUniform3f(particleRight, right.x, right.y, right.z);
+        glUniform3f(particleUp, up.x, up.y, up.z);
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particles.size() * sizeof(ParticleInstance)), particles.data(),
+                     GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(particles.size()));
+        glDepthMask(GL_TRUE);
+        ++stats.drawCalls;
+        stats.particles += int(particles.size());
+    }
+
+    bool anyForeground = false;
+    for (auto& b : foregroundBatches) anyForeground = anyForeground || !b.empty();
+    if (anyForeground) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        const float fov = camera.foregroundFieldOfView > 0 ? camera.foregroundFieldOfView : camera.fieldOfView;
+        const Mat4 proj = Mat4::perspective(fov, aspect, camera.foregroundNearClip, 10.0f);
+        const Mat4 fvp = proj * view;
+        glUseProgram(meshProgram);
+        glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, fvp.m);
+        glUniform1f(u.fogDensity, 0.0f);
+        drawBatches(foregroundBatches);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+Renderer::Renderer() : m_impl(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::init(std::string& error) {
+    glewExperimental = GL_TRUE;
+    const GLenum status = glewInit();
+    // GLEW looks for GLX; under SDL's offscreen EGL driver it says so after loading the core
+    // functions through the GL dispatch, which is all we use.
+    if (status != GLEW_OK && status != GLEW_ERROR_NO_GLX_DISPLAY) {
+        error = fmt::format("OpenGL functions did not load: {}",
+                            reinterpret_cast<const char*>(glewGetErrorString(status)));
+        return false;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (!glCreateShader || !glDrawElementsInstanced || !glVertexAttribDivisor) {
+        error = "OpenGL 3.3 is not available";
+        return false;
+    }
+    if (!m_impl->build(error)) return false;
+    m_impl->ready = true;
+    return true;
+}
+
+void Renderer::shutdown() {
+    if (m_impl->ready) m_impl->destroy();
+    m_impl->ready = false;
+}
+
+void Renderer::draw(World& world, int width, int height) {
+    Impl& d = *m_impl;
+    d.stats = {};
+    if (!d.ready) return;
+    d.poser.update(world);
+    const auto cameras = Camera::allCameras(world);
+    glViewport(0, 0, width, height);
+    if (cameras.empty()) {
+        // Nothing to look through: a plain frame, and one warning per run rather than per frame.
+        if (!d.warnedNoCamera) {
+            d.warnedNoCamera = true;
+            Log::warning("the scene has no enabled camera: nothing but the interface is drawn");
+        }
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    // A first camera that does not cover the screen leaves last frame's pixels in the rest.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const Camera* main = Camera::main(world);
+    for (const Camera* c : cameras) d.drawCamera(world, *c, width, height, debugOverlays && c == main);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+void Renderer::finish() { glFinish(); }
+
+std::vector<std::uint8_t> Renderer::readPixels(int width, int height) {
+    std::vector<std::uint8_t> rows(std::size_t(width) * std::size_t(height) * 4);
+    if (!m_impl->ready || rows.empty()) return rows;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // OpenGL's rows run bottom-up; images run top-down.
+    const std::size_t stride = std::size_t(width) * 4;
+    std::vector<std::uint8_t> out(rows.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(rows.data() + std::size_t(height - 1 - y) * stride, stride, out.data() + std::size_t(y) * stride);
+    for (std::size_t i = 3; i < out.size(); i += 4) out[i] = 255;  // the window is opaque
+    return out;
+}
+
+bool Renderer::contextLost(std::string& error) {
+    if (!m_impl->ready) return false;
+    GLenum e = glGetError();
+    if (e == GL_NO_ERROR) return false;
+    // GL_CONTEXT_LOST (0x0507) comes from robust contexts; an out-of-memory leaves the context
+    // unusable as well. Other errors are our bugs: logged once, not fatal.
+    if (e == 0x0507 || e == GL_OUT_OF_MEMORY) {
+        error = e == 0x0507 ? "the OpenGL context was lost" : "the OpenGL driver ran out of memory";
+        return true;
+    }
+    static bool warned = false;
+    if (!warned) {
+        warned = true;
+        Log::warning(fmt::format("OpenGL error 0x{:04x} during the frame", unsigned(e)));
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return false;
+}
+
+const RenderStats& Renderer::stats() const { return m_impl->stats; }
+
+std::string Renderer::deviceName() const {
+    const GLubyte* s = m_impl->ready ? glGetString(GL_RENDERER) : nullptr;
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+              std::string& error) {
+    if (width <= 0 || height <= 0 || rgba.size() < std::size_t(width) * std::size_t(height) * 4) {
+        error = fmt::format("{}: no frame to write", path);
+        return false;
+    }
+    // Opaque frames compress better as RGB.
+    std::vector<std::uint8_t> rgb(std::size_t(width) * std::size_t(height) * 3);
+    for (std::size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3) {
+        rgb[j] = rgba[i];
+        rgb[j + 1] = rgba[i + 1];
+        rgb[j + 2] = rgba[i + 2];
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3)) {
+        error = fmt::format("{}: the screenshot cannot be written", path);
+        return false;
+    }
+    return true;
+}
