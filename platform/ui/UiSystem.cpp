@@ -2,6 +2,7 @@
 #include "platform/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "platform/core/SceneObject.h"
@@ -18,6 +19,16 @@
 void UiSystem::setScreenSize(int width, int height) {
     m_width = std::max(1, width);
     m_height = std::max(1, height);
+}
+
+float UiSystem::windowScale(int width, int height) {
+    if (width <= 0 || height <= 0) return 1;
+    return std::sqrt(float(width) / float(kReferenceWidth) * (float(height) / float(kReferenceHeight)));
+}
+
+void UiSystem::fitToWindow(int width, int height) {
+    const float scale = windowScale(width, height);
+    setScreenSize(int(std::lround(float(width) / scale)), int(std::lround(float(height) / scale)));
 }
 
 void UiSystem::render() {

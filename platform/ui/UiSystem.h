@@ -44,6 +44,17 @@ public:
 
     /// The screen the interface is laid out for (pixels); 1280×720 until the window host says.
     void setScreenSize(int width, int height);
+    /// The window the interface's pixel sizes were designed for.
+    static constexpr int kReferenceWidth = 1280;
+    static constexpr int kReferenceHeight = 720;
+    /// Lays the interface out for a window of `width` × `height` drawable pixels so that it scales
+    /// with the window: the screen size becomes the window's divided by its scale against 1280 × 720
+    /// (width and height weighed alike, the geometric mean of the two ratios). The window host calls
+    /// it on start and on every resize; UiDrawer stretches the layout back onto the drawable and
+    /// DesktopInput maps the pointer into it.
+    void fitToWindow(int width, int height);
+    /// The interface's scale on a window of that size (1 at 1280 × 720).
+    static float windowScale(int width, int height);
     Vec2 screenSize() const { return {float(m_width), float(m_height)}; }
     int screenWidth() const { return m_width; }
     int screenHeight() const { return m_height; }
