@@ -419,6 +419,27 @@ bool NavMesh::raycast(Vec3 from, Vec3 to, Hit* hit) const {
 
 bool NavMesh::isOnMesh(Vec3 point, float tolerance) const { return samplePosition(point, tolerance).has_value(); }
 
+std::vector<Vec3> NavMesh::debugEdges() const {
+    std::vector<Vec3> out;
+    const dtNavMesh* mesh = m_impl->mesh.get();
+    if (!mesh) return out;
+    for (int t = 0; t < mesh->getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh->getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly& poly = tile->polys[i];
+            if (poly.getType() != DT_POLYTYPE_GROUND) continue;
+            for (int v = 0; v < poly.vertCount; ++v) {
+                const float* a = &tile->verts[poly.verts[v] * 3];
+                const float* b = &tile->verts[poly.verts[(v + 1) % poly.vertCount] * 3];
+                out.push_back(toVec(a));
+                out.push_back(toVec(b));
+            }
+        }
+    }
+    return out;
+}
+
 std::string NavMesh::debugDump() const {
     const Impl& m = *m_impl;
     const NavMeshBuildSettings& s = m.settings;

@@ -79,6 +79,8 @@ public:
     bool isOnMesh(Vec3 point, float tolerance = 0.25f) const;
     /// Counts, bounds, build time and agents, for tests and bug reports.
     std::string debugDump() const;
+    /// The polygons' edges as pairs of points, world space (the debug overlay draws them).
+    std::vector<Vec3> debugEdges() const;
 
     // ---- agents ----
     /// Agents in the crowd (registered agents that stand on the mesh).

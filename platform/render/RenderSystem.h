@@ -1,6 +1,7 @@
 // platform/render/RenderSystem.h — the scene's drawable state in one place: the enabled cameras,
-// lights, mesh renderers, terrains and particle systems, for the window's renderer to draw; and the
-// particle clock, advanced in the frame's render phase (order 0, before the interface).
+// lights, mesh renderers, terrains, particle systems and posed figures, for the window's renderer
+// to draw; and the particle clock, advanced in the frame's render phase (order 0, before the
+// interface).
 //
 // Components add themselves when enabled and leave when disabled or destroyed, so every list holds
 // only live, enabled components, in the order they were enabled.
@@ -10,6 +11,7 @@
 #include "platform/core/WorldSystem.h"
 
 class Camera;
+class FigurePose;
 class Light;
 class MeshRenderer;
 class ParticleSystem;
@@ -31,6 +33,8 @@ public:
     void remove(TerrainRenderer& t) { erase(m_terrains, &t); }
     void add(ParticleSystem& p) { m_particles.push_back(&p); }
     void remove(ParticleSystem& p) { erase(m_particles, &p); }
+    void add(FigurePose& f) { m_figures.push_back(&f); }
+    void remove(FigurePose& f) { erase(m_figures, &f); }
 
     /// The enabled components of each kind, in enabling order.
     const std::vector<Camera*>& cameras() const { return m_cameras; }
@@ -38,6 +42,7 @@ public:
     const std::vector<MeshRenderer*>& renderers() const { return m_renderers; }
     const std::vector<TerrainRenderer*>& terrains() const { return m_terrains; }
     const std::vector<ParticleSystem*>& particleSystems() const { return m_particles; }
+    const std::vector<FigurePose*>& figures() const { return m_figures; }
 
     /// Advances every enabled particle system by the frame's scaled time.
     void render() override;
@@ -57,4 +62,5 @@ private:
     std::vector<MeshRenderer*> m_renderers;
     std::vector<TerrainRenderer*> m_terrains;
     std::vector<ParticleSystem*> m_particles;
+    std::vector<FigurePose*> m_figures;
 };

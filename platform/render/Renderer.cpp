@@ -142,6 +142,38 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
+const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    // One triangle that covers the viewport.
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uEye;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+out vec4 fragColor;
+void main() {
+    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uEye);
+    vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, smoothstep(0.0, 0.45, dir.y))
+                          : mix(uHorizon, uHorizon * 0.6, smoothstep(0.0, 0.3, -dir.y));
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+/// The colour the sky fades to at the horizon, which the fog takes on too: a hazy, lighter
+/// version of the camera's background.
+Color horizonOf(Color bg) {
+    return {bg.r + (0.72f - bg.r) * 0.45f, bg.g + (0.72f - bg.g) * 0.45f, bg.b + (0.70f - bg.b) * 0.45f, 1};
+}
+
 struct Instance {
     float model[16];
     float color[4];
@@ -203,7 +235,9 @@ float hash01(std::uint32_t x) {
 
 struct Renderer::Impl {
     bool ready = false;
-    GLuint meshProgram = 0, particleProgram = 0, lineProgram = 0;
+    GLuint meshProgram = 0, particleProgram = 0, lineProgram = 0, skyProgram = 0;
+    GLuint skyVao = 0;
+    GLint skyInverse = -1, skyEye = -1, skyZenith = -1, skyHorizon = -1;
     GpuMesh meshes[kMeshKinds];
     GLuint instanceBuffer = 0;
     GLuint particleVao = 0, particleCornerBuffer = 0, particleBuffer = 0;
@@ -334,6 +368,13 @@ bool Renderer::Impl::build(std::string& error) {
     if (!particleProgram) return false;
     lineProgram = link(kLineVertex, kLineFragment, "line", error);
     if (!lineProgram) return false;
+    skyProgram = link(kSkyVertex, kSkyFragment, "sky", error);
+    if (!skyProgram) return false;
+    skyInverse = glGetUniformLocation(skyProgram, "uInverseViewProjection");
+    skyEye = glGetUniformLocation(skyProgram, "uEye");
+    skyZenith = glGetUniformLocation(skyProgram, "uZenith");
+    skyHorizon = glGetUniformLocation(skyProgram, "uHorizon");
+    glGenVertexArrays(1, &skyVao);
 
     auto loc = [&](const char* name) { return glGetUniformLocation(meshProgram, name); };
     u = {loc("uViewProjection"), loc("uEye"),           loc("uAmbient"),   loc("uDirectionalCount"),
@@ -383,11 +424,11 @@ void Renderer::Impl::destroy() {
     terrains.clear();
     GLuint buffers[] = {instanceBuffer, particleCornerBuffer, particleBuffer, lineBuffer};
     glDeleteBuffers(4, buffers);
-    GLuint vaos[] = {particleVao, lineVao};
-    glDeleteVertexArrays(2, vaos);
-    for (GLuint p : {meshProgram, particleProgram, lineProgram})
+    GLuint vaos[] = {particleVao, lineVao, skyVao};
+    glDeleteVertexArrays(3, vaos);
+    for (GLuint p : {meshProgram, particleProgram, lineProgram, skyProgram})
         if (p) glDeleteProgram(p);
-    meshProgram = particleProgram = lineProgram = 0;
+    meshProgram = particleProgram = lineProgram = skyProgram = skyVao = 0;
     instanceBuffer = particleCornerBuffer = particleBuffer = lineBuffer = particleVao = lineVao = 0;
 }
 
@@ -443,8 +484,9 @@ void Renderer::Impl::setLights(World& world, Vec3 eye, Color sky, bool fog) {
     // A scene without a sun still reads: more ambient light when nothing else lights it.
     const float ambient = dirs ? 0.32f : 0.55f;
     glUniform3f(u.ambient, ambient + 0.15f * sky.r, ambient + 0.15f * sky.g, ambient + 0.15f * sky.b);
-    glUniform3f(u.fogColor, sky.r, sky.g, sky.b);
-    glUniform1f(u.fogDensity, fog ? 0.018f : 0.0f);
+    const Color haze = horizonOf(sky);
+    glUniform3f(u.fogColor, haze.r, haze.g, haze.b);
+    glUniform1f(u.fogDensity, fog ? 0.012f : 0.0f);
     glUniform3f(u.eye, eye.x, eye.y, eye.z);
 }
 
@@ -605,6 +647,20 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         (fore ? foregroundBatches : batches)[kind].push_back(inst);
     }
 
+    if (camera.clearFlags == CameraClear::SolidColor && !camera.orthographic) {
+        const Color zen = bg, hor = horizonOf(bg);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glUseProgram(skyProgram);
+        glUniformMatrix4fv(skyInverse, 1, GL_FALSE, vp.inverse().m);
+        glUniform3f(skyEye, eye.x, eye.y, eye.z);
+        glUniform3f(skyZenith, zen.r, zen.g, zen.b);
+        glUniform3f(skyHorizon, hor.r, hor.g, hor.b);
+        glBindVertexArray(skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+        ++stats.drawCalls;
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
