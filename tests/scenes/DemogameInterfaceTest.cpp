@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "game/GameTypes.h"
+#include "game/bootstrap/HealthManager.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -165,4 +166,27 @@ TEST_F(DemogameInterface, EscShowsThePauseMenuAndAClickOnContinueTakesItDown) {
     frames(2);
     EXPECT_LT(draw().countChanged(playing), 2000);  // back to the playing picture (the countdown ran on)
     EXPECT_EQ(log.count(LogLevel::Error), 0);
+}
+
+TEST_F(DemogameInterface, TheDeadScreenFadesInOverTheLevel) {
+    frames(30);
+    // A band below the centre that only the dead screen covers.
+    auto band = [](const Picture& p) { return p.meanLevel(400, 480, 480, 100); };
+    const double alive = band(draw());
+    EXPECT_EQ(alive, 0);
+    SceneObject* player = world().findWithTag("Player");
+    ASSERT_TRUE(player);
+    player->getComponent<HealthManager>()->ApplyDamage(1000);
+    frames(24);  // about four tenths of the fade
+    const Picture fading = draw();
+    frames(60);  // the fade is complete
+    const Picture dead = draw();
+    EXPECT_GT(band(fading), 5);
+    EXPECT_GT(band(dead), band(fading) * 1.5);
+    std::string text;
+    const std::optional<Rect> box = itemBox("UI/InGameUI/DeadScreen/DeadText", &text);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(text, "YOU ARE DEAD");
+    EXPECT_GT(dead.countNear(int(box->x), int(box->y), int(box->width), int(box->height), {255, 255, 255, 255}, 30),
+              500);
 }

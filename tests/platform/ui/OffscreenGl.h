@@ -137,6 +137,17 @@ struct Picture {
             }
         return n;
     }
+    /// The mean of r + g + b over the box (0..765).
+    double meanLevel(int x0, int y0, int w, int h) const {
+        double sum = 0;
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(height, y0 + h); ++y)
+            for (int x = std::max(0, x0); x < std::min(width, x0 + w); ++x, ++n) {
+                Pixel p = at(x, y);
+                sum += p.r + p.g + p.b;
+            }
+        return n ? sum / n : 0;
+    }
     /// Pixels that differ between two pictures of one size by more than `tolerance` in some channel.
     int countChanged(const Picture& other, int tolerance = 40) const {
         int n = 0;
