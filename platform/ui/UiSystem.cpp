@@ -9,6 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/JoystickBase.h"
 #include "platform/ui/OnScreenButton.h"
@@ -49,6 +50,8 @@ void UiSystem::buildDrawList() {
     const Vec2 screen = screenSize();
     for (Canvas* canvas : canvases) {
         const int order = canvas->sortOrder;
+        // An open dropdown's option list lies over everything else of its canvas.
+        std::vector<DrawItem> openLists;
         std::function<void(const SceneObject&)> walk = [&](const SceneObject& o) {
             if (!o.activeInHierarchy()) return;
             Rect rect = UiRect::layoutOf(o, screen);
@@ -87,13 +90,52 @@ void UiSystem::buildDrawList() {
                 } else if (dynamic_cast<JoystickBase*>(c) || dynamic_cast<OnScreenButton*>(c) ||
                            dynamic_cast<Button*>(c)) {
                     m_controls.emplace_back(c);
+                } else if (auto* dropdown = dynamic_cast<Dropdown*>(c)) {
+                    m_controls.emplace_back(c);
+                    if (dropdown->expanded()) listOptions(*dropdown, rect, order, openLists);
                 }
             }
             for (const SceneObject* k : o.children())
                 if (!k->getComponent<Canvas>()) walk(*k);  // a nested canvas is drawn as its own
         };
         walk(canvas->object());
+        for (DrawItem& item : openLists) m_drawList.push_back(std::move(item));
     }
+}
+
+Rect UiSystem::optionRect(const Rect& dropdownRect, int index) {
+    return {dropdownRect.x, dropdownRect.y - float(index + 1) * dropdownRect.height, dropdownRect.width,
+            dropdownRect.height};
+}
+
+void UiSystem::listOptions(const Dropdown& dropdown, const Rect& rect, int order, std::vector<DrawItem>& out) const {
+    const int fontSize = std::max(10, int(rect.height * 0.5f));
+    for (int i = 0; i < int(dropdown.options.size()); ++i) {
+        DrawItem row;
+        row.kind = DrawItem::Kind::Image;
+        row.rect = optionRect(rect, i);
+        row.canvasOrder = order;
+        // The chosen option stands out from the rest of the list.
+        row.color = i == dropdown.value() ? Color{0.25f, 0.32f, 0.45f, 0.95f} : Color{0.12f, 0.12f, 0.14f, 0.95f};
+        row.source = Ref<Component>(const_cast<Dropdown*>(&dropdown));
+        out.push_back(row);
+        DrawItem label = row;
+        label.kind = DrawItem::Kind::Label;
+        label.rect = {row.rect.x + 8, row.rect.y, row.rect.width - 16, row.rect.height};
+        label.color = Color{0.92f, 0.92f, 0.92f, 1};
+        label.text = dropdown.options[std::size_t(i)];
+        label.fontSize = fontSize;
+        label.alignment = TextAlignment::MiddleLeft;
+        out.push_back(std::move(label));
+    }
+}
+
+int UiSystem::optionAt(const Dropdown& dropdown, Vec2 screenPos) const {
+    if (!dropdown.expanded()) return -1;
+    const Rect rect = UiRect::layoutOf(dropdown.object(), screenSize());
+    for (int i = 0; i < int(dropdown.options.size()); ++i)
+        if (optionRect(rect, i).contains(screenPos)) return i;
+    return -1;
 }
 
 void UiSystem::runGuiPass() {
@@ -115,6 +157,7 @@ Component* UiSystem::controlAt(Vec2 screenPos) const {
         if (!c || !c->isActiveAndEnabled()) continue;
         if (auto* b = dynamic_cast<Button*>(c); b && !b->interactable) continue;
         if (UiRect::layoutOf(c->object(), screen).contains(screenPos)) return c;
+        if (auto* d = dynamic_cast<Dropdown*>(c); d && optionAt(*d, screenPos) >= 0) return c;
     }
     return nullptr;
 }
@@ -122,6 +165,9 @@ Component* UiSystem::controlAt(Vec2 screenPos) const {
 bool UiSystem::pointerDown(int pointerId, Vec2 screenPos) {
     pointerUp(pointerId, screenPos);  // a pointer id that never came up lets go first
     Component* c = controlAt(screenPos);
+    // A press anywhere but on an open list closes it, as a click beside a menu does.
+    for (const Ref<Component>& ref : m_controls)
+        if (auto* d = dynamic_cast<Dropdown*>(ref.get()); d && d != c && d->expanded()) d->hide();
     if (!c) return false;
     m_captured[pointerId] = Ref<Component>(c);
     if (auto* j = dynamic_cast<JoystickBase*>(c)) j->pointerDown(screenPos);
@@ -146,4 +192,11 @@ void UiSystem::pointerUp(int pointerId, Vec2 screenPos) {
     if (auto* b = dynamic_cast<OnScreenButton*>(c)) b->release();
     if (auto* b = dynamic_cast<Button*>(c))
         if (UiRect::layoutOf(b->object(), screenSize()).contains(screenPos)) b->click();
+    if (auto* d = dynamic_cast<Dropdown*>(c); d && d->isActiveAndEnabled()) {
+        // Released on an option: pick it; on the box itself: open or close the list.
+        if (const int option = optionAt(*d, screenPos); option >= 0)
+            d->select(option);
+        else if (UiRect::layoutOf(d->object(), screenSize()).contains(screenPos))
+            d->expanded() ? d->hide() : d->show();
+    }
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/TextAlignment.h"
 
 class Component;
+class Dropdown;
 class Sprite;
 
 class UiSystem : public WorldSystem {
@@ -66,7 +67,11 @@ public:
     const std::vector<DrawItem>& drawList() const { return m_drawList; }
 
     // ---- pointers (the window host, touch) ----
-    /// The topmost on-screen control (joystick, on-screen button, interactable button) under a
+    /// Where an open dropdown lists its option `index`: rows of the box's size, downwards from it.
+    static Rect optionRect(const Rect& dropdownRect, int index);
+
+    /// The topmost on-screen control (joystick, on-screen button, interactable button, dropdown and
+    /// its open list) under a
     /// screen position among those the last render phase listed; nullptr when none.
     Component* controlAt(Vec2 screenPos) const;
     /// A pointer went down: the control under it takes it (a joystick starts dragging, an on-screen
@@ -75,13 +80,16 @@ public:
     /// The pointer moved: drags the joystick it holds, if any.
     void pointerMove(int pointerId, Vec2 screenPos);
     /// The pointer was lifted: a held on-screen button is released; a button is clicked when the
-    /// pointer is still over it.
+    /// pointer is still over it; a dropdown opens or closes, or picks the option under it.
     void pointerUp(int pointerId, Vec2 screenPos);
 
     void render() override;
 
 private:
     void buildDrawList();
+    void listOptions(const Dropdown& dropdown, const Rect& rect, int order, std::vector<DrawItem>& out) const;
+    /// The open list's option under the position, or −1.
+    int optionAt(const Dropdown& dropdown, Vec2 screenPos) const;
     void runGuiPass();
 
     int m_width = 1280;
