@@ -7,7 +7,8 @@
 // Sprites share one texture with the font: each is a custom rectangle of ImGui's font atlas, filled
 // with the sprite's pixels after the atlas is built, so the OpenGL3 backend uploads them with the
 // glyphs and this folder needs no GL call of its own. A sprite seen for the first time rebuilds the
-// atlas between two frames (scene loads and the first aim, in practice).
+// atlas between two frames (a scene load); a small one that arrives later (the aiming crosshair)
+// takes one of a few spare cells kept free for it, which costs only the texture's upload.
 #include "platform/ui/UiDrawer.h"
 
 #include <SDL.h>
@@ -38,6 +39,9 @@ namespace {
 // The sizes the font is baked at, pixels; text is drawn from the nearest bake at or above its size
 // (scaled down), so the common label sizes at 1280 × 720 come out exact.
 constexpr std::array kBakedSizes = {14, 18, 22, 26, 32, 40, 48, 60, 76};
+// Spare atlas cells for sprites seen after the build: as many as a weapon's crosshair variants.
+constexpr int kSpareCells = 4;
+constexpr int kSpareCellSize = 64;
 
 ImU32 toImColor(const Color& c, float alphaFactor = 1) {
     auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -65,10 +69,14 @@ struct UiDrawer::Impl {
     std::vector<unsigned char> fontFile;  ///< the TTF bytes; the atlas reads them on every rebuild
     std::vector<std::pair<int, ImFont*>> fonts;  ///< by baked size, ascending
     std::map<const Sprite*, SpriteSlot> sprites;
+    std::vector<int> spareCells;  ///< custom rectangle ids not yet given to a sprite
     bool atlasDirty = true;
 
     void buildAtlas(World* world);
     bool knows(const std::shared_ptr<Sprite>& sprite) const;
+    /// Writes the sprite into a rectangle of the built atlas and sets its coordinates; false when
+    /// the rectangle was not packed.
+    bool place(const Sprite& sprite, SpriteSlot& slot, unsigned char* pixels, int width, int height);
     void noteSprites(World& world);
     const SpriteSlot* slotFor(const Sprite* sprite) const;
 
@@ -156,11 +164,48 @@ bool UiDrawer::Impl::knows(const std::shared_ptr<Sprite>& sprite) const {
 void UiDrawer::Impl::noteSprites(World& world) {
     const UiSystem* ui = world.findSystem<UiSystem>();
     if (!ui) return;
+    bool placed = false;
     for (const UiSystem::DrawItem& item : ui->drawList()) {
-        if (!item.sprite || item.sprite->width <= 0 || item.sprite->height <= 0 || knows(item.sprite)) continue;
-        atlasDirty = true;
-        return;
+        const std::shared_ptr<Sprite>& sp = item.sprite;
+        if (!sp || sp->width <= 0 || sp->height <= 0 || knows(sp)) continue;
+        if (atlasDirty || spareCells.empty() || sp->width > kSpareCellSize || sp->height > kSpareCellSize ||
+            sp->pixels.size() != std::size_t(sp->width) * std::size_t(sp->height) * 4) {
+            atlasDirty = true;
+            return;
+        }
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);  // the built atlas, kept
+        SpriteSlot slot;
+        slot.sprite = sp;
+        slot.rectId = spareCells.back();
+        spareCells.pop_back();
+        if (!place(*sp, slot, pixels, width, height)) {
+            atlasDirty = true;
+            return;
+        }
+        sprites[sp.get()] = slot;
+        placed = true;
     }
+    if (placed && glBackend) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+}
+
+bool UiDrawer::Impl::place(const Sprite& sprite, SpriteSlot& slot, unsigned char* pixels, int width, int height) {
+    const ImFontAtlasCustomRect* r = ImGui::GetIO().Fonts->GetCustomRectByIndex(slot.rectId);
+    if (!r || !r->IsPacked() || r->Width < sprite.width || r->Height < sprite.height) return false;
+    const std::size_t rowBytes = std::size_t(sprite.width) * 4;
+    for (int y = 0; y < sprite.height; ++y)
+        std::memcpy(pixels + (std::size_t(r->Y + y) * std::size_t(width) + r->X) * 4,
+                    sprite.pixels.data() + std::size_t(y) * rowBytes, rowBytes);
+    // Half a texel in from the edges: a stretched sprite (the full-screen overlays) must not pick up
+    // its atlas neighbours through the linear filter.
+    slot.uv0 = ImVec2((float(r->X) + 0.5f) / float(width), (float(r->Y) + 0.5f) / float(height));
+    slot.uv1 = ImVec2((float(r->X + sprite.width) - 0.5f) / float(width),
+                      (float(r->Y + sprite.height) - 0.5f) / float(height));
+    return true;
 }
 
 void UiDrawer::Impl::buildAtlas(World* world) {
@@ -201,27 +246,15 @@ void UiDrawer::Impl::buildAtlas(World* world) {
             for (const UiSystem::DrawItem& item : ui->drawList()) want(item.sprite);
     }
     for (auto& [ptr, slot] : wanted) slot.rectId = atlas.AddCustomRectRegular(ptr->width, ptr->height);
+    spareCells.clear();
+    for (int i = 0; i < kSpareCells; ++i) spareCells.push_back(atlas.AddCustomRectRegular(kSpareCellSize, kSpareCellSize));
 
     atlas.Build();
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
-    for (auto& [ptr, slot] : wanted) {
-        const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(slot.rectId);
-        if (!r || !r->IsPacked()) {
-            slot.rectId = -1;
-            continue;
-        }
-        const std::size_t rowBytes = std::size_t(ptr->width) * 4;
-        for (int y = 0; y < ptr->height; ++y)
-            std::memcpy(pixels + (std::size_t(r->Y + y) * std::size_t(width) + r->X) * 4,
-                        ptr->pixels.data() + std::size_t(y) * rowBytes, rowBytes);
-        // Half a texel in from the edges: a stretched sprite (the full-screen overlays) must not
-        // pick up its atlas neighbours through the linear filter.
-        slot.uv0 = ImVec2((float(r->X) + 0.5f) / float(width), (float(r->Y) + 0.5f) / float(height));
-        slot.uv1 = ImVec2((float(r->X + r->Width) - 0.5f) / float(width),
-                          (float(r->Y + r->Height) - 0.5f) / float(height));
-    }
+    for (auto& [ptr, slot] : wanted)
+        if (!place(*ptr, slot, pixels, width, height)) slot.rectId = -1;
     sprites = std::move(wanted);
     if (glBackend) ImGui_ImplOpenGL3_CreateFontsTexture();
     atlasDirty = false;

@@ -32,12 +32,12 @@ const char* kScreen = R"({"name": "Screen", "objects": [
        "size": [200, 20]},
       {"type": "Slider", "minValue": 0, "maxValue": 10, "value": 5}]}]}]})";
 
-// A square sprite made in code: opaque white with a clear one-pixel border.
-std::shared_ptr<Sprite> markSprite() {
-    const int n = 16;
-    std::vector<std::uint8_t> px(n * n * 4, 0);
-    for (int y = 1; y < n - 1; ++y)
-        for (int x = 1; x < n - 1; ++x)
+// A square sprite made in code: opaque white with a clear border a sixteenth of its size.
+std::shared_ptr<Sprite> markSprite(int n = 16) {
+    std::vector<std::uint8_t> px(std::size_t(n * n * 4), 0);
+    const int b = n / 16;
+    for (int y = b; y < n - b; ++y)
+        for (int x = b; x < n - b; ++x)
             for (int c = 0; c < 4; ++c) px[std::size_t(y * n + x) * 4 + c] = 255;
     std::string error;
     auto s = Sprite::fromPixels("Mark", n, n, std::move(px), error);
@@ -176,10 +176,14 @@ TEST(UiDrawer, ASpriteThatArrivesLaterIsDrawnInItsFirstFrame) {
     ASSERT_TRUE(f.open(1280, 720));
     // No sprite: a plain white square.
     EXPECT_GT(f.draw(w).countNear(608, 328, 64, 64, {255, 255, 255, 255}, 10), 64 * 64 * 9 / 10);
-    // The sprite swapped in (the crosshair changing to its aiming picture): its clear border shows.
-    w.find("UI/Mark")->getComponent<Image>()->sprite = markSprite();
-    w.step();
-    const Picture p = f.draw(w);
-    EXPECT_GT(p.countNear(616, 336, 48, 48, {255, 255, 255, 255}, 10), 48 * 48 * 9 / 10);
-    EXPECT_EQ(p.countDifferent(608, 330, 1, 60, kBlack), 0);
+    // Swapped in later (the crosshair changing to its aiming picture), small and then too big for
+    // the atlas' spare cells: each shows in its first frame, its clear border dark.
+    for (int size : {16, 32, 128}) {
+        SCOPED_TRACE(size);
+        w.find("UI/Mark")->getComponent<Image>()->sprite = markSprite(size);
+        w.step();
+        const Picture p = f.draw(w);
+        EXPECT_GT(p.countNear(616, 336, 48, 48, {255, 255, 255, 255}, 10), 48 * 48 * 9 / 10);
+        EXPECT_EQ(p.countDifferent(608, 330, 1, 60, kBlack), 0);
+    }
 }
