@@ -165,6 +165,11 @@ bool WindowHost::frame(float realSeconds) {
     if (!pollEvents()) return false;
     m_app.frame(realSeconds);
     m_times.simulation = millisecondsSince(t0);
+    // A person at the window sees a freeze; the log says why (a pause menu sets the time scale).
+    if (w.clock().timeScale() != m_loggedTimeScale) {
+        m_loggedTimeScale = w.clock().timeScale();
+        Log::debug(fmt::format("time scale: {}", m_loggedTimeScale));
+    }
 
     const std::uint64_t t1 = SDL_GetPerformanceCounter();
     m_seams->renderer.draw(w, m_width, m_height);

@@ -91,6 +91,7 @@ private:
     bool m_closeRequested = false;
     std::uint64_t m_lastCounter = 0;
     float m_smoothedFrame = 1.0f / 60.0f;
+    float m_loggedTimeScale = 1;
     FrameTimes m_times;
     std::string m_error;
 };
