@@ -115,7 +115,6 @@ bool UiDrawer::init(void* sdlWindow, void* glContext, std::string& error) {
     }
     s.glBackend = true;
 
-    const char* fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::ifstream in(fontPath, std::ios::binary);
     s.fontFile.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (s.fontFile.empty())

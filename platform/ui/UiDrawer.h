@@ -4,6 +4,10 @@
 //
 // The window host owns SDL and the GL context and hands them over as opaque pointers, so this
 // header needs neither SDL's nor GL's headers.
+//
+// The interface is laid out for UiSystem's screen size and stretched onto the drawable, so the
+// host should lay it out with UiSystem::fitToWindow(drawable width, height) to have it scale with
+// the window (setScreenSize(width, height) keeps it at one layout pixel per screen pixel).
 #pragma once
 #include <memory>
 #include <string>
@@ -16,6 +20,10 @@ public:
     ~UiDrawer();
     UiDrawer(const UiDrawer&) = delete;
     UiDrawer& operator=(const UiDrawer&) = delete;
+
+    /// The TrueType font of every text (fonts-dejavu-core); read by init. Without it text is drawn
+    /// with ImGui's built-in bitmap font, after one warning.
+    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
     /// sdlWindow is an SDL_Window*, glContext an SDL_GLContext, both current. False with `error`
     /// set (one line) when ImGui's backends refuse them.

@@ -187,3 +187,19 @@ TEST(UiDrawer, ASpriteThatArrivesLaterIsDrawnInItsFirstFrame) {
         EXPECT_EQ(p.countDifferent(608, 330, 1, 60, kBlack), 0);
     }
 }
+
+TEST(UiDrawer, WithoutItsFontDrawsTextInTheBuiltInFontAfterOneWarning) {
+    UiWorld w;
+    std::string error;
+    ASSERT_TRUE(w.load(kScreen, error)) << error;
+    w.step();
+    LogCapture log;
+    Frame f;
+    f.drawer.fontPath = "/nonexistent/NoSuchFont.ttf";
+    ASSERT_TRUE(f.open(1280, 720));
+    f.draw(w);
+    const Picture p = f.draw(w);
+    EXPECT_GT(p.countNear(20, 20, 300, 40, {255, 32, 32, 255}, 60), 100);
+    ASSERT_EQ(log.count(LogLevel::Warning), 1);
+    EXPECT_NE(log.lines()[0].text.find("NoSuchFont.ttf"), std::string::npos);
+}
