@@ -1,9 +1,12 @@
 // platform/ui/UiSystem.cpp
 #include "platform/ui/UiSystem.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <functional>
 
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
@@ -23,6 +26,7 @@ void UiSystem::setScreenSize(int width, int height) {
 void UiSystem::render() {
     // A component enabled late in the frame starts before it is first asked to draw.
     world().flushStarts();
+    performElementClicks();
     buildDrawList();
     runGuiPass();
 }
@@ -82,6 +86,18 @@ void UiSystem::buildDrawList() {
                 if (!k->getComponent<Canvas>()) walk(*k);  // a nested canvas is drawn as its own
         };
         walk(canvas->object());
+    }
+}
+
+void UiSystem::performElementClicks() {
+    for (const std::string& path : world().input().elementClicks()) {
+        SceneObject* o = world().findPath(path);
+        Button* b = o ? o->getComponent<Button>() : nullptr;
+        if (!b) {
+            Log::error(fmt::format("input: no button at '{}' to click", path));
+            continue;
+        }
+        if (!b->click()) Log::warning(fmt::format("input: the button '{}' is switched off; the click did nothing", path));
     }
 }
 

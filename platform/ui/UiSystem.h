@@ -2,7 +2,8 @@
 // lists what they show for the window to draw, runs the immediate GUI pass, and routes pointer
 // presses to on-screen controls.
 //
-// Runs in the frame's render phase, after the 3D systems (order 100): first the draw list of the
+// Runs in the frame's render phase, after the 3D systems (order 100): first the buttons clicked by
+// path this frame (Input::clickElement: input scripts) are clicked, then the draw list of the
 // visible canvases is rebuilt, then onGui is called on every active, enabled component whose class
 // overrides it, in creation order (the GUI pass draws on top of the canvases). Screen coordinates
 // here are pixels with a bottom-left origin (like the pointer), except inside the GUI pass (Gui.h).
@@ -71,6 +72,8 @@ public:
 
 private:
     void buildDrawList();
+    /// Clicks the buttons the input clicked by path this frame (Input::clickElement).
+    void performElementClicks();
     void runGuiPass();
 
     int m_width = 1280;
