@@ -1,6 +1,7 @@
 // game/GameTypes.cpp
 #include "game/GameTypes.h"
 
+#include "game/ads/AdvertisingTypes.h"
 #include "game/bootstrap/BootstrapTypes.h"
 #include "game/economy/EconomyTypes.h"
 #include "game/enemies/EnemiesTypes.h"
@@ -13,4 +14,5 @@ void registerGameTypes(TypeRegistry& registry) {
     registerWeaponsTypes(registry);
     registerEconomyTypes(registry);
     registerEnemiesTypes(registry);
+    registerAdvertisingTypes(registry);
 }

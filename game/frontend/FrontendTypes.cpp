@@ -3,6 +3,7 @@
 
 #include "game/frontend/ControlsHelper.h"
 #include "game/frontend/FixedJoystick.h"
+#include "game/frontend/MainMenuController.h"
 #include "game/frontend/Minimap.h"
 #include "game/frontend/OpenLink.h"
 #include "game/frontend/PauseMenu.h"
@@ -18,5 +19,6 @@ void registerFrontendTypes(TypeRegistry& r) {
         .add<PauseMenu>()
         .add<OpenLink>()
         .add<ControlsHelper>()
-        .add<Minimap>();
+        .add<Minimap>()
+        .add<MainMenuController>();
 }

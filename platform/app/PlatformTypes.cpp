@@ -1,5 +1,6 @@
 // platform/app/PlatformTypes.cpp — the one place that knows every platform folder's registration.
 #include "platform/app/Application.h"
+#include "platform/ads/AdsTypes.h"
 #include "platform/animation/AnimationTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/TypeRegistry.h"
@@ -16,4 +17,5 @@ void registerPlatformTypes(TypeRegistry& registry) {
     registerAudioTypes(registry);
     registerUiTypes(registry);
     registerRenderTypes(registry);
+    registerAdsTypes(registry);
 }

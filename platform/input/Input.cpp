@@ -172,6 +172,7 @@ void Input::releaseAll() {
     for (auto& state : m_keys) release(state);
     for (auto& state : m_mouseButtons) release(state);
     for (auto& [name, axis] : m_axes) axis.fed = 0.0f;
+    m_elementClicksFed.clear();
 }
 
 void Input::beginFrame() {
@@ -180,4 +181,6 @@ void Input::beginFrame() {
     for (auto& state : m_mouseButtons) state.advance();
     for (auto& [name, axis] : m_axes) axis.value = axis.fed;
     m_mouseSnapshot = m_mouseFed;
+    m_elementClicks.clear();
+    m_elementClicks.swap(m_elementClicksFed);
 }

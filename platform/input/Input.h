@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// Keyboard keys the game and its hosts use.
 enum class Key : uint8_t {
@@ -67,6 +68,9 @@ public:
     /// Pointer position in window pixels, origin bottom-left, this frame.
     Vec2 mousePosition() const { return m_mouseSnapshot; }
 
+    /// Interface elements clicked by path this frame (see clickElement), in feeding order.
+    const std::vector<std::string>& elementClicks() const { return m_elementClicks; }
+
     /// Any key, pointer button or virtual button is held this frame.
     bool anyKey() const;
     /// Any key, pointer button or virtual button went down this frame.
@@ -97,6 +101,10 @@ public:
     void setMouseButton(int button, bool held);
     /// Pointer position in window pixels, origin bottom-left.
     void setMousePosition(Vec2 position) { m_mouseFed = position; }
+    /// A click on the interface element at an object path ("Menu/MainButtons/StartGame"), as a
+    /// pointer released over it would give; the interface system performs it during the next frame.
+    /// Scripts use it to press buttons without knowing where the layout puts them.
+    void clickElement(std::string_view objectPath) { m_elementClicksFed.emplace_back(objectPath); }
     /// Releases every button, key and pointer button and zeroes every axis (e.g. on focus loss).
     void releaseAll();
 
@@ -137,6 +145,8 @@ private:
     std::array<ButtonState, kMouseButtonCount> m_mouseButtons{};
     Vec2 m_mouseFed;
     Vec2 m_mouseSnapshot;
+    std::vector<std::string> m_elementClicksFed;
+    std::vector<std::string> m_elementClicks;
     CursorLockMode m_cursorLockState = CursorLockMode::None;
     bool m_cursorVisible = true;
 };

@@ -15,7 +15,7 @@ namespace {
 // clock reads 1.4999999.
 constexpr double kTimeTolerance = 1e-6;
 
-constexpr std::string_view kKindFields[] = {"button", "axis", "key", "mouse", "pointer"};
+constexpr std::string_view kKindFields[] = {"button", "axis", "key", "mouse", "pointer", "click"};
 
 struct Checker {
     const std::string& file;
@@ -57,7 +57,8 @@ bool parseEvent(Checker& check, const nlohmann::json& event, const std::string& 
         }
         kind = candidate;
     }
-    if (kind.empty()) return check.fail(path, "expected one of \"button\", \"axis\", \"key\", \"mouse\" or \"pointer\"");
+    if (kind.empty())
+        return check.fail(path, "expected one of \"button\", \"axis\", \"key\", \"mouse\", \"pointer\" or \"click\"");
 
     // Besides "t", the kind field and "comment", an event takes at most this one field.
     std::string_view extraField;
@@ -100,6 +101,12 @@ bool parseEvent(Checker& check, const nlohmann::json& event, const std::string& 
         if (value == event.end()) return check.fail(path + "/value", "missing (the axis value)");
         if (!value->is_number()) return check.fail(path + "/value", "expected a number");
         out.value = value->get<float>();
+    } else if (kind == "click") {
+        out.kind = Kind::Click;
+        if (!subject.is_string() || subject.get_ref<const std::string&>().empty()) {
+            return check.fail(subjectPath, "expected the object path of an interface element");
+        }
+        out.name = subject.get<std::string>();
     } else {
         out.kind = Kind::Pointer;
         if (!subject.is_array() || subject.size() != 2 || !subject[0].is_number() || !subject[1].is_number()) {
@@ -214,6 +221,9 @@ void InputScript::apply(double unscaledTime, Input& input) {
                 break;
             case Kind::Pointer:
                 input.setMousePosition(event.pointer);
+                break;
+            case Kind::Click:
+                input.clickElement(event.name);
                 break;
         }
     }

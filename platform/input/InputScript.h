@@ -9,7 +9,8 @@
 //       {"t": 2.0, "axis": "Horizontal", "value": 1.0},
 //       {"t": 3.0, "key": "Alpha1", "action": "press"},
 //       {"t": 4,   "mouse": 0, "action": "release"},
-//       {"t": 5,   "pointer": [320, 240]}
+//       {"t": 5,   "pointer": [320, 240]},
+//       {"t": 6,   "click": "Menu/MainButtons/StartGame"}
 //     ]
 //   }
 //
@@ -18,7 +19,8 @@
 // - Exactly one of "button" (virtual button name), "key" (a Key name such as "Alpha1", "Space",
 //   "F1"; case-sensitive), "mouse" (pointer button 0 left, 1 right, 2 middle, up to 4) — each with
 //   "action": "tap" (down for one frame), "press" (held from now) or "release" —, "axis" (name)
-//   with "value" (number; the axis keeps it until set again), or "pointer": [x, y] in window pixels.
+//   with "value" (number; the axis keeps it until set again), "pointer": [x, y] in window pixels,
+//   or "click": the path of an interface element to click (a button), wherever the layout puts it.
 // - A "comment" string is allowed on the root and on any event; any other field is an error, so
 //   that a misspelt field cannot silently do nothing.
 //
@@ -38,7 +40,7 @@
 class InputScript {
 public:
     struct Event {
-        enum class Kind : uint8_t { Button, Axis, Key, Mouse, Pointer };
+        enum class Kind : uint8_t { Button, Axis, Key, Mouse, Pointer, Click };
         enum class Action : uint8_t { Tap, Press, Release };
 
         /// Seconds of unscaled time since the run started.
@@ -46,7 +48,7 @@ public:
         Kind kind = Kind::Button;
         /// For Button, Key and Mouse events.
         Action action = Action::Tap;
-        /// Button or axis name.
+        /// Button or axis name; the object path of a click.
         std::string name;
         Key key = Key::Alpha0;
         int mouseButton = 0;

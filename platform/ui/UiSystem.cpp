@@ -1,10 +1,13 @@
 // platform/ui/UiSystem.cpp
 #include "platform/ui/UiSystem.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
@@ -35,6 +38,7 @@ void UiSystem::fitToWindow(int width, int height) {
 void UiSystem::render() {
     // A component enabled late in the frame starts before it is first asked to draw.
     world().flushStarts();
+    performElementClicks();
     buildDrawList();
     runGuiPass();
 }
@@ -136,6 +140,18 @@ int UiSystem::optionAt(const Dropdown& dropdown, Vec2 screenPos) const {
     for (int i = 0; i < int(dropdown.options.size()); ++i)
         if (optionRect(rect, i).contains(screenPos)) return i;
     return -1;
+}
+
+void UiSystem::performElementClicks() {
+    for (const std::string& path : world().input().elementClicks()) {
+        SceneObject* o = world().findPath(path);
+        Button* b = o ? o->getComponent<Button>() : nullptr;
+        if (!b) {
+            Log::error(fmt::format("input: no button at '{}' to click", path));
+            continue;
+        }
+        if (!b->click()) Log::warning(fmt::format("input: the button '{}' is switched off; the click did nothing", path));
+    }
 }
 
 void UiSystem::runGuiPass() {

@@ -2,7 +2,8 @@
 // lists what they show for the window to draw, runs the immediate GUI pass, and routes pointer
 // presses to on-screen controls.
 //
-// Runs in the frame's render phase, after the 3D systems (order 100): first the draw list of the
+// Runs in the frame's render phase, after the 3D systems (order 100): first the buttons clicked by
+// path this frame (Input::clickElement: input scripts) are clicked, then the draw list of the
 // visible canvases is rebuilt, then onGui is called on every active, enabled component whose class
 // overrides it, in creation order (the GUI pass draws on top of the canvases). Screen coordinates
 // here are pixels with a bottom-left origin (like the pointer), except inside the GUI pass (Gui.h).
@@ -90,6 +91,8 @@ private:
     void listOptions(const Dropdown& dropdown, const Rect& rect, int order, std::vector<DrawItem>& out) const;
     /// The open list's option under the position, or −1.
     int optionAt(const Dropdown& dropdown, Vec2 screenPos) const;
+    /// Clicks the buttons the input clicked by path this frame (Input::clickElement).
+    void performElementClicks();
     void runGuiPass();
 
     int m_width = 1280;

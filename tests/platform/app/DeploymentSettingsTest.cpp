@@ -38,11 +38,11 @@ TEST(DeploymentSettings, ShippedFileLoadsCleanlyWithEveryValue) {
     DeploymentSettings d(dataDir());
     EXPECT_TRUE(log.lines().empty());
     ASSERT_TRUE(d.loaded());
-    EXPECT_EQ(d.storeUrl(), "https://play.google.com/store/apps/details?id=com.example.zombiesiege");
-    EXPECT_EQ(d.bannerAdUnitId(), "ca-app-pub-3940256099942544/6300978111");
-    EXPECT_EQ(d.interstitialAdUnitId(), "ca-app-pub-3940256099942544/1033173712");
-    EXPECT_EQ(d.placementGameIdAndroid(), "1234567");
-    EXPECT_EQ(d.placementGameIdIos(), "1234568");
+    EXPECT_EQ(d.storeUrl(), "https://store.example.com/apps/zombie-siege");
+    EXPECT_EQ(d.bannerAdUnitId(), "example-banner-unit-0001");
+    EXPECT_EQ(d.interstitialAdUnitId(), "example-interstitial-unit-0001");
+    EXPECT_EQ(d.placementGameIdAndroid(), "example-game-android-0001");
+    EXPECT_EQ(d.placementGameIdIos(), "example-game-ios-0001");
 }
 
 TEST(DeploymentSettings, MissingFileGivesDefaultsAndOneWarning) {

@@ -33,7 +33,7 @@ TEST(InputScriptErrors, BadDocumentsAreRefusedWithPathAndReason) {
         {"unknown key name", R"({"events": [{"t": 0, "key": "Spacebar", "action": "tap"}]})",
          R"(input.json: /events/0/key: unknown key "Spacebar")"},
         {"no kind", R"({"events": [{"t": 0, "action": "tap"}]})",
-         R"(input.json: /events/0: expected one of "button", "axis", "key", "mouse" or "pointer")"},
+         R"(input.json: /events/0: expected one of "button", "axis", "key", "mouse", "pointer" or "click")"},
         {"two kinds", R"({"events": [{"t": 0, "button": "Jump", "key": "Space", "action": "tap"}]})",
          R"(input.json: /events/0: has both "button" and "key")"},
         {"misspelt field", R"({"events": [{"t": 0, "button": "Jump", "acton": "tap", "action": "tap"}]})",

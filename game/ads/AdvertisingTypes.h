@@ -1,0 +1,5 @@
+// game/ads/AdvertisingTypes.h — registration of the advertising components.
+#pragma once
+class TypeRegistry;
+/// AdsManager, AdsInitializer, Interstitial.
+void registerAdvertisingTypes(TypeRegistry& registry);

@@ -1,0 +1,7 @@
+// platform/ads/AdsTypes.h — registers the advertising folder's component types.
+#pragma once
+
+class TypeRegistry;
+
+/// Adds SimulatedAdOverlay.
+void registerAdsTypes(TypeRegistry& registry);
