@@ -6,6 +6,7 @@
 #include "platform/navigation/NavigationTypes.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/shooter/ShooterTypes.h"
 #include "platform/ui/UiTypes.h"
 
 void registerPlatformTypes(TypeRegistry& registry) {
@@ -16,4 +17,5 @@ void registerPlatformTypes(TypeRegistry& registry) {
     registerAudioTypes(registry);
     registerUiTypes(registry);
     registerRenderTypes(registry);
+    registerShooterTypes(registry);
 }
