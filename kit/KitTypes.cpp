@@ -7,6 +7,8 @@
 #include "kit/Health.h"
 #include "kit/NonPlayerCharacter.h"
 #include "kit/PlayerCharacter.h"
+#include "kit/RangeLog.h"
+#include "kit/RangeShooter.h"
 #include "kit/Respawner.h"
 #include "kit/utils/EmptyComponent.h"
 #include "platform/core/TypeRegistry.h"
@@ -20,5 +22,7 @@ void registerKitTypes(TypeRegistry& registry) {
         .add<NonPlayerCharacter>()
         .add<Respawner>()
         .add<Debris>()
-        .add<DropdownElement>();
+        .add<DropdownElement>()
+        .add<RangeLog>()
+        .add<RangeShooter>();
 }
