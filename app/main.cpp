@@ -8,6 +8,7 @@
 #include "app/Autopilot.h"
 #include "app/demo/DemoComponents.h"
 #include "game/GameTypes.h"
+#include "kit/KitTypes.h"
 #include "platform/app/Application.h"
 #include "platform/app/WindowHost.h"
 #include "platform/core/TypeRegistry.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
 
     Application app(options);
     app.typeRegistrations.push_back(registerGameTypes);
+    app.typeRegistrations.push_back(registerKitTypes);
     app.typeRegistrations.push_back(registerDemoTypes);
     Autopilot autopilot;
     if (options.autopilot) app.beforeFrame = [&](World& w) { autopilot.beforeFrame(w); };

@@ -7,6 +7,7 @@
 #include "platform/navigation/NavigationTypes.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/shooter/ShooterTypes.h"
 #include "platform/ui/UiTypes.h"
 
 void registerPlatformTypes(TypeRegistry& registry) {
@@ -18,4 +19,5 @@ void registerPlatformTypes(TypeRegistry& registry) {
     registerUiTypes(registry);
     registerRenderTypes(registry);
     registerAdsTypes(registry);
+    registerShooterTypes(registry);
 }

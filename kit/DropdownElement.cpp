@@ -1,0 +1,76 @@
+// kit/DropdownElement.cpp
+#include "kit/DropdownElement.h"
+
+#include "platform/core/World.h"
+#include "platform/shooter/GameSettings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextLabel.h"
+#include "platform/ui/UiRect.h"
+
+namespace Fieldcraft {
+
+void DropdownElement::describe(TypeBuilder<DropdownElement>& t) {
+    t.name("DropdownElement")
+        .field("enumType", &DropdownElement::enumType)
+        .field("dropdownButton", &DropdownElement::dropdownButton)
+        .field("dropdownPanel", &DropdownElement::dropdownPanel)
+        .handler("SwitchActive", &DropdownElement::SwitchActive);
+}
+ZS_COMPONENT(DropdownElement);
+
+const std::vector<std::string>& DropdownElement::valueNames(DropdownSetting setting) {
+    static const std::vector<std::string> indication{"OnlyCharacters", "ForAll", "OFF"};
+    static const std::vector<std::string> difficulty{"Easy", "Normal", "Hard", "Delta", "Extreme"};
+    return setting == DropdownSetting::DifficultyLevel ? difficulty : indication;
+}
+
+std::string DropdownElement::valueName(DropdownSetting setting, int value) {
+    const auto& names = valueNames(setting);
+    // A stored value the menu has no name for still shows what it is.
+    if (value < 0 || value >= int(names.size())) return std::to_string(value);
+    return names[std::size_t(value)];
+}
+
+void DropdownElement::start() {
+    GameSettings& settings = GameSettings::of(world());
+    const int current =
+        enumType == DropdownSetting::DifficultyLevel ? settings.difficultyLevel() : settings.damageIndication();
+    m_Text = Ref<TextLabel>(object().getComponentInChildren<TextLabel>(true));
+    if (TextLabel* label = m_Text.get()) label->text = valueName(enumType, current);
+
+    Button* entry = dropdownButton.get();
+    UiRect* panel = dropdownPanel.get();
+    if (!entry || !panel) return;
+    const auto& names = valueNames(enumType);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SceneObject& copy = world().instantiate(entry->object(), &panel->object());
+        // The entry the scene keeps as the pattern is usually switched off; its copies are the
+        // live ones.
+        copy.setActive(true);
+        if (TextLabel* label = copy.getComponentInChildren<TextLabel>(true)) label->text = names[i];
+        if (Button* b = copy.getComponent<Button>()) {
+            Ref<DropdownElement> self(this);
+            const int index = int(i);
+            const std::string name = names[i];
+            b->addListener([self, index, name] {
+                if (DropdownElement* d = self.get()) d->OnButtonClick(index, name);
+            });
+        }
+    }
+}
+
+void DropdownElement::OnButtonClick(int eIndex, const std::string& eName) {
+    GameSettings& settings = GameSettings::of(world());
+    if (enumType == DropdownSetting::DifficultyLevel)
+        settings.setDifficultyLevel(eIndex);
+    else
+        settings.setDamageIndication(eIndex);
+    if (TextLabel* label = m_Text.get()) label->text = eName;
+    SwitchActive();
+}
+
+void DropdownElement::SwitchActive() {
+    if (UiRect* panel = dropdownPanel.get()) panel->object().setActive(!panel->object().activeSelf());
+}
+
+}  // namespace Fieldcraft

@@ -1,0 +1,9 @@
+// kit/NonPlayerCharacter.cpp
+#include "kit/NonPlayerCharacter.h"
+
+namespace Fieldcraft {
+
+void NonPlayerCharacter::describe(TypeBuilder<NonPlayerCharacter>& t) { t.name("NonPlayerCharacter").base<Health>(); }
+ZS_COMPONENT(NonPlayerCharacter);
+
+}  // namespace Fieldcraft

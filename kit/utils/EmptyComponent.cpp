@@ -1,0 +1,9 @@
+// kit/utils/EmptyComponent.cpp
+#include "kit/utils/EmptyComponent.h"
+
+namespace Fieldcraft::Utils {
+
+void EmptyComponent::describe(TypeBuilder<EmptyComponent>& t) { t.name("EmptyComponent"); }
+ZS_COMPONENT(EmptyComponent);
+
+}  // namespace Fieldcraft::Utils

@@ -1,0 +1,20 @@
+// platform/shooter/ShooterEvent.cpp
+#include "platform/shooter/ShooterEvent.h"
+
+#include "platform/ui/OperationBinding.h"
+
+void EventBinding::describe(TypeBuilder<EventBinding>& t) {
+    t.name("EventBinding").field("target", &EventBinding::target).field("operation", &EventBinding::operation);
+}
+
+void ShooterEvent::invoke(const Component& raiser) const {
+    // Copies: a receiver may change the event it is called from.
+    const auto bound = bindings;
+    for (const EventBinding& b : bound) {
+        Component* target = b.target.get();
+        if (!target || b.operation.empty()) continue;
+        dispatchOperation(raiser, target, b.operation, nullptr);
+    }
+    const auto listeners = m_listeners;
+    for (const auto& l : listeners) l();
+}

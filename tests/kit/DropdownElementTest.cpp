@@ -1,0 +1,95 @@
+// Settings dropdown: one entry per value in value order, the pick stored in the game settings (and
+// the stored settings), the label, and stored values without a name.
+#include <gtest/gtest.h>
+
+#include "kit/DropdownElement.h"
+#include "platform/shooter/GameSettings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextLabel.h"
+#include "platform/ui/UiRect.h"
+#include "tests/kit/KitWorld.h"
+
+using namespace Fieldcraft;
+
+namespace {
+
+struct Menu {
+    KitWorld w;
+    DropdownElement* dropdown;
+    UiRect* panel;
+    explicit Menu(DropdownSetting setting, int stored = -100) {
+        if (stored != -100) {
+            if (setting == DropdownSetting::DifficultyLevel)
+                GameSettings::of(w).setDifficultyLevel(stored);
+            else
+                GameSettings::of(w).setDamageIndication(stored);
+        }
+        SceneObject& root = w.create("Difficulty");
+        w.create("Caption", &root).add<TextLabel>();
+        SceneObject& p = w.create("Panel", &root);
+        panel = &p.add<UiRect>();
+        SceneObject& entry = w.create("Entry", &root);
+        entry.add<Button>();
+        w.create("Text", &entry).add<TextLabel>();
+        entry.setActive(false);
+        dropdown = &root.add<DropdownElement>();
+        dropdown->enumType = setting;
+        dropdown->dropdownButton = Ref<Button>(entry.getComponent<Button>());
+        dropdown->dropdownPanel = Ref<UiRect>(panel);
+        w.step();
+    }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> out;
+        for (SceneObject* c : panel->object().children()) out.push_back(c->getComponentInChildren<TextLabel>(true)->text);
+        return out;
+    }
+    std::string caption() const { return w.findPath("Difficulty/Caption")->getComponent<TextLabel>()->text; }
+};
+
+}  // namespace
+
+TEST(KitDropdown, EntriesInValueOrder) {
+    Menu difficulty(DropdownSetting::DifficultyLevel);
+    EXPECT_EQ(difficulty.entries(), (std::vector<std::string>{"Easy", "Normal", "Hard", "Delta", "Extreme"}));
+    EXPECT_EQ(difficulty.caption(), "Normal") << "the default difficulty";
+    Menu indication(DropdownSetting::DamageIndication);
+    EXPECT_EQ(indication.entries(), (std::vector<std::string>{"OnlyCharacters", "ForAll", "OFF"}));
+    EXPECT_EQ(indication.caption(), "OnlyCharacters");
+}
+
+TEST(KitDropdown, PickingHardStoresTwoAndClosesThePanel) {
+    Menu m(DropdownSetting::DifficultyLevel);
+    ASSERT_TRUE(m.panel->object().activeSelf());
+    Button* hard = m.panel->object().children()[2]->getComponent<Button>();
+    ASSERT_TRUE(hard->click());
+    EXPECT_EQ(GameSettings::of(m.w).difficultyLevel(), 2);
+    EXPECT_EQ(m.w.system<AppServices>().storedSettings().getInt(GameSettings::kDifficultyKey, -1), 2);
+    EXPECT_EQ(StoredSettings(m.w.dir.path() / "settings.json").getInt(GameSettings::kDifficultyKey, -1), 2) << "saved";
+    EXPECT_EQ(m.caption(), "Hard");
+    EXPECT_FALSE(m.panel->object().activeSelf());
+    m.dropdown->SwitchActive();
+    EXPECT_TRUE(m.panel->object().activeSelf());
+}
+
+TEST(KitDropdown, DamageIndicationPickStoresItsIndex) {
+    Menu m(DropdownSetting::DamageIndication);
+    m.panel->object().children()[2]->getComponent<Button>()->click();
+    EXPECT_EQ(GameSettings::of(m.w).damageIndication(), 2);
+    EXPECT_EQ(GameSettings::of(m.w).difficultyLevel(), 1) << "the other setting untouched";
+    EXPECT_EQ(m.caption(), "OFF");
+}
+
+TEST(KitDropdown, StoredValueOutsideTheNamesShowsItsNumber) {
+    struct Case {
+        DropdownSetting setting;
+        int stored;
+        const char* shown;
+    } cases[] = {{DropdownSetting::DifficultyLevel, 7, "7"},
+                 {DropdownSetting::DifficultyLevel, -1, "-1"},
+                 {DropdownSetting::DamageIndication, 3, "3"},
+                 {DropdownSetting::DifficultyLevel, 4, "Extreme"}};
+    for (const Case& c : cases) {
+        Menu m(c.setting, c.stored);
+        EXPECT_EQ(m.caption(), c.shown);
+    }
+}
