@@ -3,6 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <typeindex>
+#include <unordered_map>
+
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -12,6 +15,11 @@
 EnabledProperty& EnabledProperty::operator=(bool value) {
     m_owner->setEnabled(value);
     return *this;
+}
+
+std::uint32_t component_class::idOf(const std::type_info& type) {
+    static std::unordered_map<std::type_index, std::uint32_t> ids;
+    return ids.try_emplace(type, std::uint32_t(ids.size() + 1)).first->second;
 }
 
 Component::Component() = default;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -56,6 +58,9 @@ public:
     /// The registered type name ("WeaponBase"), or the C++ name of an unregistered class.
     const std::string& typeName() const;
     const TypeInfo* typeInfo() const { return m_type; }
+    /// A small dense number of the component's concrete class, given when it is attached to an
+    /// object (0 before); see componentCast.
+    std::uint32_t classId() const { return m_classId; }
     /// "path/of/object (TypeName)", for log lines.
     std::string logName() const;
     /// True once destroy() was called for it (or its object) and the destruction is due.
@@ -115,6 +120,7 @@ private:
 
     SceneObject* m_object = nullptr;
     const TypeInfo* m_type = nullptr;
+    std::uint32_t m_classId = 0;
     mutable std::string m_demangled;
     std::vector<std::uint32_t> m_routines;  ///< scheduler entries this component owns
     std::uint8_t m_hooks = HookUpdate | HookLateUpdate | HookFixedUpdate | HookGui;
@@ -127,6 +133,57 @@ private:
     std::size_t m_slot = 0;  ///< index in the world's component list
     std::size_t m_hookSlot[4] = {0, 0, 0, 0};  ///< indices in the world's per-hook lists
 };
+
+// ---- "is this component a T?" without dynamic_cast ----
+//
+// getComponent<T> runs thousands of times a frame (each zombie asks for its health, its agent,
+// its body). dynamic_cast walks the class hierarchy and, GCC keeping type names unmerged, compares
+// mangled names as strings on every miss. Instead each concrete component class gets a dense
+// number when its first object is attached, and each T asked for keeps one byte per class number
+// (unknown, yes, no), learnt by one dynamic_cast per pair. A look-up is then a load and a compare.
+// Main thread only, like the rest of the object model.
+namespace component_class {
+
+/// The dense number of a concrete class (1, 2, ...); 0 is never given out.
+std::uint32_t idOf(const std::type_info& type);
+
+inline constexpr std::uint8_t Unknown = 0, Yes = 1, No = 2;
+
+template <class T>
+std::vector<std::uint8_t>& answers() {
+    static std::vector<std::uint8_t> table;
+    return table;
+}
+
+template <class T>
+[[gnu::noinline]] std::uint8_t learn(Component* c) {
+    const std::uint8_t a = dynamic_cast<T*>(c) ? Yes : No;
+    if (const std::uint32_t id = c->classId()) {
+        auto& table = answers<T>();
+        if (table.size() <= id) table.resize(id + 1, Unknown);
+        table[id] = a;
+    }
+    return a;
+}
+
+}  // namespace component_class
+
+/// `c` as a T when it is one (or derives from one), else null: dynamic_cast's answer, memoised per
+/// concrete class.
+template <class T>
+T* componentCast(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else if constexpr (requires { static_cast<T*>(c); }) {
+        const auto& table = component_class::answers<T>();
+        const std::uint32_t id = c->classId();
+        std::uint8_t a = id < table.size() ? table[id] : component_class::Unknown;
+        if (a == component_class::Unknown) a = component_class::learn<T>(c);
+        return a == component_class::Yes ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);  // not a plain subclass of Component (an interface, a virtual base)
+    }
+}
 
 /// Calls hooks from engine systems (physics, animation, interface) inside the frame's error
 /// containment: an exception becomes one error line and the caller goes on.

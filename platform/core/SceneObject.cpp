@@ -14,6 +14,7 @@ SceneObject::SceneObject(World& world, std::string n) : name(std::move(n)), m_wo
     auto t = std::make_unique<Transform>();
     m_transform = t.get();
     t->m_object = this;
+    t->m_classId = component_class::idOf(typeid(Transform));
     m_components.push_back(std::move(t));
 }
 
@@ -66,7 +67,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
         auto div = [](float a, float b) { return b == 0 ? a : a / b; };
         m_transform->setLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
     }
-    m_transform->markMoved();
+    m_transform->markReparented();
     if (m_staged || m_world->dormant()) return;
     // Moving under an inactive parent switches the subtree off, and the reverse switches it on.
     const bool shouldBeActive = m_activeSelf && (!m_parent || m_parent->m_activeInHierarchy);
@@ -122,6 +123,7 @@ void SceneObject::setSiblingIndex(std::size_t index) {
 void SceneObject::attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.m_object = this;
+    c.m_classId = component_class::idOf(typeid(c));
     m_components.push_back(std::move(component));
     m_world->attachComponent(*this, c);
 }

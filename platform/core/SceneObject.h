@@ -65,14 +65,16 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyed) return t;
+            if (!c->m_destroyed)
+                if (T* t = componentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyed) out.push_back(t);
+            if (!c->m_destroyed)
+                if (T* t = componentCast<T>(c.get())) out.push_back(t);
         return out;
     }
     /// This object and its descendants, depth first; inactive objects only when asked for.
@@ -138,6 +140,7 @@ private:
     bool m_activeInHierarchy = false;
     bool m_staged = true;  ///< built but not yet part of the running world (no hooks yet)
     bool m_destroyPending = false;
+    std::size_t m_slot = 0;  ///< index in the world's object list
 };
 
 template <class T>

@@ -18,11 +18,18 @@ namespace {
 // One counter for every transform: a stamp newer than all others marks each change, so the newest
 // stamp along a chain of parents changes whenever anything on the chain moves, re-parenting included.
 std::uint64_t g_transformStamp = 1;
+// Scales and parents change rarely; systems that mirror transforms check them only when this moved.
+std::uint64_t g_structureStamp = 1;
 }  // namespace
 
 void Transform::touch() { m_version = ++g_transformStamp; }
 void Transform::markMoved() { touch(); }
+void Transform::markReparented() {
+    ++g_structureStamp;
+    touch();
+}
 std::uint64_t Transform::globalStamp() { return g_transformStamp; }
+std::uint64_t Transform::structureStamp() { return g_structureStamp; }
 
 void Transform::setLocalPosition(Vec3 p) {
     m_localPosition = p;
@@ -36,6 +43,7 @@ void Transform::setLocalRotation(Quat q) {
 
 void Transform::setLocalScale(Vec3 s) {
     m_localScale = s;
+    ++g_structureStamp;
     touch();
 }
 

@@ -79,8 +79,13 @@ public:
 
     /// The newest stamp of any transform in the process: unchanged means nothing moved anywhere.
     static std::uint64_t globalStamp();
+    /// Changes whenever a scale is set or an object is re-parented, anywhere in the process:
+    /// unchanged means every world scale and every chain of parents is as it was (poses aside).
+    static std::uint64_t structureStamp();
     /// Marks the transform as moved (re-parenting does this).
     void markMoved();
+    /// Marks the transform as moved to another parent.
+    void markReparented();
 
 private:
     void touch();

@@ -30,9 +30,15 @@ World::~World() {
     while (!m_systems.empty()) m_systems.pop_back();
 }
 
-void World::addSystem(std::type_index type, std::unique_ptr<WorldSystem> system) {
+std::size_t World::nextSystemId() {
+    static std::size_t next = 0;
+    return next++;
+}
+
+void World::addSystem(std::size_t id, std::unique_ptr<WorldSystem> system) {
     WorldSystem* s = system.get();
-    m_systemIndex[type] = s;
+    if (m_systemById.size() <= id) m_systemById.resize(id + 1, nullptr);
+    m_systemById[id] = s;
     // Stable order: by order(), then by creation.
     auto pos = std::upper_bound(m_systems.begin(), m_systems.end(), s->order(),
                                 [](int order, const std::unique_ptr<WorldSystem>& e) { return order < e->order(); });
@@ -49,7 +55,9 @@ SceneObject& World::createStaged(std::string name, SceneObject* parent) {
         ref.m_parent = parent;
         parent->m_children.push_back(&ref);
     }
+    ref.m_slot = m_objects.size();
     m_objects.push_back(std::move(o));
+    m_staged.emplace_back(&ref);
     return ref;
 }
 
@@ -62,9 +70,11 @@ SceneObject& World::create(std::string name, SceneObject* parent) {
 }
 
 void World::commitStaged() {
+    // Only what was staged since the last commit: instantiating into a big scene stays O(copy).
     std::vector<SceneObject*> committed;
-    for (auto& o : m_objects)
-        if (o && o->m_staged) committed.push_back(o.get());
+    for (auto& r : m_staged)
+        if (SceneObject* o = r.get(); o && o->m_staged) committed.push_back(o);
+    m_staged.clear();
     for (SceneObject* o : committed) {
         o->m_staged = false;
         for (auto& c : o->m_components) registerComponent(*c);
@@ -92,6 +102,7 @@ void World::discardStaged() {
         o.reset();
         m_needsCompact = true;
     }
+    m_staged.clear();
     compact();
 }
 
@@ -374,12 +385,9 @@ void World::destroyNow(SceneObject& root) {
         }
         o->m_children.clear();
     }
+    // Each object knows its slot: tearing down a scene of n objects is O(n), not O(n²).
     for (SceneObject* o : tree)
-        for (auto& slot : m_objects)
-            if (slot.get() == o) {
-                slot.reset();
-                break;
-            }
+        if (o->m_slot < m_objects.size() && m_objects[o->m_slot].get() == o) m_objects[o->m_slot].reset();
     m_needsCompact = true;
 }
 
@@ -403,6 +411,7 @@ void World::compact() {
     if (!m_needsCompact) return;
     m_needsCompact = false;
     m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), nullptr), m_objects.end());
+    for (std::size_t i = 0; i < m_objects.size(); ++i) m_objects[i]->m_slot = i;
     m_components.erase(std::remove(m_components.begin(), m_components.end(), nullptr), m_components.end());
     for (std::size_t i = 0; i < m_components.size(); ++i) m_components[i]->m_slot = i;
     for (int k = 0; k < 4; ++k) {

@@ -126,26 +126,34 @@ public:
     void destroyAll();
 
     // ---- systems ----
+    // Systems are found by a dense number per system class (a vector index), not by hashing a
+    // type_index, whose hash is a hash of the type's name: agents ask for theirs every frame.
     template <class S>
     S& system() {
-        auto it = m_systemIndex.find(typeid(S));
-        if (it != m_systemIndex.end()) return static_cast<S&>(*it->second);
+        const std::size_t id = systemId<S>();
+        if (id < m_systemById.size() && m_systemById[id]) return static_cast<S&>(*m_systemById[id]);
         auto s = std::make_unique<S>(*this);
         S& ref = *s;
-        addSystem(typeid(S), std::move(s));
+        addSystem(id, std::move(s));
         return ref;
     }
     template <class S>
     S* findSystem() const {
-        auto it = m_systemIndex.find(typeid(S));
-        return it == m_systemIndex.end() ? nullptr : static_cast<S*>(it->second);
+        const std::size_t id = systemId<S>();
+        return id < m_systemById.size() ? static_cast<S*>(m_systemById[id]) : nullptr;
     }
 
 private:
     friend class SceneObject;
     friend class Component;
 
-    void addSystem(std::type_index type, std::unique_ptr<WorldSystem> system);
+    static std::size_t nextSystemId();
+    template <class S>
+    static std::size_t systemId() {
+        static const std::size_t id = nextSystemId();
+        return id;
+    }
+    void addSystem(std::size_t id, std::unique_ptr<WorldSystem> system);
     void attachComponent(SceneObject& object, Component& component);
     void activateTree(SceneObject& object);
     void deactivateTree(SceneObject& object);
@@ -171,6 +179,7 @@ private:
     bool m_inDestroyAll = false;
 
     std::vector<std::unique_ptr<SceneObject>> m_objects;  ///< creation order; null once destroyed
+    std::vector<Ref<SceneObject>> m_staged;               ///< staged since the last commit
     std::vector<Component*> m_components;                 ///< live ones, creation order; null once destroyed
     /// Per frame hook (update, lateUpdate, fixedUpdate, onGui): the components that may override it, in
     /// creation order. A component leaves a list once its base hook ran (it does not override it).
@@ -192,5 +201,5 @@ private:
     bool m_needsCompact = false;
 
     std::vector<std::unique_ptr<WorldSystem>> m_systems;
-    std::unordered_map<std::type_index, WorldSystem*> m_systemIndex;
+    std::vector<WorldSystem*> m_systemById;  ///< by systemId<S>(); null where the world has none
 };

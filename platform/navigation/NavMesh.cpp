@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +20,7 @@
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/NavCrowd.h"
 #include "platform/navigation/NavMeshBuilder.h"
+#include "platform/navigation/NavMeshCache.h"
 #include "platform/navigation/NavMeshSettings.h"
 #include "platform/physics/Collider.h"
 
@@ -194,6 +196,37 @@ bool sameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
 
 }  // namespace
 
+namespace {
+
+NavMeshBuilder::MeshPtr bakedOrBuilt(const NavMeshBuilder& builder, const NavMeshBuildSettings& settings,
+                                     bool useCache, int buildThreads, NavMeshBuilder::Stats& stats,
+                                     std::string& error) {
+    // A level's mesh is baked into the cache folder the first time it is built; later loads read
+    // it back (the key changes with the geometry and the settings, so a changed level rebuilds).
+    const auto started = std::chrono::steady_clock::now();
+    const bool cached = useCache && builder.triangleCount() > 0;
+    const std::uint64_t key = cached ? nav_cache::keyOf(builder, settings) : 0;
+    const std::string path = cached ? nav_cache::pathFor(key) : std::string();
+    if (!path.empty()) {
+        std::string problem;
+        if (auto baked = nav_cache::load(path, key, stats, problem)) {
+            stats.buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            return baked;
+        }
+        if (!problem.empty())
+            Log::warning(fmt::format("navigation mesh cache {}: {}; building the mesh again", path, problem));
+    }
+    NavMeshBuilder::MeshPtr mesh = builder.build(settings, stats, error, buildThreads);
+    if (mesh && !path.empty()) {
+        std::string problem;
+        if (!nav_cache::store(path, key, *mesh, stats, problem))
+            Log::debug(fmt::format("navigation mesh cache: {}", problem));
+    }
+    return mesh;
+}
+
+}  // namespace
+
 bool NavMesh::rebuild() {
     World& w = world();
     NavMeshBuildSettings settings;
@@ -238,7 +271,7 @@ bool NavMesh::buildFrom(const NavMeshBuilder& builder, const NavMeshBuildSetting
     m.settings = settings;
     NavMeshBuilder::Stats bs;
     std::string error;
-    NavMeshBuilder::MeshPtr mesh = builder.build(settings, bs, error, buildThreads);
+    NavMeshBuilder::MeshPtr mesh = bakedOrBuilt(builder, settings, useCache, buildThreads, bs, error);
     dropMesh();
     if (!error.empty()) {
         Log::error(error);

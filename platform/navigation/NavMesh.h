@@ -63,6 +63,10 @@ public:
     const Stats& stats() const;
     /// Threads the build may use (0: one per core, at most 8). The result does not depend on it.
     int buildThreads = 0;
+    /// Whether builds read and write baked meshes in the user's cache folder
+    /// ($XDG_CACHE_HOME/zsiege/navmesh): a level seen before loads without building its mesh. A
+    /// damaged or stale file is built again, with one warning.
+    bool useCache = true;
 
     // ---- queries (all build the mesh first if the world never had one) ----
     /// The corners of the shortest path from the mesh point nearest `from` to the one nearest

@@ -8,6 +8,7 @@
 // its underside up to its top before Recast sees it: the inside of a solid is solid. (Thinner
 // pieces need no filling: nothing fits under their top anyway.)
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ public:
     /// at most 8). An empty input gives a null mesh and no error; a failure gives a null mesh and
     /// `error`.
     MeshPtr build(const NavMeshBuildSettings& settings, Stats& stats, std::string& error, int threads = 0) const;
+
+    /// A hash of everything added (the baked-mesh cache's key; defined in NavMeshCache.cpp).
+    std::uint64_t inputHash() const;
 
 private:
     struct TileJob;

@@ -61,6 +61,10 @@ struct ColliderState : PhysicsOwner {
     BodyState* follows = nullptr;               ///< the body a standalone collider is attached to
     int childIndex = -1;                        ///< index in the body's compound
     std::uint64_t version = 0;                  ///< transform hierarchy version last brought into Bullet
+    /// For a compound child: the newest version on the chain from its object up to (not including)
+    /// the body's object when its pose in the compound was last set. Only a change there moves it
+    /// within the body; the body moving along carries it.
+    std::uint64_t relativeVersion = 0;
     Collider::ShapeKey key{};
     Vec3 scale;
     bool shapeDirty = true;
@@ -143,6 +147,11 @@ struct PhysicsWorldImpl {
 
     // Change detection for lazy syncs (see movedSinceSync in PhysicsWorld.cpp).
     std::uint64_t lastStamp = 0;
+    std::uint64_t lastStructureStamp = 0;  ///< Transform::structureStamp() at the last sync
+    /// The simulated bodies asleep at the start of the current sync (collectSleepers). Moving
+    /// static geometry must wake those near it; the awake ones are simulated anyway. Usually there
+    /// are few or none, so each move tests their boxes directly instead of walking the broadphase.
+    std::vector<btRigidBody*> sleepers;
 
     // ---- owners of Bullet objects ----
     static ColliderState* stateOf(const Collider& c) { return c.m_state; }
@@ -159,13 +168,19 @@ struct PhysicsWorldImpl {
     // ---- keeping Bullet in step with the scene ----
     /// Brings moved transforms and changed settings into Bullet when anything may have changed.
     void syncIfNeeded();
-    void syncAll();
+    /// `beforeStep`: a Bullet step follows at once, which refreshes the broadphase boxes of active
+    /// objects itself.
+    void syncAll(bool beforeStep = false);
     bool movedSinceSync();
     void noteSynced();
     BodyState* bodyFor(const Collider& c) const;
+    /// The newest transform version from a collider's object up to, not including, its body's.
+    static std::uint64_t versionBelow(const Collider& c, const RigidBody& body);
     void placeCollider(ColliderState& cs);
     void unplaceCollider(ColliderState& cs);
-    void poseStandalone(ColliderState& cs, bool wake);
+    void poseStandalone(ColliderState& cs, bool beforeStep);
+    /// Lists the sleeping simulated bodies: only those need waking when static geometry moves.
+    void collectSleepers();
     void rebuildBody(BodyState& bs);
     void updateChildPoses(BodyState& bs);
     void applyBodySettings(BodyState& bs);

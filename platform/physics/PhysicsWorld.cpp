@@ -178,6 +178,13 @@ void PhysicsWorldImpl::syncIfNeeded() {
     if (movedSinceSync() || structureDirty) syncAll();
 }
 
+std::uint64_t PhysicsWorldImpl::versionBelow(const Collider& c, const RigidBody& body) {
+    std::uint64_t v = 0;
+    for (const SceneObject* o = &c.object(); o && o != &body.object(); o = o->parent())
+        v = std::max(v, o->transform().version());
+    return v;
+}
+
 BodyState* PhysicsWorldImpl::bodyFor(const Collider& c) const {
     for (const SceneObject* o = &c.object(); o; o = o->parent())
         if (RigidBody* rb = o->getComponent<RigidBody>(); rb && rb->m_state) return rb->m_state;
@@ -192,29 +199,49 @@ void PhysicsWorldImpl::addObject(ColliderState& cs) {
 
 void PhysicsWorldImpl::removeObject(ColliderState& cs) {
     if (!cs.object) return;
-    if (cs.category == PhysicsCategory::Static && !cs.trigger) wakeAround(*cs.object);
+    if (cs.category == PhysicsCategory::Static && !cs.trigger) {
+        collectSleepers();
+        wakeAround(*cs.object);
+    }
     dynamics.removeCollisionObject(cs.object.get());
     cs.object.reset();
 }
 
-void PhysicsWorldImpl::wakeAround(const btCollisionObject& o) {
-    btVector3 lo, hi;
-    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
-    WakeCallback wake;
-    broadphase.aabbTest(lo, hi, wake);
+void PhysicsWorldImpl::collectSleepers() {
+    sleepers.clear();
+    for (const auto& bs : bodies)
+        if (bs->body && bs->inWorld && !bs->kinematic && bs->body->getActivationState() == ISLAND_SLEEPING)
+            sleepers.push_back(bs->body.get());
 }
 
-void PhysicsWorldImpl::poseStandalone(ColliderState& cs, bool wake) {
+void PhysicsWorldImpl::wakeAround(const btCollisionObject& o) {
+    if (sleepers.empty()) return;
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    if (sleepers.size() > 32) {
+        WakeCallback wake;
+        broadphase.aabbTest(lo, hi, wake);
+        return;
+    }
+    for (btRigidBody* b : sleepers) {
+        const btBroadphaseProxy* p = b->getBroadphaseHandle();
+        if (p && TestAabbAgainstAabb2(lo, hi, p->m_aabbMin, p->m_aabbMax)) b->activate(true);
+    }
+}
+
+void PhysicsWorldImpl::poseStandalone(ColliderState& cs, bool beforeStep) {
     Vec3 p;
     Quat q;
     cs.collider->shapePose(p, q);
     const btTransform t = toBt(p, q);
     btCollisionObject& o = *cs.object;
     // Static geometry that moves wakes the bodies resting on it where it was and where it goes.
+    const bool wake = cs.category == PhysicsCategory::Static && !cs.trigger;
     if (wake) wakeAround(o);
     o.setWorldTransform(t);
     o.setInterpolationWorldTransform(t);
-    dynamics.updateSingleAabb(&o);
+    // A step about to run refreshes every active object's broadphase box itself: once is enough.
+    if (!beforeStep || !o.isActive()) dynamics.updateSingleAabb(&o);
     if (wake) wakeAround(o);
 }
 
@@ -356,6 +383,7 @@ void PhysicsWorldImpl::rebuildBody(BodyState& bs) {
             Quat q;
             m.collider->shapePose(p, q);
             bs.compound->addChildShape(toLocal * toBt(p, q), m.shape.get());
+            m.relativeVersion = versionBelow(*m.collider, *bs.rb);
         }
         shape = bs.compound.get();
     }
@@ -389,8 +417,10 @@ void PhysicsWorldImpl::updateChildPoses(BodyState& bs) {
     for (std::size_t i = 0; i < bs.members.size(); ++i) {
         Vec3 p;
         Quat q;
-        bs.members[i]->collider->shapePose(p, q);
+        ColliderState& m = *bs.members[i];
+        m.collider->shapePose(p, q);
         bs.compound->updateChildTransform(int(i), toLocal * toBt(p, q), false);
+        m.relativeVersion = versionBelow(*m.collider, *bs.rb);
     }
     bs.compound->recalculateLocalAabb();
     if (bs.inWorld) dynamics.updateSingleAabb(bs.body.get());
@@ -398,15 +428,21 @@ void PhysicsWorldImpl::updateChildPoses(BodyState& bs) {
 
 // ---- the sync ----
 
-void PhysicsWorldImpl::syncAll() {
+void PhysicsWorldImpl::syncAll(bool beforeStep) {
     const bool full = structureDirty;
     structureDirty = false;
+    // World scales and the body a collider follows change only with a scale set or a re-parenting
+    // somewhere (or a body added or removed: `full`); a plain move needs neither checked.
+    const std::uint64_t structure = Transform::structureStamp();
+    const bool restructured = full || structure != lastStructureStamp;
+    lastStructureStamp = structure;
+    collectSleepers();
     for (std::size_t i = 0; i < colliders.size(); ++i) {
         ColliderState& cs = *colliders[i];
         Collider& c = *cs.collider;
         const std::uint64_t v = c.transform().hierarchyVersion();
         const bool moved = v != cs.version || !cs.placed;
-        if (moved) {
+        if (moved && (restructured || !cs.placed)) {
             const Vec3 s = absScale(c.transform().lossyScale());
             if (s != cs.scale) {
                 cs.scale = s;
@@ -415,7 +451,7 @@ void PhysicsWorldImpl::syncAll() {
         }
         if (c.shapeKey() != cs.key) cs.shapeDirty = true;
         bool replace = !cs.placed || cs.shapeDirty || cs.trigger != c.isTrigger;
-        if (!replace && (moved || full)) {
+        if (!replace && restructured && (moved || full)) {
             BodyState* follows = bodyFor(c);
             BodyState* want = follows && compoundable(c) ? follows : nullptr;
             replace = follows != cs.follows || want != cs.body;
@@ -425,8 +461,8 @@ void PhysicsWorldImpl::syncAll() {
             placeCollider(cs);
         } else if (moved) {
             if (cs.object)
-                poseStandalone(cs, cs.category == PhysicsCategory::Static && !cs.trigger);
-            else if (cs.body)
+                poseStandalone(cs, beforeStep);
+            else if (cs.body && versionBelow(c, *cs.body->rb) != cs.relativeVersion)
                 cs.body->posesDirty = true;
         }
         cs.version = v;
@@ -453,7 +489,9 @@ void PhysicsWorldImpl::syncAll() {
                 bs.body->setInterpolationWorldTransform(frame);
                 bs.body->activate(true);
             }
-            if (bs.inWorld) dynamics.updateSingleAabb(bs.body.get());
+            // The step about to run refreshes the boxes of active bodies (kinematic ones always
+            // are): once is enough.
+            if (bs.inWorld && !(beforeStep && bs.body->isActive())) dynamics.updateSingleAabb(bs.body.get());
             bs.version = v;
         }
         if (bs.posesDirty) updateChildPoses(bs);
@@ -585,7 +623,7 @@ void PhysicsWorld::physicsStep(float fixedDeltaTime) {
         s.fixedStep = fixedDeltaTime;
         for (auto& bs : s.bodies) bs->drag = -1;  // damping depends on the step: recompute
     }
-    s.syncAll();
+    s.syncAll(true);
     // One step of exactly the fixed length: with maxSubSteps 0 Bullet neither subdivides nor
     // accumulates remainders.
     s.dynamics.stepSimulation(fixedDeltaTime, 0);
