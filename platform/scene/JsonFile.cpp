@@ -68,11 +68,15 @@ private:
         std::string key;  ///< the key being read, in an object
     };
 
-    /// Where the next value goes: the JSON pointer of the value about to be stored.
-    std::string pointer() const {
+    /// The JSON pointer of the value about to be stored (`pending`), or of the container just
+    /// stored and opened: an array's last element is the one being read.
+    std::string pointer(bool pending = true) const {
         std::string p;
-        for (const Level& l : m_stack) {
-            std::string segment = l.value->is_object() ? clipForError(l.key) : std::to_string(l.value->size());
+        for (std::size_t i = 0; i < m_stack.size(); ++i) {
+            const Level& l = m_stack[i];
+            const bool inner = pending && i + 1 == m_stack.size();
+            std::string segment = l.value->is_object() ? clipForError(l.key)
+                                                       : std::to_string(l.value->size() - (inner ? 0 : 1));
             p += '/';
             for (char c : segment) {
                 if (c == '~') p += "~0";
@@ -100,7 +104,7 @@ private:
     }
     bool open() {
         if (m_stack.size() >= kMaxJsonDepth)
-            return failAt(pointer(), fmt::format("nested deeper than {} levels", kMaxJsonDepth));
+            return failAt(pointer(false), fmt::format("nested deeper than {} levels", kMaxJsonDepth));
         m_stack.push_back({m_last, {}});
         return true;
     }
@@ -109,7 +113,8 @@ private:
         return true;
     }
     bool failAt(const std::string& where, const std::string& what) {
-        m_message = where + ": " + what;
+        // Sixty-four levels of long keys would make a long pointer even with each key clipped.
+        m_message = clipForError(where, 200) + ": " + what;
         return false;
     }
 
