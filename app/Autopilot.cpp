@@ -39,6 +39,11 @@ constexpr float kHalfHeight = 0.9f;     ///< the player's eye-less body: root to
 constexpr float kShopStandOff = 1.8f;   ///< metres in front of a shop point the bot stands to buy
 constexpr float kErrandReached = 0.6f;  ///< metres from the stand spot that count as there
 constexpr double kPurchasePause = 1.0;  ///< seconds between two presses of the buy button
+/// Frames between two glances at the scene (a tenth of a second at 60 frames per second): the
+/// scene-wide searches and the sight lines run this often.
+constexpr long long kGlanceFrames = 6;
+/// Glances between two choices of an errand: shops and exits change far slower than a fight.
+constexpr long long kErrandGlances = 5;
 
 float horizontalDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -48,18 +53,26 @@ bool belongsTo(const SceneObject* hit, const SceneObject& owner) {
 
 /// The nearest hit along a ray that is not the player himself (the eye sits inside his body).
 std::optional<RaycastHit> firstHitPast(World& world, SceneObject& player, Vec3 origin, Vec3 direction, float range) {
-    for (RaycastHit& h : world.system<PhysicsWorld>().raycastAll(origin, direction, range))
+    PhysicsWorld& physics = world.system<PhysicsWorld>();
+    // The nearest hit is enough unless it is the player's own body; only then are all hits sorted.
+    std::optional<RaycastHit> nearest = physics.raycast(origin, direction, range);
+    if (!nearest || !belongsTo(nearest->object.get(), player)) return nearest;
+    for (RaycastHit& h : physics.raycastAll(origin, direction, range))
         if (!belongsTo(h.object.get(), player)) return h;
     return std::nullopt;
 }
 
-std::string labelText(World& world, const char* path) {
-    SceneObject* o = world.findPath(path);
-    TextLabel* l = o ? o->getComponent<TextLabel>() : nullptr;
+}  // namespace
+
+std::string Autopilot::labelText(World& world, Label& label) {
+    // Looked up again only at a glance: a scene without the label costs no path search a frame.
+    if (!label.label && m_glance) {
+        SceneObject* o = world.findPath(label.path);
+        label.label = Ref<TextLabel>(o ? o->getComponent<TextLabel>() : nullptr);
+    }
+    TextLabel* l = label.label.get();
     return l ? l->text : std::string();
 }
-
-}  // namespace
 
 std::string Autopilot::summary() const {
     return fmt::format("autopilot: kills={} shots={} reloads={} purchases={} {} {} {}", kills(), m_shots, m_reloads,
@@ -89,20 +102,29 @@ void Autopilot::adoptPlayer(World& world, SceneObject* player) {
     m_lastLoaded = -1;
     m_wasReloading = false;
     m_framesPlayed = 0;
+    m_weapons.clear();
+    if (player)
+        for (WeaponBase* w : player->getComponentsInChildren<WeaponBase>(true)) m_weapons.emplace_back(w);
+    m_seen.clear();
+    m_chosenErrand.reset();
     releaseAll(world);
     // A thumb resting on the aim button keeps aiming, as the desktop's held right button does.
     world.input().setRepeatWhileHeld("Fire2", true);
 }
 
 void Autopilot::beforeFrame(World& world) {
-    SceneObject* player = world.findWithTag("Player");
+    const bool glance = m_glance = m_frame++ % kGlanceFrames == 0;
+    // A level's player lives until the level ends: the scene is searched only while there is none.
+    SceneObject* player = m_player.get();
+    if (!player) player = world.findWithTag("Player");
     if (player != m_player.get()) adoptPlayer(world, player);
     if (!player) return;
     // Before his first frame the labels still show the scene's placeholders.
     if (m_framesPlayed++ > 0) reportHud(world);
 
     int killed = 0;
-    for (WeaponBase* w : player->getComponentsInChildren<WeaponBase>(true)) killed += w->enemiesKilled;
+    for (const Ref<WeaponBase>& w : m_weapons)
+        if (WeaponBase* weapon = w.get()) killed += weapon->enemiesKilled;
     m_killsNow = killed;
 
     HealthManager* health = player->getComponent<HealthManager>();
@@ -120,7 +142,7 @@ void Autopilot::beforeFrame(World& world) {
         if (SceneObject* go = slots->currentWeaponGO.get(); go && go->activeInHierarchy())
             weapon = go->getComponent<WeaponBase>();
 
-    const std::vector<Zombie> zombies = findZombies(world, *player, eye.position());
+    const std::vector<Zombie> zombies = findZombies(world, *player, eye.position(), glance);
     const Zombie* target = nullptr;
     for (const Zombie& z : zombies)
         if (z.visible && (!target || z.distance < target->distance)) target = &z;
@@ -130,7 +152,9 @@ void Autopilot::beforeFrame(World& world) {
         for (const Zombie& z : zombies)
             if (!facing || z.distance < facing->distance) facing = &z;
 
-    SceneObject* errand = chooseErrand(world, *player, weapon, slots);
+    if (glance && (m_frame / kGlanceFrames) % kErrandGlances == 0)
+        m_chosenErrand = Ref<SceneObject>(chooseErrand(world, *player, weapon, slots));
+    SceneObject* errand = m_chosenErrand.get();
     if (errand != m_errand.get()) {
         m_errand = Ref<SceneObject>(errand);
         m_errandPath.clear();
@@ -153,13 +177,13 @@ void Autopilot::beforeFrame(World& world) {
         sign.aimPoint.y = eye.position().y;
         turnToward(world, *fpc, *player, eye, &sign);
         fightWith(world, *player, weapon, eye, nullptr);
-        const std::string offer = labelText(world, "UI/InGameUI/Info/ShopText");
+        const std::string offer = labelText(world, m_shopLabel);
         const double now = world.clock().unscaledTimePrecise();
         if (now >= m_nextPurchaseAt && offer.rfind(shop->title, 0) == 0) {
             world.input().tapButton("Ammo");
             m_nextPurchaseAt = now + kPurchasePause;
             ++m_purchases;
-            Log::debug(fmt::format("autopilot: buying {} with {}", shop->title, labelText(world, "UI/InGameUI/CharacterStatus/FundText")));
+            Log::debug(fmt::format("autopilot: buying {} with {}", shop->title, labelText(world, m_fundLabel)));
         }
         return;
     }
@@ -223,9 +247,10 @@ SceneObject* Autopilot::chooseErrand(World& world, SceneObject& player, WeaponBa
     // What can be paid for is bought before leaving through an open exit.
     if (ammo && weapon->bulletsLeft < weapon->bulletsPerMag && fund >= ammoPrice) return ammo;
     if (firearm) return firearm;
-    // Upgrades only while the reserve will not need a refill soon, or with that refill still paid for.
-    const bool reserveFine = weapon->bulletsLeft >= 2 * weapon->bulletsPerMag;
-    if (upgrade && fund >= upgradePrice + (reserveFine ? 0 : ammoPrice)) return upgrade;
+    // Upgrades only while the reserve will not need a refill soon, or with that refill still paid
+    // for. In 64 bits: a magazine or a price from data can be near the top of an int.
+    const bool reserveFine = weapon->bulletsLeft >= 2LL * weapon->bulletsPerMag;
+    if (upgrade && fund >= static_cast<long long>(upgradePrice) + (reserveFine ? 0 : ammoPrice)) return upgrade;
     return exit;
 }
 
@@ -272,20 +297,35 @@ bool Autopilot::walkTo(World& world, SceneObject& player, Vec3 goal) {
     return false;
 }
 
-std::vector<Autopilot::Zombie> Autopilot::findZombies(World& world, SceneObject& player, Vec3 eye) {
+std::vector<Autopilot::Zombie> Autopilot::findZombies(World& world, SceneObject& player, Vec3 eye, bool glance) {
+    if (glance) {
+        m_seen.clear();
+        for (HealthManager* h : world.findComponents<HealthManager>()) {
+            // Forwarding holders (heads and limbs) belong to a main holder that is listed itself.
+            if (h->referer.get() || h->IsDead()) continue;
+            SceneObject& o = h->object();
+            if (belongsTo(&o, player)) continue;
+            m_seen.push_back({Ref<SceneObject>(&o), Ref<HealthManager>(h), Ref<Collider>(o.getComponent<Collider>()), false});
+        }
+    }
     std::vector<Zombie> out;
-    for (HealthManager* h : world.findComponents<HealthManager>()) {
-        // Forwarding holders (heads and limbs) belong to a main holder that is listed itself.
-        if (h->referer.get() || h->IsDead()) continue;
-        SceneObject& o = h->object();
-        if (belongsTo(&o, player)) continue;
-        Vec3 aim = o.transform().position();
-        if (Collider* c = o.getComponent<Collider>(); c && c->isActiveAndEnabled() && !c->isTrigger)
-            aim = c->bounds().center;
+    for (Seen& s : m_seen) {
+        SceneObject* o = s.object.get();
+        HealthManager* h = s.health.get();
+        if (!o || !h || h->IsDead()) continue;
+        Vec3 aim = o->transform().position();
+        // The middle of the body: the shape's centre (capsules and boxes are symmetric about it).
+        if (Collider* c = s.collider.get(); c && c->isActiveAndEnabled() && !c->isTrigger) aim = c->shapePosition();
         const float d = distance(aim, eye);
-        if (d > kSightRange) continue;
-        auto hit = firstHitPast(world, player, eye, aim - eye, d + 0.5f);
-        out.push_back({&o, aim, d, hit && belongsTo(hit->object.get(), o)});
+        if (d > kSightRange) {
+            s.visible = false;
+            continue;
+        }
+        if (glance) {
+            auto hit = firstHitPast(world, player, eye, aim - eye, d + 0.5f);
+            s.visible = hit && belongsTo(hit->object.get(), *o);
+        }
+        out.push_back({o, aim, d, s.visible});
     }
     return out;
 }
@@ -342,19 +382,20 @@ void Autopilot::fightWith(World& world, SceneObject& player, WeaponBase* weapon,
     }
     in.setButton("Fire2", onTarget && !weapon->IsReloading());
 
+    const bool ready = weapon->IsEnabled() && !weapon->IsReloading() && weapon->FireTimer() >= weapon->fireRate;
+    // The sight line along the crosshair only matters when a shot could be fired now.
     bool underCrosshair = false;
-    if (target) {
+    if (target && ready && weapon->loadedBullets > 0) {
         auto hit = firstHitPast(world, player, eye.position(), eye.forward(), kSightRange);
         underCrosshair = hit && belongsTo(hit->object.get(), *target->object);
     }
-    const bool ready = weapon->IsEnabled() && !weapon->IsReloading() && weapon->FireTimer() >= weapon->fireRate;
-    if (underCrosshair && ready && weapon->loadedBullets > 0) {
+    if (underCrosshair) {
         in.tapButton("Shoot");
         return;
     }
     const bool empty = weapon->loadedBullets <= 0;
     // With nobody in sight a person also tops up a magazine that is running low.
-    const bool low = !target && weapon->loadedBullets * 3 < weapon->bulletsPerMag;
+    const bool low = !target && 3LL * weapon->loadedBullets < weapon->bulletsPerMag;
     if ((empty || low) && weapon->bulletsLeft > 0 && !weapon->IsReloading()) in.tapButton("Reload");
 }
 
@@ -444,7 +485,7 @@ std::string oneLine(const std::string& text) {
 
 void Autopilot::reportScreen(World& world) {
     // What a person would read: the countdown label and the texts of the GUI pass (exit hints).
-    const std::string countdown = labelText(world, "UI/InGameUI/StartupText");
+    const std::string countdown = labelText(world, m_countdownLabel);
     if (countdown != m_countdown) {
         m_countdown = countdown;
         if (!countdown.empty()) Log::debug(fmt::format("autopilot: reads \"{}\"", oneLine(countdown)));
@@ -461,9 +502,9 @@ void Autopilot::reportScreen(World& world) {
 
 void Autopilot::reportHud(World& world) {
     reportScreen(world);
-    std::string fund = labelText(world, "UI/InGameUI/CharacterStatus/FundText");
-    std::string level = labelText(world, "UI/InGameUI/CharacterStatus/LevelText");
-    std::string exp = labelText(world, "UI/InGameUI/CharacterStatus/ExpText");
+    std::string fund = labelText(world, m_fundLabel);
+    std::string level = labelText(world, m_levelLabel);
+    std::string exp = labelText(world, m_expLabel);
     if (fund == m_fund && level == m_level && exp == m_exp) return;
     if (!m_level.empty() && level != m_level && !level.empty())
         Log::debug(fmt::format("autopilot: level up: {}", level));

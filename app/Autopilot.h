@@ -4,6 +4,10 @@
 // mesh) from zombies that come too close. It reads what a player sees: the scene, the labels and
 // the weapon in hand. Between fights it shops: ammunition when the reserve runs low, a firearm and
 // upgrades when it can pay; once the level's exit opens it walks into it.
+//
+// It is also cheap: a person glances at the scene a few times a second, and so does the bot. The
+// scene-wide searches (zombies, shops, the exit, the player) and the sight lines run at the glance
+// rate; each frame only follows the handles they found.
 #pragma once
 #include <string>
 #include <vector>
@@ -17,6 +21,9 @@ class WeaponBase;
 class FirstPersonController;
 class Transform;
 class WeaponManager;
+class HealthManager;
+class Collider;
+class TextLabel;
 
 class Autopilot {
 public:
@@ -45,10 +52,23 @@ private:
         float distance;
         bool visible;
     };
+    /// A zombie seen at the last glance; positions are read again each frame.
+    struct Seen {
+        Ref<SceneObject> object;
+        Ref<HealthManager> health;
+        Ref<Collider> collider;
+        bool visible = false;
+    };
+    /// An interface label found once per scene by its path.
+    struct Label {
+        const char* path;
+        Ref<TextLabel> label;
+    };
 
     void releaseAll(World& world);
     void adoptPlayer(World& world, SceneObject* player);
-    std::vector<Zombie> findZombies(World& world, SceneObject& player, Vec3 eye);
+    std::vector<Zombie> findZombies(World& world, SceneObject& player, Vec3 eye, bool glance);
+    std::string labelText(World& world, Label& label);
     void turnToward(World& world, FirstPersonController& fpc, SceneObject& player, Transform& eye,
                     const Zombie* target);
     void fightWith(World& world, SceneObject& player, WeaponBase* weapon, Transform& eye, const Zombie* target);
@@ -81,6 +101,16 @@ private:
     double m_errandReplanAt = 0;
     double m_nextPurchaseAt = 0;
     int m_framesPlayed = 0;  ///< frames with the current player
+    long long m_frame = 0;   ///< frames the bot has been called for
+    bool m_glance = false;   ///< this frame looks at the whole scene
+    std::vector<Seen> m_seen;
+    std::vector<Ref<WeaponBase>> m_weapons;  ///< the current player's, for his kill count
+    Ref<SceneObject> m_chosenErrand;         ///< the errand of the last glance (may be empty)
+    Label m_fundLabel{"UI/InGameUI/CharacterStatus/FundText", {}};
+    Label m_levelLabel{"UI/InGameUI/CharacterStatus/LevelText", {}};
+    Label m_expLabel{"UI/InGameUI/CharacterStatus/ExpText", {}};
+    Label m_shopLabel{"UI/InGameUI/Info/ShopText", {}};
+    Label m_countdownLabel{"UI/InGameUI/StartupText", {}};
     std::string m_fund, m_level, m_exp;
     std::string m_countdown, m_guiText;
 };

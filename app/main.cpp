@@ -2,8 +2,13 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <optional>
+#include <string>
 
 #include "app/Autopilot.h"
 #include "app/demo/DemoComponents.h"
@@ -11,21 +16,80 @@
 #include "kit/KitTypes.h"
 #include "platform/app/Application.h"
 #include "platform/app/WindowHost.h"
+#include "platform/core/LoadContext.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
+namespace {
+
+// --- Option values. Numbers are read as text and checked here, not by CLI11's validators: those
+// take "nan" for a number, wrap "-1" into an unsigned seed, accept integers beyond 64 bits, and
+// quote the largest double in full as the top of the allowed range.
+
+/// A whole number in [lo, hi], decimal digits only. False with `error` naming the allowed range.
+bool parseWhole(const std::string& name, const std::string& text, std::uint64_t lo, std::uint64_t hi,
+                std::uint64_t& out, std::string& error) {
+    std::uint64_t v = 0;
+    const char* end = text.data() + text.size();
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    auto r = std::from_chars(text.data(), end, v);
+    if (!digits || r.ec != std::errc() || r.ptr != end || v < lo || v > hi) {
+        error = fmt::format("{}: expected a whole number from {} to {}, got '{}'", name, lo, hi, clipForError(text, 32));
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+/// Checks and converts the numeric options; false with `error` set (the run then exits 2).
+bool readRunLimits(const std::string& secondsText, const std::string& framesText, const std::string& seedText,
+                   RunOptions& options, std::string& error) {
+    if (!secondsText.empty()) {
+        // Up to 1e12 simulated seconds: the frame count it makes still fits a 64-bit integer.
+        constexpr double kMaxSeconds = 1e12;
+        char* end = nullptr;
+        const double s = std::strtod(secondsText.c_str(), &end);
+        if (end != secondsText.c_str() + secondsText.size() || !(s > 0 && s <= kMaxSeconds)) {
+            error = fmt::format("--seconds: expected a number of seconds more than 0 and at most {:g}, got '{}'",
+                                kMaxSeconds, clipForError(secondsText, 32));
+            return false;
+        }
+        options.seconds = s;
+    }
+    std::uint64_t v = 0;
+    if (!framesText.empty()) {
+        if (!parseWhole("--frames", framesText, 1, std::uint64_t(std::numeric_limits<long long>::max()), v, error))
+            return false;
+        options.frames = static_cast<long long>(v);
+    }
+    if (!seedText.empty()) {
+        if (!parseWhole("--seed", seedText, 0, std::numeric_limits<std::uint64_t>::max(), v, error)) return false;
+        options.seed = v;
+    }
+    if (options.sceneGiven && options.scene.empty()) {
+        error = "--scene: expected a scene name or build index, got an empty text";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // A redirected run (a log piped to a file, a soak run watched with tail) shows each line as it
+    // is written, not 4 KB later or never if the run hangs.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     CLI::App cli{"Zombie Siege: a first-person zombie shooter"};
     RunOptions options;
-    double seconds = 0;
-    long long frames = 0;
+    std::string secondsText, framesText, seedText;
     cli.add_flag("--headless", options.headless, "run without a window; the log goes to standard output");
-    cli.add_option("--scene", options.scene, "scene to start with, by name or build index");
-    auto* secondsOpt = cli.add_option("--seconds", seconds, "simulated seconds to run")->check(CLI::NonNegativeNumber);
-    auto* framesOpt = cli.add_option("--frames", frames, "frames to run")->check(CLI::PositiveNumber);
+    auto* sceneOpt = cli.add_option("--scene", options.scene, "scene to start with, by name or build index");
+    auto* secondsOpt = cli.add_option("--seconds", secondsText, "simulated seconds to run (more than 0)");
+    auto* framesOpt = cli.add_option("--frames", framesText, "frames to run (1 or more)");
     secondsOpt->excludes(framesOpt);
-    cli.add_option("--seed", options.seed, "seed of the world's random numbers");
+    cli.add_option("--seed", seedText, "seed of the world's random numbers (0 to 2^64-1)");
     cli.add_option("--input", options.inputFile, "input script to replay")->check(CLI::ExistingFile);
+    cli.add_option("--record", options.recordFile, "write the input this run receives to FILE, to replay with --input");
     cli.add_flag("--autopilot", options.autopilot, "let the bot play");
     cli.add_option("--data", options.dataDir, "data folder")->check(CLI::ExistingDirectory);
     cli.add_flag("--dump", options.dump, "print the scene's object tree at the end of a headless run");
@@ -40,8 +104,11 @@ int main(int argc, char** argv) {
         cli.exit(e);
         return 2;
     }
-    if (*secondsOpt) options.seconds = seconds;
-    if (*framesOpt) options.frames = frames;
+    options.sceneGiven = sceneOpt->count() > 0;
+    if (std::string error; !readRunLimits(secondsText, framesText, seedText, options, error)) {
+        std::fprintf(stderr, "zsiege: %s\n", error.c_str());
+        return 2;
+    }
 
     const bool windowed = !options.headless && (!screenshot.empty() || WindowHost::displayAvailable());
     if (!options.headless && !windowed) {
@@ -63,9 +130,10 @@ int main(int argc, char** argv) {
     if (options.autopilot) app.beforeFrame = [&](World& w) { autopilot.beforeFrame(w); };
     std::string error;
     if (!app.setup(error)) {
-        std::fprintf(stderr, "error: %s\n", error.c_str());
         std::fflush(stdout);
-        return 1;
+        std::fprintf(stderr, "error: %s\n", error.c_str());
+        // A scene the command line names and the build list lacks is a bad option, not bad data.
+        return app.badOption() ? 2 : 1;
     }
     int status = 0;
     if (windowed) {

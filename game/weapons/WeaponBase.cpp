@@ -53,11 +53,13 @@ void WeaponBase::describe(TypeBuilder<WeaponBase>& t) {
         .field("damage", &WeaponBase::damage)
         .field("fireRate", &WeaponBase::fireRate)
         .field("range", &WeaponBase::range)
-        .field("bulletsPerMag", &WeaponBase::bulletsPerMag)
-        .field("bulletsLeft", &WeaponBase::bulletsLeft)
-        .field("startBullets", &WeaponBase::startBullets)
-        .field("loadedBullets", &WeaponBase::loadedBullets)
-        .field("pellets", &WeaponBase::pellets)
+        // Counts a file may give: each pellet is a ray and an impact per shot, and the ammunition
+        // counters are added to one another (a shop refill is startBullets + bulletsPerMag).
+        .field("bulletsPerMag", &WeaponBase::bulletsPerMag).range(0, 10000)
+        .field("bulletsLeft", &WeaponBase::bulletsLeft).range(0, 1000000)
+        .field("startBullets", &WeaponBase::startBullets).range(0, 1000000)
+        .field("loadedBullets", &WeaponBase::loadedBullets).range(0, 10000)
+        .field("pellets", &WeaponBase::pellets).range(0, 64)
         .field("spread", &WeaponBase::spread)
         .field("bulletEjectingSpeed", &WeaponBase::bulletEjectingSpeed)
         .field("hasLastFire", &WeaponBase::hasLastFire)

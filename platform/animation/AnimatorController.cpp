@@ -42,7 +42,7 @@ bool readFloat(const json& j, std::string_view key, float& out, LoadContext& ctx
     LoadContext::Step step(ctx, key);
     if (!it->is_number()) return ctx.fail("expected a number");
     out = static_cast<float>(it->get<double>());
-    if (!std::isfinite(out)) return ctx.fail("must be a finite number");
+    if (!std::isfinite(out)) return ctx.fail("must be a finite number (allowed -3.4e+38 to 3.4e+38)");
     return true;
 }
 
@@ -100,7 +100,7 @@ bool readParameter(const json& j, AnimatorController& c, LoadContext& ctx) {
             case AnimatorParameterType::Float:
                 if (!it->is_number()) return ctx.fail("expected a number");
                 p.defaultValue = static_cast<float>(it->get<double>());
-                if (!std::isfinite(p.defaultValue)) return ctx.fail("must be a finite number");
+                if (!std::isfinite(p.defaultValue)) return ctx.fail("must be a finite number (allowed -3.4e+38 to 3.4e+38)");
                 break;
             case AnimatorParameterType::Bool:
                 if (!it->is_boolean()) return ctx.fail("expected true or false");

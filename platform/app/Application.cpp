@@ -68,20 +68,28 @@ bool Application::setup(std::string& error) {
     if (!list) return false;
 
     int index = list->startIndex();
-    if (!m_options.scene.empty()) {
+    if (!m_options.scene.empty() || m_options.sceneGiven) {
         const std::string& s = m_options.scene;
-        char* end = nullptr;
-        long n = std::strtol(s.c_str(), &end, 10);
-        if (end && *end == '\0' && !s.empty()) {
-            if (!list->at(int(n))) {
-                error = fmt::format("build.json: /scenes: no scene with build index {}", s);
+        const bool digits = !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+        const int count = int(list->scenes().size());
+        std::string names;
+        for (int i = 0; i < count && i < 12; ++i) names += fmt::format("{}{} {}", i ? ", " : "", i, list->at(i)->name);
+        if (count > 12) names += ", ...";
+        if (digits) {
+            // Digits only: a build index, however many digits (strtol would clamp 99999999999 to a long).
+            index = s.size() <= 9 ? std::atoi(s.c_str()) : -1;
+            if (!list->at(index)) {
+                m_badOption = true;
+                error = fmt::format("--scene {}: build.json has no scene with that build index (0 to {}: {})",
+                                    clipForError(s, 24), count - 1, names);
                 return false;
             }
-            index = int(n);
         } else {
             index = list->indexOf(s);
             if (index < 0) {
-                error = fmt::format("build.json: /scenes: no scene named '{}'", s);
+                m_badOption = true;
+                error = fmt::format("--scene '{}': build.json has no scene of that name (0 to {}: {})",
+                                    clipForError(s, 48), count - 1, names);
                 return false;
             }
         }
@@ -96,7 +104,12 @@ bool Application::setup(std::string& error) {
     m_world = std::make_unique<World>(m_options.seed);
     auto& services = m_world->system<AppServices>();
     services.openForReal = !m_options.headless;
-    services.setDeployment(std::make_shared<DeploymentSettings>(std::filesystem::path(dataDir)));
+    auto deployment = std::make_shared<DeploymentSettings>(std::filesystem::path(dataDir));
+    if (!deployment->error().empty()) {
+        error = deployment->error();
+        return false;
+    }
+    services.setDeployment(std::move(deployment));
     // Systems that must run even when no component of theirs asks for them (a scene of onGui
     // components only still gets its GUI pass).
     // The navigation mesh is built as each scene loads, not at the first zombie's first step.

@@ -17,10 +17,12 @@ class InputScript;
 struct RunOptions {
     bool headless = false;
     std::string scene;                   ///< name or build index; empty: the build list's start scene
+    bool sceneGiven = false;             ///< the command line named a scene (an empty name is refused)
     std::optional<double> seconds;       ///< simulated seconds to run
     std::optional<long long> frames;     ///< or frames to run
     std::uint64_t seed = 0;
     std::string inputFile;               ///< input script to replay
+    std::string recordFile;              ///< where to write the input the run receives (empty: nowhere)
     bool autopilot = false;
     std::string dataDir;                 ///< empty: the default data folder
     bool dump = false;                   ///< print the scene's object tree at the end
@@ -40,6 +42,9 @@ public:
 
     /// Reads the data and loads the first scene. False with `error` set (one line) when refused.
     bool setup(std::string& error);
+    /// After a failed setup: the options, not the data, were at fault (a scene the build list
+    /// does not have); the command line exits 2 for it rather than 1.
+    bool badOption() const { return m_badOption; }
     /// Runs frames without a window until the limit or until the game quits; prints the summary.
     int runHeadless();
 
@@ -69,6 +74,7 @@ private:
     std::unique_ptr<InputScript> m_script;
     long long m_frames = 0;
     int m_stdoutSink = 0;
+    bool m_badOption = false;
 };
 
 /// Registers every platform folder's component types.

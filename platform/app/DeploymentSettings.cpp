@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/scene/JsonFile.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +27,11 @@ std::string pointerSegment(const std::string& key) {
 
 }  // namespace
 
+void DeploymentSettings::refuse(std::string line) {
+    Log::error(line);
+    m_error = std::move(line);
+}
+
 DeploymentSettings::DeploymentSettings(const fs::path& dataDir) {
     const fs::path file = dataDir / fileName;
     const std::string name = file.string();
@@ -38,18 +44,18 @@ DeploymentSettings::DeploymentSettings(const fs::path& dataDir) {
     std::stringstream text;
     text << in.rdbuf();
 
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        // The library's message carries the line and column; keep only its explanation part.
-        std::string what = e.what();
-        if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-        Log::error(fmt::format("{}: /: not valid JSON: {}", name, what));
+    std::string error;
+    auto parsed = parseJsonText(text.str(), name, error);
+    if (!parsed) {
+        // A syntax error reads "<file>: /: syntax error at line ..."; say plainly that it is no JSON.
+        const std::string syntax = name + ": /: syntax error";
+        if (error.rfind(syntax, 0) == 0) error = name + ": /: not valid JSON: " + error.substr(name.size() + 5);
+        refuse(error);
         return;
     }
+    const nlohmann::json& doc = *parsed;
     if (!doc.is_object()) {
-        Log::error(fmt::format("{}: /: expected an object of strings, found {}", name, doc.type_name()));
+        refuse(fmt::format("{}: /: expected an object of strings, found {}", name, doc.type_name()));
         return;
     }
 
@@ -58,7 +64,8 @@ DeploymentSettings::DeploymentSettings(const fs::path& dataDir) {
     std::map<std::string, std::string, std::less<>> values;
     for (auto& [key, value] : doc.items()) {
         if (!value.is_string()) {
-            Log::error(fmt::format("{}: /{}: expected a string, found {}", name, pointerSegment(key), value.type_name()));
+            refuse(fmt::format("{}: /{}: expected a string, found {}", name, pointerSegment(clipForError(key)),
+                               value.type_name()));
             return;
         }
         values.emplace(key, value.get<std::string>());

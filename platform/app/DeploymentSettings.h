@@ -37,8 +37,14 @@ public:
 
     /// Whether a well-formed file was read (false after a missing or refused file).
     bool loaded() const { return m_loaded; }
+    /// The error line of a refused file (empty when the file was read or is missing); the
+    /// application refuses to start on it, as on any other refused data file.
+    const std::string& error() const { return m_error; }
 
 private:
+    void refuse(std::string line);
+
+    std::string m_error;
     std::map<std::string, std::string, std::less<>> m_values;
     bool m_loaded = false;
 };

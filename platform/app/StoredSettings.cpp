@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 
 #include "platform/core/Log.h"
+#include "platform/scene/JsonFile.h"
 
 namespace fs = std::filesystem;
 
@@ -91,11 +92,16 @@ void StoredSettings::load() {
     }
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) {
-        Log::warning(fmt::format("stored settings {}: damaged (not valid JSON); using defaults", m_path.string()));
+    // The strict reader also refuses a key given twice and numbers beyond a double, which the
+    // plain parser accepts (the last key wins) or throws on.
+    std::string error;
+    auto document = parseJsonText(text.str(), m_path.string(), error);
+    if (!document) {
+        Log::warning(fmt::format("stored settings {}: damaged ({}); using defaults", m_path.string(),
+                                 error.substr(std::min(error.size(), m_path.string().size() + 2))));
         return;
     }
+    nlohmann::json& parsed = *document;
     if (!parsed.is_object()) {
         Log::warning(fmt::format("stored settings {}: damaged (expected a JSON object, found {}); using defaults",
                                  m_path.string(), parsed.type_name()));
@@ -128,7 +134,10 @@ void StoredSettings::setInt(std::string_view key, int value) { m_values[std::str
 
 float StoredSettings::getFloat(std::string_view key, float defaultValue) const {
     const nlohmann::json* v = find(key);
-    return v && v->is_number() ? v->get<float>() : defaultValue;
+    // A number beyond a float (1e39) would read as infinity: the file did not hold a usable value.
+    if (!v || !v->is_number() || std::fabs(v->get<double>()) > double(std::numeric_limits<float>::max()))
+        return defaultValue;
+    return v->get<float>();
 }
 
 void StoredSettings::setFloat(std::string_view key, float value) {

@@ -9,6 +9,10 @@
 class Assets;
 class SceneObject;
 
+/// A text shortened for an error line: at most `limit` characters, then "...(N characters)".
+/// Error lines quote what the data said; a 100,000-character name must not make a 100 KB line.
+std::string clipForError(std::string_view text, std::size_t limit = 48);
+
 class LoadContext {
 public:
     LoadContext(std::string file, Assets* assets) : m_file(std::move(file)), m_assets(assets) {}
@@ -25,7 +29,8 @@ public:
     /// The JSON pointer of what is being read ("/objects/2/components/0/speed"; "/" for the root).
     std::string pointer() const;
 
-    /// Records the first error as "file: json-path: message"; always returns false.
+    /// Records the first error as "file: json-path: message"; always returns false. Quoted
+    /// values ('...') in the message and keys in the path are shortened (clipForError).
     bool fail(std::string_view message);
     bool failed() const { return !m_error.empty(); }
     const std::string& error() const { return m_error; }

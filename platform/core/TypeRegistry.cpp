@@ -115,6 +115,12 @@ bool readDescribedFields(const TypeInfo& type, void* owner, const nlohmann::json
         LoadContext::Step step(ctx, key);
         if (!f) return ctx.fail(type.name + " has no field '" + key + "'");
         if (!f->read(o, value, ctx)) return false;
+        if (f->hasRange && value.is_number()) {
+            const double d = value.get<double>();
+            if (!(d >= f->min && d <= f->max))
+                return ctx.fail(fmt::format("{} is out of range (allowed {} to {})", clipForError(value.dump(), 24),
+                                            f->min, f->max));
+        }
     }
     return true;
 }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -68,6 +69,10 @@ struct FieldInfo {
     std::function<bool(void* owner, const nlohmann::json&, LoadContext&)> read;
     std::function<nlohmann::json(const void* owner)> write;
     std::function<void(const void* from, void* to, const CloneMap&)> copy;
+    /// Numbers a file may give this field (both ends included); set by TypeBuilder::range for
+    /// counts and sizes that would stall the game or a library far outside what play needs.
+    bool hasRange = false;
+    double min = 0, max = 0;
 };
 
 struct HandlerInfo {
@@ -136,6 +141,12 @@ template <class F, class Enable = void>
 struct FieldCodec;
 
 template <class F>
+std::string integerRangeText() {
+    return fmt::format("integer out of range (allowed {} to {})", std::numeric_limits<F>::min(),
+                       std::numeric_limits<F>::max());
+}
+
+template <class F>
 bool readNumber(const nlohmann::json& j, F& out, LoadContext& ctx) {
     if constexpr (std::is_same_v<F, bool>) {
         if (!j.is_boolean()) return ctx.fail("expected true or false");
@@ -146,26 +157,32 @@ bool readNumber(const nlohmann::json& j, F& out, LoadContext& ctx) {
         if (j.is_number_float()) {
             double d = j.get<double>();
             if (d != std::floor(d)) return ctx.fail("expected an integer");
-            if (d < double(std::numeric_limits<F>::min()) || d > double(std::numeric_limits<F>::max()))
-                return ctx.fail("integer out of range");
+            // The upper bound as a double rounds up (2^63 for int64): the test must exclude it.
+            if (d < double(std::numeric_limits<F>::min()) || d >= std::ldexp(1.0, std::numeric_limits<F>::digits))
+                return ctx.fail(integerRangeText<F>());
             out = static_cast<F>(d);
             return true;
         }
         if (j.is_number_unsigned()) {
             auto u = j.get<std::uint64_t>();
-            if (u > std::uint64_t(std::numeric_limits<F>::max())) return ctx.fail("integer out of range");
+            if (u > std::uint64_t(std::numeric_limits<F>::max())) return ctx.fail(integerRangeText<F>());
             out = static_cast<F>(u);
             return true;
         }
         auto i = j.get<std::int64_t>();
-        if (i < std::int64_t(std::numeric_limits<F>::min()) ||
+        if ((std::is_signed_v<F> && i < std::int64_t(std::numeric_limits<F>::min())) || (!std::is_signed_v<F> && i < 0) ||
             (i > 0 && std::uint64_t(i) > std::uint64_t(std::numeric_limits<F>::max())))
-            return ctx.fail("integer out of range");
+            return ctx.fail(integerRangeText<F>());
         out = static_cast<F>(i);
         return true;
     } else {
         if (!j.is_number()) return ctx.fail("expected a number");
-        out = static_cast<F>(j.get<double>());
+        const double d = j.get<double>();
+        // A double beyond the field's type would become infinity (1e39 in a float).
+        if (std::fabs(d) > double(std::numeric_limits<F>::max()))
+            return ctx.fail(fmt::format("number out of range (allowed {:g} to {:g})", double(std::numeric_limits<F>::lowest()),
+                                        double(std::numeric_limits<F>::max())));
+        out = static_cast<F>(d);
         return true;
     }
 }
@@ -455,6 +472,16 @@ public:
             FieldCodec<F>::copy(static_cast<const T*>(from)->*member, static_cast<T*>(to)->*member, map);
         };
         m_info.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    /// Bounds the numbers a file may give the field described last: a value outside [lo, hi] is
+    /// refused at load with the allowed range.
+    TypeBuilder& range(double lo, double hi) {
+        FieldInfo& f = m_info.fields.back();
+        f.hasRange = true;
+        f.min = lo;
+        f.max = hi;
         return *this;
     }
 

@@ -4,7 +4,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Log.h"
+#include "platform/scene/JsonFile.h"
+
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -26,6 +31,9 @@ struct Checker {
         return false;
     }
 };
+
+/// A number that a float holds without becoming infinite.
+bool fitsFloat(const nlohmann::json& v) { return std::fabs(v.get<double>()) <= double(std::numeric_limits<float>::max()); }
 
 bool parseAction(Checker& check, const nlohmann::json& event, const std::string& path,
                  InputScript::Event::Action& action) {
@@ -77,7 +85,7 @@ bool parseEvent(Checker& check, const nlohmann::json& event, const std::string& 
         extraField = "action";
         if (!subject.is_string()) return check.fail(subjectPath, "expected a key name such as \"Alpha1\" or \"Space\"");
         const std::optional<Key> key = keyFromName(subject.get_ref<const std::string&>());
-        if (!key) return check.fail(subjectPath, fmt::format("unknown key \"{}\"", subject.get_ref<const std::string&>()));
+        if (!key) return check.fail(subjectPath, fmt::format("unknown key \"{}\"", clipForError(subject.get_ref<const std::string&>())));
         out.key = *key;
         if (!parseAction(check, event, path, out.action)) return false;
     } else if (kind == "mouse") {
@@ -99,7 +107,8 @@ bool parseEvent(Checker& check, const nlohmann::json& event, const std::string& 
         out.name = subject.get<std::string>();
         const auto value = event.find("value");
         if (value == event.end()) return check.fail(path + "/value", "missing (the axis value)");
-        if (!value->is_number()) return check.fail(path + "/value", "expected a number");
+        if (!value->is_number() || !fitsFloat(*value))
+            return check.fail(path + "/value", "expected a number (allowed -3.4e+38 to 3.4e+38)");
         out.value = value->get<float>();
     } else if (kind == "click") {
         out.kind = Kind::Click;
@@ -109,7 +118,8 @@ bool parseEvent(Checker& check, const nlohmann::json& event, const std::string& 
         out.name = subject.get<std::string>();
     } else {
         out.kind = Kind::Pointer;
-        if (!subject.is_array() || subject.size() != 2 || !subject[0].is_number() || !subject[1].is_number()) {
+        if (!subject.is_array() || subject.size() != 2 || !subject[0].is_number() || !subject[1].is_number() ||
+            !fitsFloat(subject[0]) || !fitsFloat(subject[1])) {
             return check.fail(subjectPath, "expected [x, y] in window pixels");
         }
         out.pointer = {subject[0].get<float>(), subject[1].get<float>()};
@@ -123,7 +133,7 @@ bool parseEvent(Checker& check, const nlohmann::json& event, const std::string& 
         if (field == "t" || field == kind || (!extraField.empty() && field == extraField)) continue;
         const std::string takes = extraField.empty() ? fmt::format("t and {}", kind)
                                                      : fmt::format("t, {} and {}", kind, extraField);
-        return check.fail(fmt::format("{}/{}", path, field),
+        return check.fail(fmt::format("{}/{}", path, clipForError(field)),
                           fmt::format("unknown field (a {} event takes {})", kind, takes));
     }
     return true;
@@ -139,21 +149,14 @@ std::optional<InputScript> InputScript::load(const std::string& path, std::strin
     }
     std::stringstream text;
     text << file.rdbuf();
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        // The library's text reads "[json.exception.parse_error.101] parse error at line 3, column 5: ...".
-        const std::string_view message = e.what();
-        const size_t at = message.find("line ");
-        if (at != std::string_view::npos) {
-            error = fmt::format("{}: {}", path, message.substr(at));
-        } else {
-            error = fmt::format("{}: byte {}: {}", path, e.byte, message);
-        }
+    auto document = parseJsonText(text.str(), path, error);
+    if (!document) {
+        // Input scripts have always named a syntax error as "file: line L, column C: ...".
+        const std::string syntax = path + ": /: syntax error at ";
+        if (error.rfind(syntax, 0) == 0) error = path + ": " + error.substr(syntax.size());
         return std::nullopt;
     }
-    return fromJson(document, path, error);
+    return fromJson(*document, path, error);
 }
 
 std::optional<InputScript> InputScript::fromJson(const nlohmann::json& document, const std::string& fileName,
@@ -165,7 +168,7 @@ std::optional<InputScript> InputScript::fromJson(const nlohmann::json& document,
     }
     for (const auto& [field, value] : document.items()) {
         if (field == "events" || (field == "comment" && value.is_string())) continue;
-        check.fail("/" + field, field == "comment" ? "expected a string" : "unknown field (expected \"events\")");
+        check.fail("/" + clipForError(field), field == "comment" ? "expected a string" : "unknown field (expected \"events\")");
         return std::nullopt;
     }
     const auto events = document.find("events");
@@ -180,9 +183,18 @@ std::optional<InputScript> InputScript::fromJson(const nlohmann::json& document,
 
     InputScript script;
     script.m_events.reserve(events->size());
+    bool warnedOrder = false;
     for (size_t i = 0; i < events->size(); ++i) {
         Event event;
         if (!parseEvent(check, (*events)[i], fmt::format("/events/{}", i), event)) return std::nullopt;
+        // Out of order still replays (sorted below), but it is most often a slip in a hand-edited
+        // script: say so once, for the first such event.
+        if (!script.m_events.empty() && event.t < script.m_events.back().t && !warnedOrder) {
+            Log::warning(fmt::format("{}: /events/{}/t: {} s comes before the {} s of the event above; events run "
+                                     "in time order",
+                                     fileName, i, event.t, script.m_events.back().t));
+            warnedOrder = true;
+        }
         script.m_events.push_back(std::move(event));
     }
     std::stable_sort(script.m_events.begin(), script.m_events.end(),

@@ -6,12 +6,14 @@
 
 void NavAgent::describe(TypeBuilder<NavAgent>& t) {
     t.name("NavAgent")
-        .field("speed", &NavAgent::speed)
+        // Sizes and speeds the crowd can serve: a huge radius makes every nearest-polygon search
+        // walk the whole mesh, a huge speed stalls the crowd's integration.
+        .field("speed", &NavAgent::speed).range(0, 100)
         .field("angularSpeed", &NavAgent::angularSpeed)
-        .field("acceleration", &NavAgent::acceleration)
+        .field("acceleration", &NavAgent::acceleration).range(0, 1000)
         .field("stoppingDistance", &NavAgent::stoppingDistance)
-        .field("radius", &NavAgent::radius)
-        .field("height", &NavAgent::height)
+        .field("radius", &NavAgent::radius).range(0, 10)
+        .field("height", &NavAgent::height).range(0, 100)
         .field("baseOffset", &NavAgent::baseOffset)
         .field("isStopped", &NavAgent::isStopped)
         .field("updatePosition", &NavAgent::updatePosition)

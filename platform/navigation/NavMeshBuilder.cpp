@@ -1,5 +1,6 @@
 // platform/navigation/NavMeshBuilder.cpp
 #include "platform/navigation/NavMeshBuilder.h"
+#include "platform/navigation/NavGridLimits.h"
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -410,6 +411,8 @@ NavMeshBuilder::MeshPtr NavMeshBuilder::build(const NavMeshBuildSettings& s, Sta
                             bmax[1] - bmin[1], s.cellHeight);
         return finish(nullptr);
     }
+
+    if (!checkNavGrid(bmin, bmax, s.cellSize, s.tileSize, error)) return finish(nullptr);
 
     rcConfig cfg{};
     cfg.cs = s.cellSize;
