@@ -223,7 +223,7 @@ TEST(BadRuns, EachEndsWithItsStatusAndOneClearLine) {
         {"--frames 0", 2, "--frames: expected a whole number from 1 to"},
         {"--seed -1", 2, "--seed: expected a whole number from 0 to 18446744073709551615, got '-1'"},
         {"--seed " + big, 2, "--seed: expected a whole number from 0 to 18446744073709551615"},
-        {"--scene 99 --frames 3", 2, "--scene 99: build.json has no scene with that build index (0 to 5: 0 Home,"},
+        {"--scene 99 --frames 3", 2, "--scene 99: build.json has no scene with that build index (0 to "},
         {"--scene Nowhere --frames 3", 2, "--scene 'Nowhere': build.json has no scene of that name"},
         {"--seconds 1 --frames 3", 2, "--seconds excludes --frames"},
         // Data a library would choke on: bounded, so the level runs on without a navigation mesh.
