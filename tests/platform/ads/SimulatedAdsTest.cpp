@@ -57,6 +57,21 @@ struct AdsWorld : TestWorld {
     using Strings = std::vector<std::string>;
 };
 
+/// Asks for something in its first update, as a game component does, and notes the frames.
+class Asker : public Component {
+public:
+    static void describe(TypeBuilder<Asker>& t) { t.name("Asker"); }
+    long long askedIn = -1;
+    long long answeredIn = -1;
+
+protected:
+    void update() override {
+        if (askedIn >= 0) return;
+        askedIn = world().clock().frameCount();
+        world().system<AdsSystem>().post([this] { answeredIn = world().clock().frameCount(); });
+    }
+};
+
 }  // namespace
 
 TEST(AdsQueue, AnswersComeInALaterFrameNeverInsideTheCall) {
@@ -69,6 +84,14 @@ TEST(AdsQueue, AnswersComeInALaterFrameNeverInsideTheCall) {
     EXPECT_EQ(initialized, 0);  // not inside the call
     w.step();
     EXPECT_EQ(initialized, 1);  // posted between frames: the next frame delivers it
+
+    // Asked during a frame's updates: answered at the end of the next frame, not of this one.
+    auto& asker = w.create("Asker").add<Asker>();
+    w.step();
+    EXPECT_GE(asker.askedIn, 0);
+    EXPECT_EQ(asker.answeredIn, -1);
+    w.step();
+    EXPECT_EQ(asker.answeredIn, asker.askedIn + 1);
 
     // Posted during a frame (here: by an answer delivered in that frame) waits for the next one.
     std::vector<long long> frames;
