@@ -6,7 +6,8 @@
 // z facing +y, a quad 1 × 1 in x and y facing −z.
 //
 // Triangles are wound so that cross(b − a, c − a) points out of the shape; in our left-handed world
-// that is clockwise on the screen for a face seen from outside (the quad is two-sided).
+// that is clockwise on the screen for a face seen from outside (the quad, a decal, is drawn from
+// both sides).
 #pragma once
 #include <cstdint>
 #include <vector>
