@@ -26,7 +26,11 @@ MeshGeometry cube() {
             u[(axis + 1) % 3] = h;
             v[(axis + 2) % 3] = h;
             const Vec3 c = n * h;
-            addQuad(g, c - u - v, c + u - v, c + u + v, c - u + v, n);
+            // Wound so that cross(b - a, c - a) points out of every face (back faces are culled).
+            if (s > 0)
+                addQuad(g, c - u - v, c + u - v, c + u + v, c - u + v, n);
+            else
+                addQuad(g, c - u - v, c - u + v, c + u + v, c + u - v, n);
         }
     return g;
 }
@@ -53,9 +57,9 @@ MeshGeometry lathe(int rings, int segments, RingFn ring, NormalFn normal) {
     return g;
 }
 
-MeshGeometry sphere() {
-    const int rings = 12;
-    return lathe(rings, 16,
+MeshGeometry sphere(bool coarse) {
+    const int rings = coarse ? 5 : 10;
+    return lathe(rings, coarse ? 8 : 14,
                  [&](int i) {
                      const float t = kPi * float(i) / float(rings);
                      return Vec2{0.5f * std::sin(t), -0.5f * std::cos(t)};
@@ -66,12 +70,12 @@ MeshGeometry sphere() {
                  });
 }
 
-MeshGeometry capsule() {
+MeshGeometry capsule(bool coarse) {
     // Two hemispheres of radius 0.5 joined by a cylinder: 2 metres from end to end.
-    const int half = 6, rings = 2 * half + 1;
+    const int half = coarse ? 2 : 5, rings = 2 * half + 1;
     auto angle = [&](int i) { return i <= half ? kPi * 0.5f * float(i) / float(half)
                                                : kPi * 0.5f * (1 + float(i - half - 1) / float(half)); };
-    return lathe(rings, 16,
+    return lathe(rings, coarse ? 8 : 14,
                  [&](int i) {
                      const float t = angle(i);
                      const float y = -0.5f * std::cos(t) + (i <= half ? -0.5f : 0.5f);
@@ -83,8 +87,8 @@ MeshGeometry capsule() {
                  });
 }
 
-MeshGeometry cylinder() {
-    const int segments = 16;
+MeshGeometry cylinder(bool coarse) {
+    const int segments = coarse ? 8 : 16;
     MeshGeometry g = lathe(1, segments, [](int i) { return Vec2{0.5f, i == 0 ? -1.0f : 1.0f}; },
                            [](int) { return Vec2{1, 0}; });
     for (float y : {-1.0f, 1.0f}) {
@@ -94,9 +98,10 @@ MeshGeometry cylinder() {
             const float a = 2 * kPi * float(s) / float(segments);
             g.vertices.push_back({{0.5f * std::cos(a), y, 0.5f * std::sin(a)}, {0, y, 0}});
         }
-        for (int s = 0; s < segments; ++s)
-            for (std::uint32_t k : {centre, centre + 1 + std::uint32_t(s), centre + 2 + std::uint32_t(s)})
-                g.indices.push_back(k);
+        for (int s = 0; s < segments; ++s) {
+            const std::uint32_t a = centre + 1 + std::uint32_t(s), b = a + 1;
+            for (std::uint32_t k : {centre, y > 0 ? b : a, y > 0 ? a : b}) g.indices.push_back(k);
+        }
     }
     return g;
 }
@@ -109,7 +114,7 @@ MeshGeometry plane() {
 
 MeshGeometry quad() {
     MeshGeometry g;
-    addQuad(g, {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, -1});
+    addQuad(g, {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0, -1});
     return g;
 }
 
@@ -121,12 +126,12 @@ float MeshGeometry::boundingRadius() const {
     return std::sqrt(r2);
 }
 
-MeshGeometry primitiveGeometry(PrimitiveMesh mesh) {
+MeshGeometry primitiveGeometry(PrimitiveMesh mesh, bool coarse) {
     switch (mesh) {
         case PrimitiveMesh::Cube: return cube();
-        case PrimitiveMesh::Sphere: return sphere();
-        case PrimitiveMesh::Capsule: return capsule();
-        case PrimitiveMesh::Cylinder: return cylinder();
+        case PrimitiveMesh::Sphere: return sphere(coarse);
+        case PrimitiveMesh::Capsule: return capsule(coarse);
+        case PrimitiveMesh::Cylinder: return cylinder(coarse);
         case PrimitiveMesh::Plane: return plane();
         case PrimitiveMesh::Quad: return quad();
     }

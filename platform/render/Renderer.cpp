@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/core/Log.h"
@@ -35,8 +36,14 @@ namespace {
 constexpr int kMaxDirectional = 4;
 constexpr int kMaxPoint = 16;
 constexpr int kMeshKinds = 6;
+/// Mesh slots: the six shapes, then the coarse versions of the round ones.
+constexpr int kMeshSlots = 2 * kMeshKinds;
+/// Below this many pixels of projected radius a round shape is drawn with its coarse mesh.
+constexpr float kCoarseBelowPixels = 40;
 
-const char* kMeshVertex = R"(#version 330 core
+// The mesh shader comes in two builds: with the point-light loop (a light in range of the view)
+// and without it; software rasterisers pay for every instruction of every pixel.
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aModel0;
@@ -45,8 +52,14 @@ layout(location = 4) in vec4 aModel2;
 layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
 uniform mat4 uViewProjection;
+uniform vec3 uEye;
+uniform vec3 uAmbient;
+uniform int uDirectionalCount;
+uniform vec3 uDirectionalDir[4];
+uniform vec3 uDirectionalColor[4];
 out vec3 vWorld;
 out vec3 vNormal;
+out vec3 vLight;
 out vec4 vColor;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -54,46 +67,50 @@ void main() {
     mat3 m = mat3(model);
     // Rotation times scale: dividing by the squared column lengths is the inverse transpose.
     vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vNormal = m * (aNormal / max(s2, vec3(1e-12)));
+    vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-12))));
+    // Sun and sky light per vertex: exact on the level's flat faces, smooth enough on the round ones.
+    vec3 light = uAmbient;
+    for (int i = 0; i < uDirectionalCount; ++i)
+        light += uDirectionalColor[i] * max(dot(n, -uDirectionalDir[i]), 0.0);
+    vLight = light;
+    vNormal = n;
     vWorld = world.xyz;
     vColor = aColor;
     gl_Position = uViewProjection * world;
 }
 )";
 
-const char* kMeshFragment = R"(#version 330 core
+const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
+in vec3 vLight;
 in vec4 vColor;
 uniform vec3 uEye;
-uniform vec3 uAmbient;
-uniform int uDirectionalCount;
-uniform vec3 uDirectionalDir[4];
-uniform vec3 uDirectionalColor[4];
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+#ifdef POINT_LIGHTS
 uniform int uPointCount;
 uniform vec3 uPointPos[16];
 uniform vec3 uPointColor[16];
 uniform float uPointRange[16];
-uniform vec3 uFogColor;
-uniform float uFogDensity;
+#endif
 out vec4 fragColor;
 void main() {
-    vec3 n = normalize(vNormal);
     vec3 toEye = uEye - vWorld;
-    if (dot(n, toEye) < 0.0) n = -n;  // two-sided: quads and open shapes light from either side
-    vec3 base = vColor.rgb;
-    vec3 light = uAmbient;
-    for (int i = 0; i < uDirectionalCount; ++i)
-        light += uDirectionalColor[i] * max(dot(n, -uDirectionalDir[i]), 0.0);
+    vec3 light = vLight;
+#ifdef POINT_LIGHTS
+    vec3 n = normalize(vNormal);
+    if (dot(n, toEye) < 0.0) n = -n;  // quads light from either side
     for (int i = 0; i < uPointCount; ++i) {
         vec3 l = uPointPos[i] - vWorld;
         float d = length(l);
         float falloff = clamp(1.0 - d / uPointRange[i], 0.0, 1.0);
         light += uPointColor[i] * falloff * falloff * max(dot(n, l / max(d, 1e-4)), 0.0);
     }
-    vec3 c = base * light;
-    float fog = 1.0 - exp(-uFogDensity * length(toEye));
-    fragColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)), vColor.a);
+#endif
+    // Linear haze: cheaper than exp and just as readable at these distances.
+    float fog = clamp(length(toEye) * uFogDensity, 0.0, 0.85);
+    fragColor = vec4(mix(vColor.rgb * light, uFogColor, fog), vColor.a);
 }
 )";
 
@@ -235,10 +252,10 @@ float hash01(std::uint32_t x) {
 
 struct Renderer::Impl {
     bool ready = false;
-    GLuint meshProgram = 0, particleProgram = 0, lineProgram = 0, skyProgram = 0;
+    GLuint particleProgram = 0, lineProgram = 0, skyProgram = 0;
     GLuint skyVao = 0;
     GLint skyInverse = -1, skyEye = -1, skyZenith = -1, skyHorizon = -1;
-    GpuMesh meshes[kMeshKinds];
+    GpuMesh meshes[kMeshSlots];
     GLuint instanceBuffer = 0;
     GLuint particleVao = 0, particleCornerBuffer = 0, particleBuffer = 0;
     GLuint lineVao = 0, lineBuffer = 0;
@@ -253,8 +270,9 @@ struct Renderer::Impl {
     bool warnedNoMaterial = false;
 
     // Scratch, kept between frames to spare allocations.
-    std::vector<Instance> batches[kMeshKinds];
-    std::vector<Instance> foregroundBatches[kMeshKinds];
+    std::vector<Instance> batches[kMeshSlots];
+    std::vector<Instance> translucentBatches[kMeshSlots];
+    std::vector<Instance> foregroundBatches[kMeshSlots];
     std::vector<ParticleInstance> particles;
     std::vector<DebugVertex> lines;
     FigurePoser poser;
@@ -262,14 +280,28 @@ struct Renderer::Impl {
     struct Uniforms {
         GLint viewProjection, eye, ambient, dirCount, dirDir, dirColor, pointCount, pointPos, pointColor,
             pointRange, fogColor, fogDensity;
-    } u{};
+    };
+    /// The mesh shader without [0] and with [1] the point-light loop.
+    struct MeshProgram {
+        GLuint id = 0;
+        Uniforms u{};
+    } meshPrograms[2];
+    const MeshProgram* mesh = &meshPrograms[0];
+    struct PointLight {
+        Vec3 pos;
+        Color color;
+        float range;
+        float distance;
+    };
+    std::vector<PointLight> points;
     GLint particleViewProjection = -1, particleRight = -1, particleUp = -1, lineViewProjection = -1;
 
     bool build(std::string& error);
     void destroy();
     void drawCamera(World& world, const Camera& camera, int width, int height, bool debug);
-    void setLights(World& world, Vec3 eye, Color sky, bool fog);
-    void drawBatches(std::vector<Instance> (&b)[kMeshKinds]);
+    /// Picks the mesh shader for the lights that reach into the view and sets their uniforms.
+    void useLights(World& world, Vec3 eye, Color sky, bool fog, const std::array<Plane, 6>& planes);
+    void drawBatches(std::vector<Instance> (&b)[kMeshSlots]);
     void drawTerrains(World& world, const Camera& camera, const std::array<Plane, 6>& planes);
     void gatherParticles(World& world, const Camera& camera, const Mat4& view);
     void drawLines(const Mat4& viewProjection);
@@ -277,9 +309,12 @@ struct Renderer::Impl {
 
 namespace {
 
-GLuint compile(GLenum kind, const char* source, const char* name, std::string& error) {
+GLuint compile(GLenum kind, const char* source, const char* name, std::string& error, const char* defines = "") {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    // The mesh sources carry no #version line: it must come first, before the build's defines.
+    const bool versioned = std::strncmp(source, "#version", 8) == 0;
+    const char* parts[] = {versioned ? "" : "#version 330 core\n", defines, source};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -295,10 +330,10 @@ GLuint compile(GLenum kind, const char* source, const char* name, std::string& e
     return s;
 }
 
-GLuint link(const char* vs, const char* fs, const char* name, std::string& error) {
-    GLuint v = compile(GL_VERTEX_SHADER, vs, name, error);
+GLuint link(const char* vs, const char* fs, const char* name, std::string& error, const char* defines = "") {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, name, error, defines);
     if (!v) return 0;
-    GLuint f = compile(GL_FRAGMENT_SHADER, fs, name, error);
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, name, error, defines);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -362,8 +397,15 @@ void release(GpuMesh& m) {
 }  // namespace
 
 bool Renderer::Impl::build(std::string& error) {
-    meshProgram = link(kMeshVertex, kMeshFragment, "mesh", error);
-    if (!meshProgram) return false;
+    for (int k = 0; k < 2; ++k) {
+        MeshProgram& m = meshPrograms[k];
+        m.id = link(kMeshVertex, kMeshFragment, "mesh", error, k ? "#define POINT_LIGHTS\n" : "");
+        if (!m.id) return false;
+        auto loc = [&](const char* name) { return glGetUniformLocation(m.id, name); };
+        m.u = {loc("uViewProjection"), loc("uEye"),           loc("uAmbient"),   loc("uDirectionalCount"),
+               loc("uDirectionalDir"), loc("uDirectionalColor"), loc("uPointCount"), loc("uPointPos"),
+               loc("uPointColor"),     loc("uPointRange"),    loc("uFogColor"),  loc("uFogDensity")};
+    }
     particleProgram = link(kParticleVertex, kParticleFragment, "particle", error);
     if (!particleProgram) return false;
     lineProgram = link(kLineVertex, kLineFragment, "line", error);
@@ -375,18 +417,17 @@ bool Renderer::Impl::build(std::string& error) {
     skyZenith = glGetUniformLocation(skyProgram, "uZenith");
     skyHorizon = glGetUniformLocation(skyProgram, "uHorizon");
     glGenVertexArrays(1, &skyVao);
-
-    auto loc = [&](const char* name) { return glGetUniformLocation(meshProgram, name); };
-    u = {loc("uViewProjection"), loc("uEye"),           loc("uAmbient"),   loc("uDirectionalCount"),
-         loc("uDirectionalDir"), loc("uDirectionalColor"), loc("uPointCount"), loc("uPointPos"),
-         loc("uPointColor"),     loc("uPointRange"),    loc("uFogColor"),  loc("uFogDensity")};
     particleViewProjection = glGetUniformLocation(particleProgram, "uViewProjection");
     particleRight = glGetUniformLocation(particleProgram, "uCameraRight");
     particleUp = glGetUniformLocation(particleProgram, "uCameraUp");
     lineViewProjection = glGetUniformLocation(lineProgram, "uViewProjection");
 
     glGenBuffers(1, &instanceBuffer);
-    for (int k = 0; k < kMeshKinds; ++k) meshes[k] = upload(primitiveGeometry(PrimitiveMesh(k)), instanceBuffer);
+    for (int k = 0; k < kMeshKinds; ++k) {
+        meshes[k] = upload(primitiveGeometry(PrimitiveMesh(k)), instanceBuffer);
+        if (hasCoarseGeometry(PrimitiveMesh(k)))
+            meshes[kMeshKinds + k] = upload(primitiveGeometry(PrimitiveMesh(k), true), instanceBuffer);
+    }
 
     glGenVertexArrays(1, &particleVao);
     glBindVertexArray(particleVao);
@@ -426,23 +467,17 @@ void Renderer::Impl::destroy() {
     glDeleteBuffers(4, buffers);
     GLuint vaos[] = {particleVao, lineVao, skyVao};
     glDeleteVertexArrays(3, vaos);
-    for (GLuint p : {meshProgram, particleProgram, lineProgram, skyProgram})
+    for (GLuint p : {meshPrograms[0].id, meshPrograms[1].id, particleProgram, lineProgram, skyProgram})
         if (p) glDeleteProgram(p);
-    meshProgram = particleProgram = lineProgram = skyProgram = skyVao = 0;
+    meshPrograms[0].id = meshPrograms[1].id = particleProgram = lineProgram = skyProgram = skyVao = 0;
     instanceBuffer = particleCornerBuffer = particleBuffer = lineBuffer = particleVao = lineVao = 0;
 }
 
-void Renderer::Impl::setLights(World& world, Vec3 eye, Color sky, bool fog) {
+void Renderer::Impl::useLights(World& world, Vec3 eye, Color sky, bool fog, const std::array<Plane, 6>& planes) {
     const RenderSystem& rs = world.system<RenderSystem>();
     float dirDir[kMaxDirectional * 3] = {}, dirColor[kMaxDirectional * 3] = {};
     int dirs = 0;
-    struct Point {
-        Vec3 pos;
-        Color color;
-        float range;
-        float distance;
-    };
-    std::vector<Point> points;
+    points.clear();
     for (const Light* l : rs.lights()) {
         if (!l->isActiveAndEnabled()) continue;
         const Color c = l->color * l->intensity;
@@ -456,31 +491,39 @@ void Renderer::Impl::setLights(World& world, Vec3 eye, Color sky, bool fog) {
             ++dirs;
         } else {
             // Spot lights light like point lights: cones need shadows to read, and we have none.
+            // A light whose reach lies outside the view lights nothing that is drawn.
             const Vec3 p = l->transform().position();
-            points.push_back({p, c, std::max(l->range, 0.01f), distance(p, eye) - l->range});
+            const float range = std::max(l->range, 0.01f);
+            if (!sphereVisible(planes, p, range)) continue;
+            points.push_back({p, c, range, distance(p, eye) - range});
         }
     }
     // The lights nearest the eye win when there are more than the shader takes.
     if (points.size() > std::size_t(kMaxPoint)) {
         std::partial_sort(points.begin(), points.begin() + kMaxPoint, points.end(),
-                          [](const Point& a, const Point& b) { return a.distance < b.distance; });
+                          [](const PointLight& a, const PointLight& b) { return a.distance < b.distance; });
         points.resize(kMaxPoint);
     }
-    float pos[kMaxPoint * 3] = {}, col[kMaxPoint * 3] = {}, range[kMaxPoint] = {};
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        for (int k = 0; k < 3; ++k) {
-            pos[i * 3 + std::size_t(k)] = points[i].pos[k];
-            col[i * 3 + std::size_t(k)] = (&points[i].color.r)[k];
+    mesh = &meshPrograms[points.empty() ? 0 : 1];
+    const Uniforms& u = mesh->u;
+    glUseProgram(mesh->id);
+    if (!points.empty()) {
+        float pos[kMaxPoint * 3] = {}, col[kMaxPoint * 3] = {}, range[kMaxPoint] = {};
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            for (int k = 0; k < 3; ++k) {
+                pos[i * 3 + std::size_t(k)] = points[i].pos[k];
+                col[i * 3 + std::size_t(k)] = (&points[i].color.r)[k];
+            }
+            range[i] = points[i].range;
         }
-        range[i] = points[i].range;
+        glUniform1i(u.pointCount, int(points.size()));
+        glUniform3fv(u.pointPos, kMaxPoint, pos);
+        glUniform3fv(u.pointColor, kMaxPoint, col);
+        glUniform1fv(u.pointRange, kMaxPoint, range);
     }
     glUniform1i(u.dirCount, dirs);
     glUniform3fv(u.dirDir, kMaxDirectional, dirDir);
     glUniform3fv(u.dirColor, kMaxDirectional, dirColor);
-    glUniform1i(u.pointCount, int(points.size()));
-    glUniform3fv(u.pointPos, kMaxPoint, pos);
-    glUniform3fv(u.pointColor, kMaxPoint, col);
-    glUniform1fv(u.pointRange, kMaxPoint, range);
     // A scene without a sun still reads: more ambient light when nothing else lights it.
     const float ambient = dirs ? 0.32f : 0.55f;
     glUniform3f(u.ambient, ambient + 0.15f * sky.r, ambient + 0.15f * sky.g, ambient + 0.15f * sky.b);
@@ -490,19 +533,30 @@ void Renderer::Impl::setLights(World& world, Vec3 eye, Color sky, bool fog) {
     glUniform3f(u.eye, eye.x, eye.y, eye.z);
 }
 
-void Renderer::Impl::drawBatches(std::vector<Instance> (&b)[kMeshKinds]) {
-    for (int k = 0; k < kMeshKinds; ++k) {
-        auto& list = b[k];
-        if (list.empty()) continue;
-        // Translucent materials (the bullet holes' alpha) blend; the rest writes depth as usual.
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), list.data(), GL_STREAM_DRAW);
-        glBindVertexArray(meshes[k].vao);
-        glDrawElementsInstanced(GL_TRIANGLES, meshes[k].indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
-        ++stats.drawCalls;
-        stats.instances += int(list.size());
-        list.clear();
-    }
+void Renderer::Impl::drawBatches(std::vector<Instance> (&b)[kMeshSlots]) {
+    // Near shapes first (the figures stand in front of the level's boxes), so the depth test throws
+    // away more of what lies behind them before it is shaded.
+    static constexpr PrimitiveMesh order[] = {PrimitiveMesh::Capsule, PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder,
+                                              PrimitiveMesh::Cube,    PrimitiveMesh::Plane,  PrimitiveMesh::Quad};
+    for (PrimitiveMesh kind : order)
+        for (int slot : {int(kind), kMeshKinds + int(kind)}) {
+            auto& list = b[slot];
+            if (list.empty()) continue;
+            // A quad is a two-sided decal; every other shape is closed, and its back faces are hidden.
+            if (kind == PrimitiveMesh::Quad)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), list.data(), GL_STREAM_DRAW);
+            glBindVertexArray(meshes[slot].vao);
+            glDrawElementsInstanced(GL_TRIANGLES, meshes[slot].indexCount, GL_UNSIGNED_INT, nullptr,
+                                    GLsizei(list.size()));
+            ++stats.drawCalls;
+            stats.instances += int(list.size());
+            list.clear();
+        }
+    glDisable(GL_CULL_FACE);
 }
 
 void Renderer::Impl::drawTerrains(World& world, const Camera& camera, const std::array<Plane, 6>& planes) {
@@ -616,6 +670,7 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
     const auto planes = frustumPlanes(vp);
     const Vec3 eye = camera.transform().position();
     const int mainMask = camera.cullingMask & ~camera.foregroundMask;
+    const float pixelsPerRadian = float(h) * 0.5f / std::tan(camera.fieldOfView * 0.5f * 3.14159265f / 180.0f);
 
     const RenderSystem& rs = world.system<RenderSystem>();
     for (const MeshRenderer* mr : rs.renderers()) {
@@ -633,9 +688,17 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         if (kind < 0 || kind >= kMeshKinds) continue;
         Mat4 model = poser.worldMatrix(mr->object()) * Mat4::trs(mr->center, Quat::identity(), mr->size);
         const Vec3 centre = model.position();
-        if (!fore && !sphereVisible(planes, centre, meshes[kind].radius * maxAxisScale(model))) {
+        const float radius = meshes[kind].radius * maxAxisScale(model);
+        if (!fore && !sphereVisible(planes, centre, radius)) {
             ++stats.culled;
             continue;
+        }
+        int slot = kind;
+        if (hasCoarseGeometry(mr->mesh) && !fore) {
+            const float dist = std::max(distance(centre, eye), 0.01f);
+            const float pixels = camera.orthographic ? radius / camera.orthographicSize * float(h) * 0.5f
+                                                     : radius / dist * pixelsPerRadian;
+            if (pixels < kCoarseBelowPixels) slot = kMeshKinds + kind;
         }
         Instance inst;
         std::copy(std::begin(model.m), std::end(model.m), inst.model);
@@ -644,12 +707,22 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         inst.color[1] = c.g;
         inst.color[2] = c.b;
         inst.color[3] = c.a;
-        (fore ? foregroundBatches : batches)[kind].push_back(inst);
+        // Translucent materials (the bullet holes' alpha) blend after everything opaque.
+        (fore ? foregroundBatches : c.a < 0.999f ? translucentBatches : batches)[slot].push_back(inst);
     }
 
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    useLights(world, eye, bg, !camera.orthographic, planes);
+    glUniformMatrix4fv(mesh->u.viewProjection, 1, GL_FALSE, vp.m);
+    drawBatches(batches);
+    drawTerrains(world, camera, planes);
+
     if (camera.clearFlags == CameraClear::SolidColor && !camera.orthographic) {
+        // After the opaque scene, at the far plane: only the pixels nothing covers are shaded.
         const Color zen = bg, hor = horizonOf(bg);
-        glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glUseProgram(skyProgram);
         glUniformMatrix4fv(skyInverse, 1, GL_FALSE, vp.inverse().m);
@@ -661,16 +734,17 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         glDepthMask(GL_TRUE);
         ++stats.drawCalls;
     }
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
+
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(meshProgram);
-    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, vp.m);
-    setLights(world, eye, bg, !camera.orthographic);
-    drawBatches(batches);
-    drawTerrains(world, camera, planes);
+    bool anyTranslucent = false;
+    for (auto& b : translucentBatches) anyTranslucent = anyTranslucent || !b.empty();
+    if (anyTranslucent) {
+        glUseProgram(mesh->id);
+        glDepthMask(GL_FALSE);
+        drawBatches(translucentBatches);
+        glDepthMask(GL_TRUE);
+    }
 
     if (debug) {
         lines.clear();
@@ -706,10 +780,12 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         const float fov = camera.foregroundFieldOfView > 0 ? camera.foregroundFieldOfView : camera.fieldOfView;
         const Mat4 proj = Mat4::perspective(fov, aspect, camera.foregroundNearClip, 10.0f);
         const Mat4 fvp = proj * view;
-        glUseProgram(meshProgram);
-        glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, fvp.m);
-        glUniform1f(u.fogDensity, 0.0f);
+        glDisable(GL_BLEND);
+        glUseProgram(mesh->id);
+        glUniformMatrix4fv(mesh->u.viewProjection, 1, GL_FALSE, fvp.m);
+        glUniform1f(mesh->u.fogDensity, 0.0f);
         drawBatches(foregroundBatches);
+        glEnable(GL_BLEND);
     }
     glDisable(GL_SCISSOR_TEST);
 }
@@ -760,9 +836,13 @@ void Renderer::draw(World& world, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    // A first camera that does not cover the screen leaves last frame's pixels in the rest.
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A first camera that does not cover the screen would leave last frame's pixels in the rest.
+    const Rect first = cameras.front()->viewport;
+    if (cameras.front()->clearFlags != CameraClear::SolidColor || first.x > 0 || first.y > 0 ||
+        first.x + first.width < 1 || first.y + first.height < 1) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     const Camera* main = Camera::main(world);
     for (const Camera* c : cameras) d.drawCamera(world, *c, width, height, debugOverlays && c == main);
     glBindVertexArray(0);

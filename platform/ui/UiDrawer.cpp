@@ -113,7 +113,6 @@ bool UiDrawer::init(void* sdlWindow, void* glContext, std::string& error) {
         shutdown();
         return false;
     }
-    s.glBackend = true;
 
     std::ifstream in(fontPath, std::ios::binary);
     s.fontFile.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -122,7 +121,8 @@ bool UiDrawer::init(void* sdlWindow, void* glContext, std::string& error) {
                                  "ImGui's built-in bitmap font",
                                  fontPath));
     s.atlasDirty = true;
-    s.buildAtlas(nullptr);
+    s.buildAtlas(nullptr);  // built only: the backend uploads it with its shader, just below
+    s.glBackend = true;
     if (!ImGui_ImplOpenGL3_CreateDeviceObjects()) {
         error = "interface: the ImGui OpenGL 3 backend could not build its shader";
         shutdown();
@@ -309,19 +309,24 @@ void UiDrawer::Impl::drawText(ImDrawList& dl, const Rect& box, std::string_view 
     float y = box.y;  // top-left origin here
     if (verticalPart(alignment) == 1) y = box.y + (box.height - blockHeight) * 0.5f;
     if (verticalPart(alignment) == 2) y = box.y + box.height - blockHeight;
-    // A soft shadow keeps light text readable over a bright sky or a lit wall.
+    // A dark rim and a drop shadow keep light text readable over a bright sky or a lit wall.
+    const float alpha = float((color >> IM_COL32_A_SHIFT) & 0xFF);
     const float shadow = std::max(1.0f, std::round(size / 20.0f));
-    const ImU32 shadowColor = IM_COL32(0, 0, 0, int(((color >> IM_COL32_A_SHIFT) & 0xFF) * 0.75f));
+    const ImU32 shadowColor = IM_COL32(0, 0, 0, int(alpha * 0.7f));
+    const ImU32 rimColor = IM_COL32(0, 0, 0, int(alpha * 0.45f));
     for (std::string_view line : lines) {
         if (!line.empty()) {
-            const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, line.data(), line.data() + line.size());
+            const char* b = line.data();
+            const char* e = line.data() + line.size();
+            const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, b, e);
             float x = box.x;
             if (horizontalPart(alignment) == 1) x = box.x + (box.width - extent.x) * 0.5f;
             if (horizontalPart(alignment) == 2) x = box.x + box.width - extent.x;
             const ImVec2 at(std::round(x), std::round(y));
-            dl.AddText(font, size, ImVec2(at.x + shadow, at.y + shadow), shadowColor, line.data(),
-                       line.data() + line.size());
-            dl.AddText(font, size, at, color, line.data(), line.data() + line.size());
+            for (const ImVec2 d : {ImVec2(-1, 0), ImVec2(1, 0), ImVec2(0, -1), ImVec2(0, 1)})
+                dl.AddText(font, size, ImVec2(at.x + d.x, at.y + d.y), rimColor, b, e);
+            dl.AddText(font, size, ImVec2(at.x + shadow, at.y + shadow), shadowColor, b, e);
+            dl.AddText(font, size, at, color, b, e);
         }
         y += lineHeight;
     }

@@ -163,6 +163,8 @@ TEST_F(DemogameInterface, EscShowsThePauseMenuAndAClickOnContinueTakesItDown) {
     EXPECT_FALSE(pauseCanvas->visible());
     EXPECT_EQ(world().clock().timeScale(), 1);
     EXPECT_FALSE(world().input().getButtonDown("Shoot"));  // the click worked the menu, not the gun
+    // The click's release also takes the cursor back for looking, as the mouse look asks.
+    EXPECT_EQ(world().input().cursorLockState(), CursorLockMode::Locked);
     frames(2);
     EXPECT_LT(draw().countChanged(playing), 2000);  // back to the playing picture (the countdown ran on)
     EXPECT_EQ(log.count(LogLevel::Error), 0);

@@ -64,7 +64,35 @@ const char* kMenu = R"({"name": "Menu", "objects": [
       {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "position": [140, 140], "size": [200, 200]},
       {"type": "JoystickBase"}]}]}]})";
 
+// A button of the immediate GUI pass, near the top-left corner.
+class ResumeDrawer : public Component {
+public:
+    int clicks = 0;
+
+protected:
+    void onGui(Gui& gui) override {
+        if (gui.button(Rect{10, 10, 100, 30}, "Resume")) ++clicks;
+    }
+};
+
 }  // namespace
+
+TEST(DesktopInput, AFreeCursorClicksTheGuiPassButtons) {
+    UiWorld w;
+    DesktopInput desk;
+    auto& drawer = w.create("Menu").add<ResumeDrawer>();
+    frame(desk, w, {mouseButtonEvent(SDL_BUTTON_LEFT, true, 50, 20)});
+    frame(desk, w, {mouseButtonEvent(SDL_BUTTON_LEFT, false, 50, 20)});
+    EXPECT_EQ(drawer.clicks, 1);
+    frame(desk, w, {mouseButtonEvent(SDL_BUTTON_LEFT, true, 50, 60), mouseButtonEvent(SDL_BUTTON_LEFT, false, 50, 60)});
+    frame(desk, w, {});
+    EXPECT_EQ(drawer.clicks, 1);  // below the button
+    // In play the pointer is the trigger, not a GUI pointer.
+    w.input().setCursorLockState(CursorLockMode::Locked);
+    frame(desk, w, {mouseButtonEvent(SDL_BUTTON_LEFT, true, 50, 20)});
+    frame(desk, w, {mouseButtonEvent(SDL_BUTTON_LEFT, false, 50, 20)});
+    EXPECT_EQ(drawer.clicks, 1);
+}
 
 TEST(DesktopInput, KeysFeedTheVirtualButtonsAndKeysOfTheKeyMap) {
     struct Case {

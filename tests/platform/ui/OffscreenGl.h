@@ -17,10 +17,11 @@ public:
     OffscreenGl() = default;
     OffscreenGl(const OffscreenGl&) = delete;
     OffscreenGl& operator=(const OffscreenGl&) = delete;
+    /// The video subsystem stays up for the rest of the process, for the same reason as the GL
+    /// library (see open()).
     ~OffscreenGl() {
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
-        if (m_sdl) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     /// False with `error` set when no window or context can be had.
@@ -28,7 +29,11 @@ public:
         // Never a visible window from a test, even when the developer's shell has a display.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(error, "SDL video");
-        m_sdl = true;
+        // One extra hold on the GL library for the rest of the process: destroying the last GL
+        // window would otherwise unload Mesa's driver, and the leak checker would report what the
+        // driver's globals still held as leaked.
+        static const bool glLibraryHeld = SDL_GL_LoadLibrary(nullptr) == 0;
+        (void)glLibraryHeld;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -91,7 +96,6 @@ private:
         return false;
     }
 
-    bool m_sdl = false;
     ClearColorFn m_clearColor = nullptr;
     ClearFn m_clear = nullptr;
     ViewportFn m_viewport = nullptr;

@@ -1,0 +1,113 @@
+// bench/window/WindowFrameBench.cpp — the windowed frame at 1280 × 720: Demogame with 100 zombies,
+// drawn by Mesa's software OpenGL (llvmpipe) through SDL's offscreen driver, with the game's HUD.
+//
+// The player stands at the spawn point; 100 copies (or none, the level alone) of the "Zombie" template stand in a block 6 to
+// 24 metres in front of him (all in view) and walk at him. A measured frame is one host frame:
+// events and the world's step (simulation), the 3D renderer (scene) and the interface drawer
+// (interface), each waited for with glFinish so the split is honest; no swap, no vsync. Frames
+// 0..119 are warm-up (the countdown's first seconds, shader compiles); the next 300 are timed.
+// Counters: p50/p95 of the whole frame and of each part, draw calls and mesh instances per frame,
+// and the rasteriser threads Mesa used (LP_NUM_THREADS, or llvmpipe's default of one per core).
+// Zombies that reach the player strike him; his health is not what is measured, so it may run out
+// and the dead screen fades in late in the run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/support/FrameStats.h"
+#include "game/GameTypes.h"
+#include "platform/app/Application.h"
+#include "platform/app/WindowHost.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Template.h"
+
+namespace {
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
+}
+
+int mesaThreads() {
+    if (const char* n = std::getenv("LP_NUM_THREADS"); n && *n) return std::atoi(n);
+    return int(std::thread::hardware_concurrency());
+}
+
+void WindowFrame_Demogame(benchmark::State& state) {
+    RunOptions o;
+    o.scene = "Demogame";
+    o.seed = 7;
+    Application app(o);
+    app.typeRegistrations.push_back(registerGameTypes);
+    WindowOptions w;
+    w.width = 1280;
+    w.height = 720;
+    w.offscreen = true;
+    w.vsync = false;
+    w.measure = true;
+    w.fixedFrameSeconds = 1.0f / 60.0f;
+    WindowHost host(app, w);
+    std::string error;
+    if (!app.setup(error) || !host.open(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    World& world = app.world();
+    for (int i = 0; i < 30; ++i) host.frame();
+    auto tpl = app.assets().load<Template>("templates/zombie.json", error);
+    Camera* eye = Camera::main(world);
+    if (!tpl || !eye) {
+        state.SkipWithError(tpl ? "no main camera" : error.c_str());
+        return;
+    }
+    const Vec3 at = eye->transform().position();
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        const Vec3 p{at.x - 9.0f + 2.0f * float(i % 10), 0.9f, at.z + 6.0f + 2.0f * float(i / 10)};
+        world.instantiate(*tpl, p, Quat::euler({0, 180, 0}));
+    }
+    for (int i = 0; i < 90; ++i) host.frame();
+
+    std::vector<double> total, sim, scene, ui;
+    double calls = 0, instances = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 300; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            host.frame();
+            const auto t1 = std::chrono::steady_clock::now();
+            total.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            const FrameTimes& f = host.lastFrameTimes();
+            sim.push_back(f.simulation);
+            scene.push_back(f.scene);
+            ui.push_back(f.interface);
+            calls += host.renderer().stats().drawCalls;
+            instances += host.renderer().stats().instances;
+        }
+    }
+    reportFrameTimes(state, total);
+    state.counters["sim_p50_ms"] = percentile(sim, 0.5);
+    state.counters["sim_p95_ms"] = percentile(sim, 0.95);
+    state.counters["scene_p50_ms"] = percentile(scene, 0.5);
+    state.counters["scene_p95_ms"] = percentile(scene, 0.95);
+    state.counters["ui_p50_ms"] = percentile(ui, 0.5);
+    state.counters["ui_p95_ms"] = percentile(ui, 0.95);
+    state.counters["draw_calls"] = calls / double(total.size());
+    state.counters["instances"] = instances / double(total.size());
+    state.counters["mesa_threads"] = mesaThreads();
+    state.SetLabel(host.renderer().deviceName());
+}
+// The empty level beside the full one: what the hundred zombies add.
+BENCHMARK(WindowFrame_Demogame)->ArgName("zombies")->Arg(0)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
