@@ -1,5 +1,6 @@
 // app/Autopilot.cpp
 #include "app/Autopilot.h"
+#include "app/KitAutopilot.h"
 
 #include <fmt/format.h>
 
@@ -62,6 +63,7 @@ std::string labelText(World& world, const char* path) {
 }  // namespace
 
 std::string Autopilot::summary() const {
+    if (m_kit) return m_kit->summary();
     return fmt::format("autopilot: kills={} shots={} reloads={} purchases={} {} {} {}", kills(), m_shots, m_reloads,
                        m_purchases,
                        m_fund.empty() ? "Fund: -" : m_fund, m_level.empty() ? "Level: -" : m_level,
@@ -95,6 +97,11 @@ void Autopilot::adoptPlayer(World& world, SceneObject* player) {
 }
 
 void Autopilot::beforeFrame(World& world) {
+    if (m_kit || KitAutopilot::plays(world)) {
+        if (!m_kit) m_kit = std::make_shared<KitAutopilot>();
+        m_kit->beforeFrame(world);
+        return;
+    }
     SceneObject* player = world.findWithTag("Player");
     if (player != m_player.get()) adoptPlayer(world, player);
     if (!player) return;

@@ -5,6 +5,7 @@
 // the weapon in hand. Between fights it shops: ammunition when the reserve runs low, a firearm and
 // upgrades when it can pay; once the level's exit opens it walks into it.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class WeaponBase;
 class FirstPersonController;
 class Transform;
 class WeaponManager;
+class KitAutopilot;
 
 class Autopilot {
 public:
@@ -64,6 +66,8 @@ private:
     /// Walks along the navigation mesh toward `goal`; true once there.
     bool walkTo(World& world, SceneObject& player, Vec3 goal);
 
+    /// Plays scenes of the shooter framework's player instead (the kit's range).
+    std::shared_ptr<KitAutopilot> m_kit;
     Ref<SceneObject> m_player;
     int m_killsBanked = 0;
     int m_killsNow = 0;

@@ -16,7 +16,7 @@ public:
     float spread = 1.5f;         ///< degrees of random aim error per shot
     float burstPause = 1.2f;     ///< seconds between bursts
     float burstLength = 0.8f;    ///< seconds of each burst
-    float aimHeight = 1.2f;      ///< metres above the player's feet it aims at
+    float aimHeight = 0.3f;      ///< metres above the player's origin (the middle of his body) it aims at
 
     static void describe(TypeBuilder<NpcGunner>& t);
 
