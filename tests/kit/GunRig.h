@@ -56,7 +56,9 @@ public:
         gunFields.update(o.gun);
         json viewFields = {{"type", "FirstPersonWeaponSway"},
                            {"fireClip", {{"name", "fire"}, {"length", 0.1}}},
-                           {"reloadClip", {{"name", "reload"}, {"length", 0.5}}}};
+                           {"reloadClip", {{"name", "reload"}, {"length", 0.5}}},
+                           {"pivotPosition", {0, 0, 0.1}},
+                           {"zoomPos", {0, -0.1, 0.3}}};
         viewFields.update(o.view);
         json model = {{"name", "Model"},
                       {"components", {{{"type", "AnimationPlayer"}, {"playAutomatically", false},
