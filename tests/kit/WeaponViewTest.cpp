@@ -308,3 +308,39 @@ TEST(KitWeaponView, ReloadWaitsForTheFireAnimationAndUnzooms) {
     EXPECT_FALSE(View::ironsightZoomed);
     EXPECT_EQ(r.gun->currentSlot().currentAmmo, 32);
 }
+
+TEST(KitWeaponView, IronsightDecisionTable) {
+    enum In { None, Held, Pressed, Released };
+    enum Act { Stay, Zoom, Unzoom };
+    struct Row {
+        const char* mode;
+        In input;
+        bool zoomed;
+        Act action;
+    } rows[] = {
+        {"Press", Held, false, Zoom},      {"Press", Held, true, Stay},       {"Press", None, true, Unzoom},
+        {"Press", None, false, Stay},      {"Press", Pressed, false, Zoom},   {"Click", Pressed, false, Zoom},
+        {"Click", Pressed, true, Unzoom},  {"Click", Held, false, Stay},      {"Click", Released, true, Stay},
+        {"Mixed", Pressed, false, Zoom},   {"Mixed", Pressed, true, Unzoom},  {"Mixed", Released, true, Unzoom},
+        {"Mixed", Released, false, Stay},  {"Mixed", Held, true, Stay},       {"Mixed", None, false, Stay},
+    };
+    for (const Row& row : rows) {
+        GunRigOptions o;
+        o.manager["ironsightMode"] = row.mode;
+        GunRig r(o);
+        // The frame before: a transition under way ignores whatever the input does. A zoomed view
+        // has its pivot at the sights (an unzoom from the rest position would arrive at once).
+        View::ironsightZooming = true;
+        View::ironsightZoomed = row.zoomed;
+        if (row.zoomed) r.view->m_Parent->setLocalPosition(r.view->zoomPos);
+        setZoom(r, row.input == Held || row.input == Released);
+        r.w.step();
+        View::ironsightZooming = false;
+        View::ironsightZoomed = row.zoomed;
+        if (row.input == Pressed) r.w.input().tapButton(ShooterInput::kZoom);
+        if (row.input == Released || row.input == None) setZoom(r, false);
+        r.w.step();
+        const Act seen = !View::ironsightZooming ? Stay : row.zoomed ? Unzoom : Zoom;
+        EXPECT_EQ(seen, row.action) << row.mode << " input " << row.input << " zoomed " << row.zoomed;
+    }
+}
