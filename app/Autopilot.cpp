@@ -1,5 +1,6 @@
 // app/Autopilot.cpp
 #include "app/Autopilot.h"
+#include "app/KitAutopilot.h"
 
 #include <fmt/format.h>
 
@@ -75,6 +76,7 @@ std::string Autopilot::labelText(World& world, Label& label) {
 }
 
 std::string Autopilot::summary() const {
+    if (m_kit) return m_kit->summary();
     return fmt::format("autopilot: kills={} shots={} reloads={} purchases={} {} {} {}", kills(), m_shots, m_reloads,
                        m_purchases,
                        m_fund.empty() ? "Fund: -" : m_fund, m_level.empty() ? "Level: -" : m_level,
@@ -113,6 +115,11 @@ void Autopilot::adoptPlayer(World& world, SceneObject* player) {
 }
 
 void Autopilot::beforeFrame(World& world) {
+    if (m_kit || KitAutopilot::plays(world)) {
+        if (!m_kit) m_kit = std::make_shared<KitAutopilot>();
+        m_kit->beforeFrame(world);
+        return;
+    }
     const bool glance = m_glance = m_frame++ % kGlanceFrames == 0;
     // A level's player lives until the level ends: the scene is searched only while there is none.
     SceneObject* player = m_player.get();

@@ -9,6 +9,7 @@
 // scene-wide searches (zombies, shops, the exit, the player) and the sight lines run at the glance
 // rate; each frame only follows the handles they found.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class WeaponManager;
 class HealthManager;
 class Collider;
 class TextLabel;
+class KitAutopilot;
 
 class Autopilot {
 public:
@@ -84,6 +86,8 @@ private:
     /// Walks along the navigation mesh toward `goal`; true once there.
     bool walkTo(World& world, SceneObject& player, Vec3 goal);
 
+    /// Plays scenes of the shooter framework's player instead (the kit's range).
+    std::shared_ptr<KitAutopilot> m_kit;
     Ref<SceneObject> m_player;
     int m_killsBanked = 0;
     int m_killsNow = 0;

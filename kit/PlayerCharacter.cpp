@@ -6,7 +6,9 @@
 
 namespace Fieldcraft {
 
-void PlayerCharacter::describe(TypeBuilder<PlayerCharacter>& t) { t.name("PlayerCharacter").base<Health>(); }
+void PlayerCharacter::describe(TypeBuilder<PlayerCharacter>& t) {
+    t.name("PlayerCharacter").base<Health>().handler("OnPickup", &PlayerCharacter::OnPickup);
+}
 ZS_COMPONENT(PlayerCharacter);
 
 float PlayerCharacter::difficultyFactorOf(int level) {
@@ -17,6 +19,15 @@ float PlayerCharacter::difficultyFactorOf(int level) {
 
 float PlayerCharacter::difficultyFactor() const {
     return difficultyFactorOf(GameSettings::of(world()).difficultyLevel());
+}
+
+}  // namespace Fieldcraft
+
+namespace Fieldcraft {
+
+void PlayerCharacter::OnPickup(Ref<Pickup> pickup) {
+    const Pickup* p = pickup.get();
+    if (p && p->pickupType == PickupType::Health) IncrementHealth(p->amount);
 }
 
 }  // namespace Fieldcraft

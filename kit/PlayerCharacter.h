@@ -2,6 +2,7 @@
 // player and takes damage scaled by the difficulty level.
 #pragma once
 #include "kit/Health.h"
+#include "platform/shooter/Pickup.h"
 
 namespace Fieldcraft {
 
@@ -13,6 +14,8 @@ public:
     static float difficultyFactorOf(int level);
 
     bool isPlayer() const override { return true; }
+    /// A health pickup walked into heals by its amount.
+    void OnPickup(Ref<Pickup> pickup);
     float difficultyFactor() const override;
 };
 

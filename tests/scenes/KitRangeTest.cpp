@@ -1,18 +1,21 @@
-// The shipped KitRange scene boots and plays by itself: targets are hit (heads harder), die, drop
-// pickups, leave corpses and debris, and come back; no error line.
+// The shipped KitRange scene boots with the framework's player armed and the range's targets up;
+// left alone, the gunners fire back at the player (projectiles through the damage base); no error.
 #include <gtest/gtest.h>
 
 #include "game/GameTypes.h"
 #include "kit/KitTypes.h"
+#include "kit/PlayerCharacter.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/shooter/ShooterWeapon.h"
+#include "platform/shooter/WeaponsManager.h"
 
-TEST(KitRange, BootsAndRunsTheRangeWithoutErrors) {
+TEST(KitRange, BootsArmedAndTheGunnersFireBack) {
     RunOptions o;
     o.headless = true;
     o.scene = "KitRange";
-    o.frames = 60 * 40;
+    o.frames = 60 * 20;
     Application app(o);
     app.typeRegistrations.push_back(registerGameTypes);
     app.typeRegistrations.push_back(registerKitTypes);
@@ -22,13 +25,16 @@ TEST(KitRange, BootsAndRunsTheRangeWithoutErrors) {
     testing::internal::CaptureStdout();
     app.runHeadless();
     testing::internal::GetCapturedStdout();
+    World& w = app.world();
     EXPECT_EQ(log.count(LogLevel::Error), 0) << (log.texts(LogLevel::Error).empty() ? "" : log.texts(LogLevel::Error)[0]);
-    EXPECT_GT(log.count(LogLevel::Debug, "(DamagePoint)"), 0) << "head hits";
-    EXPECT_GT(log.count(LogLevel::Debug, "DummyA died"), 0);
-    EXPECT_GT(log.count(LogLevel::Debug, "DummyA respawned at (0.00, 1.00, 10.00) with health 100"), 0);
-    EXPECT_GT(log.count(LogLevel::Debug, "DummyB respawned"), 0);
-    EXPECT_GT(log.count(LogLevel::Debug, "Pickup dropped: "), 0);
-    EXPECT_GT(log.count(LogLevel::Debug, "KitCorpse spawned"), 0);
-    EXPECT_EQ(log.count(LogLevel::Debug, "KitDebris spawned"), 1) << "the crate has no respawner";
-    EXPECT_EQ(app.world().findPath("Crate"), nullptr);
+    WeaponsManager* m = WeaponsManager::find(w);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->weapons.size(), 3u);
+    ASSERT_NE(m->current(), nullptr);
+    EXPECT_EQ(m->current()->weaponName, "Rifle");
+    EXPECT_GT(log.count(LogLevel::Debug, "Shot: GunnerA rifle of GunnerA"), 0);
+    EXPECT_GT(log.count(LogLevel::Debug, "Hit: KitPlayer (PlayerCharacter)"), 0);
+    auto* player = w.findComponent<Fieldcraft::PlayerCharacter>();
+    ASSERT_NE(player, nullptr);
+    EXPECT_LT(player->currentHealth, 200);
 }

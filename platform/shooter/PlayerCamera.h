@@ -1,0 +1,47 @@
+// platform/shooter/PlayerCamera.h — the shooter framework's player camera: mouse look (the character
+// turns, the camera pitches), the main and the second (weapon) camera, the aim point under the
+// crosshair, a one-shot camera shake and the head-bob offsets of the step cycle.
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/math/Vec.h"
+#include "platform/shooter/HeadBob.h"
+
+class Camera;
+class World;
+
+class PlayerCamera : public Component {
+public:
+    Ref<Camera> mainCamera;      ///< the view; its transform is this object's
+    Ref<Camera> secondCamera;    ///< draws the weapon; may be empty
+    float sensitivity = 2;       ///< degrees per unit of look axis
+    float minPitch = -80, maxPitch = 80;
+    float aimDistance = 25;      ///< metres ahead when the crosshair is over nothing near
+    int aimMask = ~(1 << 2);     ///< layers the aim ray sees
+    CurveControlledBob headBob;
+    float stepInterval = 2;      ///< metres of one bob cycle
+
+    static void describe(TypeBuilder<PlayerCamera>& t);
+
+    /// The world's player camera (the first active one), or nullptr.
+    static PlayerCamera* find(World& world);
+
+    /// The point a muzzle at `muzzle` must look at to hit what is under the crosshair.
+    Vec3 aimPoint(Vec3 muzzle) const;
+    /// A kick of the view of `strength` degrees that settles by itself.
+    void Shake(float strength);
+    /// The head bob's current sideways and vertical offsets (metres).
+    float bobHorizontal() const { return m_bob.x; }
+    float bobVertical() const { return m_bob.y; }
+    float shakeAmount() const { return m_shake; }
+
+protected:
+    void start() override;
+    void update() override;
+
+private:
+    float m_pitch = 0;
+    float m_shake = 0;
+    Vec3 m_rest;
+    Vec3 m_bob;
+};
