@@ -130,6 +130,24 @@ TEST_F(Demogame, ExitLightVisiblyFlickers) {
     EXPECT_GT(a.differs(b, 0.2, 0.4, 0.8, 0.95, 12), 0.05);
 }
 
+TEST_F(Demogame, ParticleBurstsAreDrawnAsBillboards) {
+    std::string error;
+    auto blood = run.app().assets().load<Template>("templates/blood_effect.json", error);
+    ASSERT_TRUE(blood) << error;
+    const Transform& cam = eye().transform();
+    // Sprayed sideways across the view, 1.5 m ahead.
+    run.world().instantiate(*blood, cam.position() + cam.forward() * 1.5f, Quat::lookRotation(cam.right()));
+    const Frame burst = run.frames(6);
+    burst.keep("blood_burst");
+    auto red = [](Frame::Pixel p) { return p.r > p.g + 40 && p.r > p.b + 40; };
+    EXPECT_GT(burst.fraction(0.3, 0.3, 0.8, 0.7, red), 0.002);
+    EXPECT_EQ(first.fraction(0.3, 0.3, 0.8, 0.7, red), 0);
+    EXPECT_GT(run.renderer().stats().particles, 10);
+    // A one-shot burst is gone once its last particle has lived out its life.
+    run.frames(60);
+    EXPECT_EQ(run.renderer().stats().particles, 0);
+}
+
 TEST_F(Demogame, WeaponIsDrawnOverAWallItTouches) {
     SceneObject& wall = run.world().create("Wall");
     const Transform& cam = eye().transform();
