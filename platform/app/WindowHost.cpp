@@ -22,6 +22,7 @@ struct WindowHost::Seams {
     DesktopInput input;
     bool uiReady = false;
     bool rendererReady = false;
+    bool inputOverlays = false;  ///< the desktop input's F3 state last passed on
 };
 
 namespace {
@@ -137,10 +138,6 @@ bool WindowHost::pollEvents() {
                     resize(dw, dh);
                 }
                 break;
-            case SDL_KEYDOWN:
-                if (ev.key.keysym.sym == SDLK_F3 && !ev.key.repeat)
-                    m_seams->renderer.debugOverlays = !m_seams->renderer.debugOverlays;
-                break;
             default: break;
         }
     }
@@ -163,6 +160,11 @@ bool WindowHost::frame(float realSeconds) {
     const std::uint64_t t0 = SDL_GetPerformanceCounter();
     m_seams->input.beginFrame(w);
     if (!pollEvents()) return false;
+    // F3 flips the input layer's flag; a change goes to the renderer (which code may also set).
+    if (m_seams->input.debugOverlays != m_seams->inputOverlays) {
+        m_seams->inputOverlays = m_seams->input.debugOverlays;
+        m_seams->renderer.debugOverlays = m_seams->inputOverlays;
+    }
     m_app.frame(realSeconds);
     m_times.simulation = millisecondsSince(t0);
     // A person at the window sees a freeze; the log says why (a pause menu sets the time scale).
