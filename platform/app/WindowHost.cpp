@@ -57,6 +57,11 @@ bool WindowHost::open(std::string& error) {
         return false;
     }
     m_sdlStarted = true;
+    // SDL's video subsystem and the GL library are held once for the life of the process: closing
+    // them at exit gains nothing, and unloading Mesa's driver (or SDL's D-Bus link) leaves what
+    // their globals hold looking leaked to the leak checker. Tests open many windows in turn.
+    static const bool videoHeld = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)videoHeld;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -112,7 +117,7 @@ void WindowHost::close() {
     m_context = nullptr;
     if (m_window) SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
     m_window = nullptr;
-    if (m_sdlStarted) SDL_Quit();
+    if (m_sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
     m_sdlStarted = false;
 }
 
