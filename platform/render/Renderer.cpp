@@ -261,13 +261,16 @@ struct Renderer::Impl {
     GLuint lineVao = 0, lineBuffer = 0;
     struct TerrainMesh {
         GpuMesh mesh;
-        const void* data = nullptr;
+        /// The terrain it was built for: another terrain later at the same address reads as a
+        /// different handle, and gets its own mesh.
+        Handle owner;
         std::size_t heights = 0;
     };
     std::unordered_map<const TerrainRenderer*, TerrainMesh> terrains;
     RenderStats stats;
     bool warnedNoCamera = false;
     bool warnedNoMaterial = false;
+    bool warnedGlError = false;
 
     // Scratch, kept between frames to spare allocations.
     std::vector<Instance> batches[kMeshSlots];
@@ -303,7 +306,7 @@ struct Renderer::Impl {
     void useLights(World& world, Vec3 eye, Color sky, bool fog, const std::array<Plane, 6>& planes);
     void drawBatches(std::vector<Instance> (&b)[kMeshSlots]);
     void drawTerrains(World& world, const Camera& camera, const std::array<Plane, 6>& planes);
-    void gatherParticles(World& world, const Camera& camera, const Mat4& view);
+    void gatherParticles(World& world, const Camera& camera);
     void drawLines(const Mat4& viewProjection);
 };
 
@@ -565,10 +568,10 @@ void Renderer::Impl::drawTerrains(World& world, const Camera& camera, const std:
         if (!t->isActiveAndEnabled() || !layerIn(camera.cullingMask, t->object().layer)) continue;
         const TerrainData& data = t->data();
         TerrainMesh& tm = terrains[t];
-        if (!tm.mesh.vao || tm.data != &data || tm.heights != data.heights.size()) {
+        if (!tm.mesh.vao || tm.owner != t->handle() || tm.heights != data.heights.size()) {
             release(tm.mesh);
             tm.mesh = upload(terrainGeometry(data), instanceBuffer);
-            tm.data = &data;
+            tm.owner = t->handle();
             tm.heights = data.heights.size();
         }
         Instance inst{};
@@ -598,9 +601,8 @@ void Renderer::Impl::drawTerrains(World& world, const Camera& camera, const std:
     }
 }
 
-void Renderer::Impl::gatherParticles(World& world, const Camera& camera, const Mat4& view) {
+void Renderer::Impl::gatherParticles(World& world, const Camera& camera) {
     const RenderSystem& rs = world.system<RenderSystem>();
-    (void)view;
     for (const ParticleSystem* p : rs.particleSystems()) {
         if (!p->isActiveAndEnabled() || !p->isAlive() || !layerIn(camera.cullingMask, p->object().layer)) continue;
         // The particle system keeps time only; the particles are placed from it, the same way every
@@ -616,8 +618,11 @@ void Renderer::Impl::gatherParticles(World& world, const Camera& camera, const M
         const auto last = std::uint32_t(std::max(0.0f, std::floor(emitEnd * rate)));
         const Vec3 origin = p->transform().position();
         const Vec3 fwd = p->transform().forward(), right = p->transform().right(), up = p->transform().up();
-        const auto seed = std::uint32_t(reinterpret_cast<std::uintptr_t>(p) >> 4);
-        // Short bursts (a muzzle flash) would show nothing between emissions: at least one particle.
+        // Seeded by the system's handle, so that a run's frames (and screenshots) repeat.
+        const Handle h = p->handle();
+        const std::uint32_t seed = h.index * 2654435761u + h.generation;
+        // Particle 0 is born as the system starts, so even a burst shorter than one emission
+        // interval (a muzzle flash) shows one; at most 256 are drawn per system.
         const std::uint32_t end = std::min(last + 1, first + 256);
         for (std::uint32_t i = first; i < end; ++i) {
             const float born = float(i) / rate;
@@ -755,7 +760,7 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
     }
 
     particles.clear();
-    gatherParticles(world, camera, view);
+    gatherParticles(world, camera);
     if (!particles.empty()) {
         glUseProgram(particleProgram);
         glUniformMatrix4fv(particleViewProjection, 1, GL_FALSE, vp.m);
@@ -876,9 +881,8 @@ bool Renderer::contextLost(std::string& error) {
         error = e == 0x0507 ? "the OpenGL context was lost" : "the OpenGL driver ran out of memory";
         return true;
     }
-    static bool warned = false;
-    if (!warned) {
-        warned = true;
+    if (!m_impl->warnedGlError) {
+        m_impl->warnedGlError = true;
         Log::warning(fmt::format("OpenGL error 0x{:04x} during the frame", unsigned(e)));
     }
     while (glGetError() != GL_NO_ERROR) {
