@@ -274,6 +274,9 @@ struct Renderer::Impl {
 
     // Scratch, kept between frames to spare allocations.
     std::vector<Instance> batches[kMeshSlots];
+    std::vector<float> batchDepths[kMeshSlots];  ///< per opaque instance: distance of its near side
+    std::vector<std::uint32_t> order;
+    std::vector<Instance> sorted;
     std::vector<Instance> translucentBatches[kMeshSlots];
     std::vector<Instance> foregroundBatches[kMeshSlots];
     std::vector<ParticleInstance> particles;
@@ -304,7 +307,9 @@ struct Renderer::Impl {
     void drawCamera(World& world, const Camera& camera, int width, int height, bool debug);
     /// Picks the mesh shader for the lights that reach into the view and sets their uniforms.
     void useLights(World& world, Vec3 eye, Color sky, bool fog, const std::array<Plane, 6>& planes);
-    void drawBatches(std::vector<Instance> (&b)[kMeshSlots]);
+    /// With `depths`, each batch is drawn nearest first, so the depth test spares the shading of
+    /// what lies behind.
+    void drawBatches(std::vector<Instance> (&b)[kMeshSlots], std::vector<float> (*depths)[kMeshSlots] = nullptr);
     void drawTerrains(World& world, const Camera& camera, const std::array<Plane, 6>& planes);
     void gatherParticles(World& world, const Camera& camera);
     void drawLines(const Mat4& viewProjection);
@@ -536,12 +541,12 @@ void Renderer::Impl::useLights(World& world, Vec3 eye, Color sky, bool fog, cons
     glUniform3f(u.eye, eye.x, eye.y, eye.z);
 }
 
-void Renderer::Impl::drawBatches(std::vector<Instance> (&b)[kMeshSlots]) {
+void Renderer::Impl::drawBatches(std::vector<Instance> (&b)[kMeshSlots], std::vector<float> (*depths)[kMeshSlots]) {
     // Near shapes first (the figures stand in front of the level's boxes), so the depth test throws
     // away more of what lies behind them before it is shaded.
-    static constexpr PrimitiveMesh order[] = {PrimitiveMesh::Capsule, PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder,
+    static constexpr PrimitiveMesh kinds[] = {PrimitiveMesh::Capsule, PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder,
                                               PrimitiveMesh::Cube,    PrimitiveMesh::Plane,  PrimitiveMesh::Quad};
-    for (PrimitiveMesh kind : order)
+    for (PrimitiveMesh kind : kinds)
         for (int slot : {int(kind), kMeshKinds + int(kind)}) {
             auto& list = b[slot];
             if (list.empty()) continue;
@@ -550,8 +555,19 @@ void Renderer::Impl::drawBatches(std::vector<Instance> (&b)[kMeshSlots]) {
                 glDisable(GL_CULL_FACE);
             else
                 glEnable(GL_CULL_FACE);
+            const Instance* data = list.data();
+            if (depths && (*depths)[slot].size() == list.size()) {
+                const auto& key = (*depths)[slot];
+                order.resize(list.size());
+                for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+                std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return key[x] < key[y]; });
+                sorted.resize(list.size());
+                for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = list[order[i]];
+                data = sorted.data();
+            }
+            if (depths) (*depths)[slot].clear();
             glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), list.data(), GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), data, GL_STREAM_DRAW);
             glBindVertexArray(meshes[slot].vao);
             glDrawElementsInstanced(GL_TRIANGLES, meshes[slot].indexCount, GL_UNSIGNED_INT, nullptr,
                                     GLsizei(list.size()));
@@ -713,7 +729,14 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         inst.color[2] = c.b;
         inst.color[3] = c.a;
         // Translucent materials (the bullet holes' alpha) blend after everything opaque.
-        (fore ? foregroundBatches : c.a < 0.999f ? translucentBatches : batches)[slot].push_back(inst);
+        if (fore) {
+            foregroundBatches[slot].push_back(inst);
+        } else if (c.a < 0.999f) {
+            translucentBatches[slot].push_back(inst);
+        } else {
+            batches[slot].push_back(inst);
+            batchDepths[slot].push_back(distance(centre, eye) - radius);
+        }
     }
 
     glEnable(GL_DEPTH_TEST);
@@ -722,7 +745,7 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
     glDisable(GL_BLEND);
     useLights(world, eye, bg, !camera.orthographic, planes);
     glUniformMatrix4fv(mesh->u.viewProjection, 1, GL_FALSE, vp.m);
-    drawBatches(batches);
+    drawBatches(batches, &batchDepths);
     drawTerrains(world, camera, planes);
 
     if (camera.clearFlags == CameraClear::SolidColor && !camera.orthographic) {
