@@ -311,7 +311,9 @@ struct Renderer::Impl {
     /// what lies behind.
     void drawBatches(std::vector<Instance> (&b)[kMeshSlots], std::vector<float> (*depths)[kMeshSlots] = nullptr);
     void drawTerrains(World& world, const Camera& camera, const std::array<Plane, 6>& planes);
-    void gatherParticles(World& world, const Camera& camera);
+    void gatherParticles(World& world, int layers);
+    /// The particles of `layers` as billboards facing the camera.
+    void drawParticles(World& world, const Camera& camera, const Mat4& viewProjection, int layers);
     void drawLines(const Mat4& viewProjection);
 };
 
@@ -617,10 +619,10 @@ void Renderer::Impl::drawTerrains(World& world, const Camera& camera, const std:
     }
 }
 
-void Renderer::Impl::gatherParticles(World& world, const Camera& camera) {
+void Renderer::Impl::gatherParticles(World& world, int layers) {
     const RenderSystem& rs = world.system<RenderSystem>();
     for (const ParticleSystem* p : rs.particleSystems()) {
-        if (!p->isActiveAndEnabled() || !p->isAlive() || !layerIn(camera.cullingMask, p->object().layer)) continue;
+        if (!p->isActiveAndEnabled() || !p->isAlive() || !layerIn(layers, p->object().layer)) continue;
         // The particle system keeps time only; the particles are placed from it, the same way every
         // frame: particle i is born at i / rate, flies along a direction hashed from i, and fades.
         const float rate = std::max(p->emissionRate, 0.0f);
@@ -655,6 +657,26 @@ void Renderer::Impl::gatherParticles(World& world, const Camera& camera) {
             particles.push_back(inst);
         }
     }
+}
+
+void Renderer::Impl::drawParticles(World& world, const Camera& camera, const Mat4& viewProjection, int layers) {
+    particles.clear();
+    gatherParticles(world, layers);
+    if (particles.empty()) return;
+    glUseProgram(particleProgram);
+    glUniformMatrix4fv(particleViewProjection, 1, GL_FALSE, viewProjection.m);
+    const Vec3 right = camera.transform().right(), up = camera.transform().up();
+    glUniform3f(particleRight, right.x, right.y, right.z);
+    glUniform3f(particleUp, up.x, up.y, up.z);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particles.size() * sizeof(ParticleInstance)), particles.data(),
+                 GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(particles.size()));
+    glDepthMask(GL_TRUE);
+    ++stats.drawCalls;
+    stats.particles += int(particles.size());
 }
 
 void Renderer::Impl::drawLines(const Mat4& viewProjection) {
@@ -782,24 +804,7 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         glEnable(GL_DEPTH_TEST);
     }
 
-    particles.clear();
-    gatherParticles(world, camera);
-    if (!particles.empty()) {
-        glUseProgram(particleProgram);
-        glUniformMatrix4fv(particleViewProjection, 1, GL_FALSE, vp.m);
-        const Vec3 right = camera.transform().right(), up = camera.transform().up();
-        glUniform3f(particleRight, right.x, right.y, right.z);
-        glUniform3f(particleUp, up.x, up.y, up.z);
-        glDepthMask(GL_FALSE);
-        glBindVertexArray(particleVao);
-        glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particles.size() * sizeof(ParticleInstance)), particles.data(),
-                     GL_STREAM_DRAW);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(particles.size()));
-        glDepthMask(GL_TRUE);
-        ++stats.drawCalls;
-        stats.particles += int(particles.size());
-    }
+    drawParticles(world, camera, vp, mainMask);
 
     bool anyForeground = false;
     for (auto& b : foregroundBatches) anyForeground = anyForeground || !b.empty();
@@ -814,6 +819,8 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         glUniform1f(mesh->u.fogDensity, 0.0f);
         drawBatches(foregroundBatches);
         glEnable(GL_BLEND);
+        // The weapon's own effects (its muzzle flash) sit in its depth range, in front of it.
+        drawParticles(world, camera, fvp, camera.foregroundMask);
     }
     glDisable(GL_SCISSOR_TEST);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
@@ -146,6 +147,25 @@ TEST_F(Demogame, ParticleBurstsAreDrawnAsBillboards) {
     // A one-shot burst is gone once its last particle has lived out its life.
     run.frames(60);
     EXPECT_EQ(run.renderer().stats().particles, 0);
+}
+
+TEST_F(Demogame, ShotFlashesAtTheMuzzleEvenAgainstAWall) {
+    // A wall right in front: the flash belongs to the weapon's depth range and is not hidden by it.
+    SceneObject& wall = run.world().create("Wall");
+    const Transform& cam = eye().transform();
+    wall.transform().setPosition(cam.position() + cam.forward() * 0.12f);
+    wall.transform().setRotation(cam.rotation());
+    auto& mr = wall.add<MeshRenderer>();
+    mr.size = {4, 4, 0.02f};
+    mr.materials.push_back({"white", Color{0.3f, 0.3f, 0.3f, 1}, ""});
+    run.world().input().setCursorLockState(CursorLockMode::Locked);
+    const Frame before = run.frames(1);
+    run.world().input().tapButton("Shoot");
+    const Frame shot = run.frames(1);
+    shot.keep("muzzle_flash");
+    auto flame = [](Frame::Pixel p) { return p.r > 180 && p.g > 120 && p.b < 140; };
+    EXPECT_EQ(before.fraction(0.5, 0.5, 1, 1, flame), 0);
+    EXPECT_GT(shot.fraction(0.5, 0.5, 1, 1, flame), 0.0005);
 }
 
 TEST_F(Demogame, WeaponIsDrawnOverAWallItTouches) {
