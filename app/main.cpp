@@ -96,6 +96,16 @@ int main(int argc, char** argv) {
     std::string screenshot;
     auto* shotOpt = cli.add_option("--screenshot", screenshot, "render the frames offscreen and write the last as PNG");
     shotOpt->excludes(cli.get_option("--headless"));
+    std::string size = "1280x720";
+    cli.add_option("--size", size, "window size in pixels, WIDTHxHEIGHT")
+        ->check([](const std::string& s) {
+            int w = 0, h = 0;
+            char x = 0;
+            return std::sscanf(s.c_str(), "%d%c%d", &w, &x, &h) == 3 && x == 'x' && w >= 64 && h >= 64 &&
+                           w <= 8192 && h <= 8192
+                       ? std::string()
+                       : std::string("expected WIDTHxHEIGHT, 64 to 8192 each");
+        });
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -138,6 +148,7 @@ int main(int argc, char** argv) {
     int status = 0;
     if (windowed) {
         WindowOptions window;
+        std::sscanf(size.c_str(), "%dx%d", &window.width, &window.height);
         window.screenshotFile = screenshot;
         // A screenshot is of a chosen moment: frames of a fixed length reach it however slowly
         // the frames draw.

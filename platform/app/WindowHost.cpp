@@ -22,6 +22,7 @@ struct WindowHost::Seams {
     DesktopInput input;
     bool uiReady = false;
     bool rendererReady = false;
+    bool inputOverlays = false;  ///< the desktop input's F3 state last passed on
 };
 
 namespace {
@@ -56,6 +57,11 @@ bool WindowHost::open(std::string& error) {
         return false;
     }
     m_sdlStarted = true;
+    // SDL's video subsystem and the GL library are held once for the life of the process: closing
+    // them at exit gains nothing, and unloading Mesa's driver (or SDL's D-Bus link) leaves what
+    // their globals hold looking leaked to the leak checker. Tests open many windows in turn.
+    static const bool videoHeld = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)videoHeld;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -111,7 +117,7 @@ void WindowHost::close() {
     m_context = nullptr;
     if (m_window) SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
     m_window = nullptr;
-    if (m_sdlStarted) SDL_Quit();
+    if (m_sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
     m_sdlStarted = false;
 }
 
@@ -137,10 +143,6 @@ bool WindowHost::pollEvents() {
                     resize(dw, dh);
                 }
                 break;
-            case SDL_KEYDOWN:
-                if (ev.key.keysym.sym == SDLK_F3 && !ev.key.repeat)
-                    m_seams->renderer.debugOverlays = !m_seams->renderer.debugOverlays;
-                break;
             default: break;
         }
     }
@@ -163,6 +165,11 @@ bool WindowHost::frame(float realSeconds) {
     const std::uint64_t t0 = SDL_GetPerformanceCounter();
     m_seams->input.beginFrame(w);
     if (!pollEvents()) return false;
+    // F3 flips the input layer's flag; a change goes to the renderer (which code may also set).
+    if (m_seams->input.debugOverlays != m_seams->inputOverlays) {
+        m_seams->inputOverlays = m_seams->input.debugOverlays;
+        m_seams->renderer.debugOverlays = m_seams->inputOverlays;
+    }
     m_app.frame(realSeconds);
     m_times.simulation = millisecondsSince(t0);
     // A person at the window sees a freeze; the log says why (a pause menu sets the time scale).

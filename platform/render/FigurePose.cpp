@@ -67,8 +67,8 @@ FigureFrame figureFrame(FigureAction action, float phase, float seconds, float h
     // Arms turn about x: negative raises them forward (down turns towards +z).
     switch (action) {
         case FigureAction::Idle:
-            f.leftArm.eulerDegrees = {-55 + 4 * s, 0, 0};
-            f.rightArm.eulerDegrees = {-55 - 4 * s, 0, 0};
+            f.leftArm.eulerDegrees = {-70 + 4 * s, 0, 0};
+            f.rightArm.eulerDegrees = {-70 - 4 * s, 0, 0};
             f.head.eulerDegrees = {6, 0, 5 * s};
             break;
         case FigureAction::Walk:

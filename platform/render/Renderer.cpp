@@ -261,16 +261,22 @@ struct Renderer::Impl {
     GLuint lineVao = 0, lineBuffer = 0;
     struct TerrainMesh {
         GpuMesh mesh;
-        const void* data = nullptr;
+        /// The terrain it was built for: another terrain later at the same address reads as a
+        /// different handle, and gets its own mesh.
+        Handle owner;
         std::size_t heights = 0;
     };
     std::unordered_map<const TerrainRenderer*, TerrainMesh> terrains;
     RenderStats stats;
     bool warnedNoCamera = false;
     bool warnedNoMaterial = false;
+    bool warnedGlError = false;
 
     // Scratch, kept between frames to spare allocations.
     std::vector<Instance> batches[kMeshSlots];
+    std::vector<float> batchDepths[kMeshSlots];  ///< per opaque instance: distance of its near side
+    std::vector<std::uint32_t> order;
+    std::vector<Instance> sorted;
     std::vector<Instance> translucentBatches[kMeshSlots];
     std::vector<Instance> foregroundBatches[kMeshSlots];
     std::vector<ParticleInstance> particles;
@@ -301,9 +307,13 @@ struct Renderer::Impl {
     void drawCamera(World& world, const Camera& camera, int width, int height, bool debug);
     /// Picks the mesh shader for the lights that reach into the view and sets their uniforms.
     void useLights(World& world, Vec3 eye, Color sky, bool fog, const std::array<Plane, 6>& planes);
-    void drawBatches(std::vector<Instance> (&b)[kMeshSlots]);
+    /// With `depths`, each batch is drawn nearest first, so the depth test spares the shading of
+    /// what lies behind.
+    void drawBatches(std::vector<Instance> (&b)[kMeshSlots], std::vector<float> (*depths)[kMeshSlots] = nullptr);
     void drawTerrains(World& world, const Camera& camera, const std::array<Plane, 6>& planes);
-    void gatherParticles(World& world, const Camera& camera, const Mat4& view);
+    void gatherParticles(World& world, int layers);
+    /// The particles of `layers` as billboards facing the camera.
+    void drawParticles(World& world, const Camera& camera, const Mat4& viewProjection, int layers);
     void drawLines(const Mat4& viewProjection);
 };
 
@@ -533,12 +543,12 @@ void Renderer::Impl::useLights(World& world, Vec3 eye, Color sky, bool fog, cons
     glUniform3f(u.eye, eye.x, eye.y, eye.z);
 }
 
-void Renderer::Impl::drawBatches(std::vector<Instance> (&b)[kMeshSlots]) {
+void Renderer::Impl::drawBatches(std::vector<Instance> (&b)[kMeshSlots], std::vector<float> (*depths)[kMeshSlots]) {
     // Near shapes first (the figures stand in front of the level's boxes), so the depth test throws
     // away more of what lies behind them before it is shaded.
-    static constexpr PrimitiveMesh order[] = {PrimitiveMesh::Capsule, PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder,
+    static constexpr PrimitiveMesh kinds[] = {PrimitiveMesh::Capsule, PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder,
                                               PrimitiveMesh::Cube,    PrimitiveMesh::Plane,  PrimitiveMesh::Quad};
-    for (PrimitiveMesh kind : order)
+    for (PrimitiveMesh kind : kinds)
         for (int slot : {int(kind), kMeshKinds + int(kind)}) {
             auto& list = b[slot];
             if (list.empty()) continue;
@@ -547,8 +557,19 @@ void Renderer::Impl::drawBatches(std::vector<Instance> (&b)[kMeshSlots]) {
                 glDisable(GL_CULL_FACE);
             else
                 glEnable(GL_CULL_FACE);
+            const Instance* data = list.data();
+            if (depths && (*depths)[slot].size() == list.size()) {
+                const auto& key = (*depths)[slot];
+                order.resize(list.size());
+                for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+                std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return key[x] < key[y]; });
+                sorted.resize(list.size());
+                for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = list[order[i]];
+                data = sorted.data();
+            }
+            if (depths) (*depths)[slot].clear();
             glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), list.data(), GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), data, GL_STREAM_DRAW);
             glBindVertexArray(meshes[slot].vao);
             glDrawElementsInstanced(GL_TRIANGLES, meshes[slot].indexCount, GL_UNSIGNED_INT, nullptr,
                                     GLsizei(list.size()));
@@ -565,10 +586,10 @@ void Renderer::Impl::drawTerrains(World& world, const Camera& camera, const std:
         if (!t->isActiveAndEnabled() || !layerIn(camera.cullingMask, t->object().layer)) continue;
         const TerrainData& data = t->data();
         TerrainMesh& tm = terrains[t];
-        if (!tm.mesh.vao || tm.data != &data || tm.heights != data.heights.size()) {
+        if (!tm.mesh.vao || tm.owner != t->handle() || tm.heights != data.heights.size()) {
             release(tm.mesh);
             tm.mesh = upload(terrainGeometry(data), instanceBuffer);
-            tm.data = &data;
+            tm.owner = t->handle();
             tm.heights = data.heights.size();
         }
         Instance inst{};
@@ -598,11 +619,10 @@ void Renderer::Impl::drawTerrains(World& world, const Camera& camera, const std:
     }
 }
 
-void Renderer::Impl::gatherParticles(World& world, const Camera& camera, const Mat4& view) {
+void Renderer::Impl::gatherParticles(World& world, int layers) {
     const RenderSystem& rs = world.system<RenderSystem>();
-    (void)view;
     for (const ParticleSystem* p : rs.particleSystems()) {
-        if (!p->isActiveAndEnabled() || !p->isAlive() || !layerIn(camera.cullingMask, p->object().layer)) continue;
+        if (!p->isActiveAndEnabled() || !p->isAlive() || !layerIn(layers, p->object().layer)) continue;
         // The particle system keeps time only; the particles are placed from it, the same way every
         // frame: particle i is born at i / rate, flies along a direction hashed from i, and fades.
         const float rate = std::max(p->emissionRate, 0.0f);
@@ -616,8 +636,11 @@ void Renderer::Impl::gatherParticles(World& world, const Camera& camera, const M
         const auto last = std::uint32_t(std::max(0.0f, std::floor(emitEnd * rate)));
         const Vec3 origin = p->transform().position();
         const Vec3 fwd = p->transform().forward(), right = p->transform().right(), up = p->transform().up();
-        const auto seed = std::uint32_t(reinterpret_cast<std::uintptr_t>(p) >> 4);
-        // Short bursts (a muzzle flash) would show nothing between emissions: at least one particle.
+        // Seeded by the system's handle, so that a run's frames (and screenshots) repeat.
+        const Handle h = p->handle();
+        const std::uint32_t seed = h.index * 2654435761u + h.generation;
+        // Particle 0 is born as the system starts, so even a burst shorter than one emission
+        // interval (a muzzle flash) shows one; at most 256 are drawn per system.
         const std::uint32_t end = std::min(last + 1, first + 256);
         for (std::uint32_t i = first; i < end; ++i) {
             const float born = float(i) / rate;
@@ -634,6 +657,26 @@ void Renderer::Impl::gatherParticles(World& world, const Camera& camera, const M
             particles.push_back(inst);
         }
     }
+}
+
+void Renderer::Impl::drawParticles(World& world, const Camera& camera, const Mat4& viewProjection, int layers) {
+    particles.clear();
+    gatherParticles(world, layers);
+    if (particles.empty()) return;
+    glUseProgram(particleProgram);
+    glUniformMatrix4fv(particleViewProjection, 1, GL_FALSE, viewProjection.m);
+    const Vec3 right = camera.transform().right(), up = camera.transform().up();
+    glUniform3f(particleRight, right.x, right.y, right.z);
+    glUniform3f(particleUp, up.x, up.y, up.z);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particles.size() * sizeof(ParticleInstance)), particles.data(),
+                 GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(particles.size()));
+    glDepthMask(GL_TRUE);
+    ++stats.drawCalls;
+    stats.particles += int(particles.size());
 }
 
 void Renderer::Impl::drawLines(const Mat4& viewProjection) {
@@ -708,7 +751,14 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         inst.color[2] = c.b;
         inst.color[3] = c.a;
         // Translucent materials (the bullet holes' alpha) blend after everything opaque.
-        (fore ? foregroundBatches : c.a < 0.999f ? translucentBatches : batches)[slot].push_back(inst);
+        if (fore) {
+            foregroundBatches[slot].push_back(inst);
+        } else if (c.a < 0.999f) {
+            translucentBatches[slot].push_back(inst);
+        } else {
+            batches[slot].push_back(inst);
+            batchDepths[slot].push_back(distance(centre, eye) - radius);
+        }
     }
 
     glEnable(GL_DEPTH_TEST);
@@ -717,7 +767,7 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
     glDisable(GL_BLEND);
     useLights(world, eye, bg, !camera.orthographic, planes);
     glUniformMatrix4fv(mesh->u.viewProjection, 1, GL_FALSE, vp.m);
-    drawBatches(batches);
+    drawBatches(batches, &batchDepths);
     drawTerrains(world, camera, planes);
 
     if (camera.clearFlags == CameraClear::SolidColor && !camera.orthographic) {
@@ -754,24 +804,7 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         glEnable(GL_DEPTH_TEST);
     }
 
-    particles.clear();
-    gatherParticles(world, camera, view);
-    if (!particles.empty()) {
-        glUseProgram(particleProgram);
-        glUniformMatrix4fv(particleViewProjection, 1, GL_FALSE, vp.m);
-        const Vec3 right = camera.transform().right(), up = camera.transform().up();
-        glUniform3f(particleRight, right.x, right.y, right.z);
-        glUniform3f(particleUp, up.x, up.y, up.z);
-        glDepthMask(GL_FALSE);
-        glBindVertexArray(particleVao);
-        glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particles.size() * sizeof(ParticleInstance)), particles.data(),
-                     GL_STREAM_DRAW);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(particles.size()));
-        glDepthMask(GL_TRUE);
-        ++stats.drawCalls;
-        stats.particles += int(particles.size());
-    }
+    drawParticles(world, camera, vp, mainMask);
 
     bool anyForeground = false;
     for (auto& b : foregroundBatches) anyForeground = anyForeground || !b.empty();
@@ -786,6 +819,8 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         glUniform1f(mesh->u.fogDensity, 0.0f);
         drawBatches(foregroundBatches);
         glEnable(GL_BLEND);
+        // The weapon's own effects (its muzzle flash) sit in its depth range, in front of it.
+        drawParticles(world, camera, fvp, camera.foregroundMask);
     }
     glDisable(GL_SCISSOR_TEST);
 }
@@ -876,9 +911,8 @@ bool Renderer::contextLost(std::string& error) {
         error = e == 0x0507 ? "the OpenGL context was lost" : "the OpenGL driver ran out of memory";
         return true;
     }
-    static bool warned = false;
-    if (!warned) {
-        warned = true;
+    if (!m_impl->warnedGlError) {
+        m_impl->warnedGlError = true;
         Log::warning(fmt::format("OpenGL error 0x{:04x} during the frame", unsigned(e)));
     }
     while (glGetError() != GL_NO_ERROR) {

@@ -8,6 +8,7 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
@@ -128,6 +129,43 @@ TEST_F(Demogame, ExitLightVisiblyFlickers) {
     a.keep("exit_a");
     b.keep("exit_b");
     EXPECT_GT(a.differs(b, 0.2, 0.4, 0.8, 0.95, 12), 0.05);
+}
+
+TEST_F(Demogame, ParticleBurstsAreDrawnAsBillboards) {
+    std::string error;
+    auto blood = run.app().assets().load<Template>("templates/blood_effect.json", error);
+    ASSERT_TRUE(blood) << error;
+    const Transform& cam = eye().transform();
+    // Sprayed sideways across the view, 1.5 m ahead.
+    run.world().instantiate(*blood, cam.position() + cam.forward() * 1.5f, Quat::lookRotation(cam.right()));
+    const Frame burst = run.frames(6);
+    burst.keep("blood_burst");
+    auto red = [](Frame::Pixel p) { return p.r > p.g + 40 && p.r > p.b + 40; };
+    EXPECT_GT(burst.fraction(0.3, 0.3, 0.8, 0.7, red), 0.002);
+    EXPECT_EQ(first.fraction(0.3, 0.3, 0.8, 0.7, red), 0);
+    EXPECT_GT(run.renderer().stats().particles, 10);
+    // A one-shot burst is gone once its last particle has lived out its life.
+    run.frames(60);
+    EXPECT_EQ(run.renderer().stats().particles, 0);
+}
+
+TEST_F(Demogame, ShotFlashesAtTheMuzzleEvenAgainstAWall) {
+    // A wall right in front: the flash belongs to the weapon's depth range and is not hidden by it.
+    SceneObject& wall = run.world().create("Wall");
+    const Transform& cam = eye().transform();
+    wall.transform().setPosition(cam.position() + cam.forward() * 0.12f);
+    wall.transform().setRotation(cam.rotation());
+    auto& mr = wall.add<MeshRenderer>();
+    mr.size = {4, 4, 0.02f};
+    mr.materials.push_back({"white", Color{0.3f, 0.3f, 0.3f, 1}, ""});
+    run.world().input().setCursorLockState(CursorLockMode::Locked);
+    const Frame before = run.frames(1);
+    run.world().input().tapButton("Shoot");
+    const Frame shot = run.frames(1);
+    shot.keep("muzzle_flash");
+    auto flame = [](Frame::Pixel p) { return p.r > 180 && p.g > 120 && p.b < 140; };
+    EXPECT_EQ(before.fraction(0.5, 0.5, 1, 1, flame), 0);
+    EXPECT_GT(shot.fraction(0.5, 0.5, 1, 1, flame), 0.0005);
 }
 
 TEST_F(Demogame, WeaponIsDrawnOverAWallItTouches) {
