@@ -84,6 +84,11 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o, World& w) : owner(o), world(
     dynamics.getPairCache()->setOverlapFilterCallback(&filter);
     // Static geometry only moves when we move it, and then we update its box ourselves.
     dynamics.setForceUpdateAllAabbs(false);
+    // A moving box is grown ahead of its motion by half its size, so that a character walking a
+    // few centimetres a frame leaves its box (and costs a tree update and a pair search) every
+    // dozen frames instead of every other one. Boxes only choose candidates; contacts and queries
+    // test the shapes.
+    broadphase.setVelocityPrediction(0.5f);
     for (auto& row : layerMatrix) row = ~0u;
     fixedStep = w.clock().fixedDeltaTime();
 }
