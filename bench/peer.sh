@@ -3,8 +3,9 @@
 #
 # Usage: bench/peer.sh [BUILD_DIR]        (BUILD_DIR defaults to build; it must hold bench/bench_frame)
 # Environment: ROUNDS (3), FRAMES (300 measured frames per run, after 60 of warm-up), CORE (the
-# core every run is pinned to, 2), NS ("250 500 1000 2000"), PEER (the godot-chase folder,
-# ../shared/peers/godot-chase next to the repository), GODOT (godot3-server).
+# core every run is pinned to, 2), NS ("250 500 1000 2000"), PEER (the godot-chase folder; by
+# default shared/peers/godot-chase beside the repository or beside its worktree folder), GODOT
+# (godot3-server).
 #
 # Each round runs, for every N in turn: the peer in bodies mode (every pursuer with a capsule body
 # and a sphere head in Godot's physics, the player's aim ray), our BM_LevelFrame with the
@@ -23,7 +24,13 @@ ROUNDS=${ROUNDS:-3}
 FRAMES=${FRAMES:-300}
 CORE=${CORE:-2}
 NS=${NS:-"250 500 1000 2000"}
-PEER=${PEER:-$(cd "$root/.." && pwd)/shared/peers/godot-chase}
+if [ -z "${PEER:-}" ]; then
+	# Beside the repository (../shared), or beside the folder of worktrees it sits in.
+	for p in "$root/../shared/peers/godot-chase" "$root/../../shared/peers/godot-chase"; do
+		[ -x "$p/run.sh" ] && PEER=$(cd "$p" && pwd) && break
+	done
+fi
+PEER=${PEER:-$root/../shared/peers/godot-chase}
 export GODOT=${GODOT:-godot3-server}
 
 [ -x "$bench" ] || { echo "peer.sh: $bench is missing: build the benchmarks first" >&2; exit 2; }
@@ -39,7 +46,7 @@ export ZS_BENCH_FRAMES=$FRAMES
 # The mean_ms counter of the one benchmark a filter selects (Google Benchmark's CSV output).
 ours() {
 	taskset -c "$CORE" "$bench" --benchmark_filter="$1" --benchmark_format=csv 2>/dev/null |
-		awk -F, '/^name,/ { for (i = 1; i <= NF; i++) if ($i == "mean_ms") c = i; next }
+		awk -F, '/^name,/ { for (i = 1; i <= NF; i++) if ($i == "mean_ms" || $i == "\"mean_ms\"") c = i; next }
 		         c && /^"BM_/ { print $c; exit }'
 }
 
@@ -52,9 +59,9 @@ for round in $(seq "$ROUNDS"); do
 	for n in $NS; do
 		echo "round $round/$ROUNDS, N=$n" >&2
 		echo "$n peer $(peer "$n")" >>"$tmp/runs"
-		echo "$n ours $(ours "BM_LevelFrame/zombies:$n/colliders:1\$")" >>"$tmp/runs"
-		echo "$n bare $(ours "BM_LevelFrame/zombies:$n/colliders:0\$")" >>"$tmp/runs"
-		echo "$n limit $(ours "BM_Limit/zombies:$n\$")" >>"$tmp/runs"
+		echo "$n ours $(ours "BM_LevelFrame/zombies:$n/colliders:1/")" >>"$tmp/runs"
+		echo "$n bare $(ours "BM_LevelFrame/zombies:$n/colliders:0/")" >>"$tmp/runs"
+		echo "$n limit $(ours "BM_Limit/zombies:$n/")" >>"$tmp/runs"
 	done
 done
 

@@ -281,6 +281,9 @@ constexpr float kFullReplanSeconds = 1.0f;
 constexpr float kNearRange = 20.0f;
 constexpr float kStrikeRange = 2.0f, kStrikeCone = 60.0f, kRecovery = 1.4f;
 
+// Filter groups: only the aim ray meets anything; level and zombies make no pairs.
+constexpr int kStaticGroup = 1, kZombieGroup = 2, kRayGroup = 4;
+
 struct LimitScene {
     // navigation
     NavMeshBuilder::MeshPtr mesh;
@@ -325,7 +328,9 @@ struct LimitScene {
         int capacity = 256;
         while (capacity < count) capacity *= 2;
         crowd = NavCrowd::create(*mesh, 0.5f * 4.0f * settings.agentRadius, capacity);
+        // As the engine's world: boxes grown ahead of motion; the step refreshes the boxes.
         dynamics.setForceUpdateAllAabbs(false);
+        broadphase.setVelocityPrediction(0.5f);
         auto addStatic = [&](Vec3 lo, Vec3 hi) {
             staticShapes.push_back(std::make_unique<btBoxShape>(btVector3((hi.x - lo.x) / 2, (hi.y - lo.y) / 2, (hi.z - lo.z) / 2)));
             auto o = std::make_unique<btCollisionObject>();
@@ -333,7 +338,7 @@ struct LimitScene {
             o->setWorldTransform(btTransform(btQuaternion::getIdentity(),
                                              btVector3((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2)));
             o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-            dynamics.addCollisionObject(o.get(), 2, 1);  // static group: no pairs with the zombies
+            dynamics.addCollisionObject(o.get(), kStaticGroup, kRayGroup);  // no pairs with the zombies
             statics.push_back(std::move(o));
         };
         addStatic({-ChaseLevel::kHalfSize, -1.0f, -ChaseLevel::kHalfSize}, {ChaseLevel::kHalfSize, 0.0f, ChaseLevel::kHalfSize});
@@ -379,7 +384,7 @@ struct LimitScene {
             o->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
             o->setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), yaw[std::size_t(i)] * float(M_PI) / 180),
                                              btVector3(p.x, p.y, p.z)));
-            dynamics.addCollisionObject(o.get(), 1, 0);  // zombies pair with nothing
+            dynamics.addCollisionObject(o.get(), kZombieGroup, kRayGroup);  // zombies pair with nothing
             shapes.push_back(std::move(shape));
             bodies.push_back(std::move(o));
         }
@@ -510,6 +515,8 @@ struct LimitScene {
             dynamics.stepSimulation(0.02f, 0);  // refreshes the moved objects' boxes
             const btVector3 eye(px, kEyeHeight, pz), heading(-std::sin(angle), 0, std::cos(angle));
             btCollisionWorld::ClosestRayResultCallback ray(eye + heading * 0.5f, eye + heading * (0.5f + kAimRange));
+            ray.m_collisionFilterGroup = kRayGroup;
+            ray.m_collisionFilterMask = kStaticGroup | kZombieGroup;
             dynamics.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
             if (ray.hasHit() && ray.m_collisionObject->getCollisionShape()->isCompound()) ++aimHits;
         }
