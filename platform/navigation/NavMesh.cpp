@@ -56,6 +56,9 @@ constexpr float kNeighbourSeconds = 1.0f;
 /// waiting stay pending and keep following the paths they have, and the next phase serves them
 /// first. (Destinations that only moved a little are followed at once and never wait.)
 constexpr int kMaxPlansPerPhase = 128;
+/// Agents with this many neighbours or more (dtCrowd keeps at most six) steer round them at the
+/// lowest avoidance quality, so that a dense crowd costs per agent about what a sparse one does.
+constexpr int kCrowdedNeighbours = 3;
 /// Longest crowd step (seconds): a long frame is walked in several.
 constexpr float kMaxCrowdStep = 0.1f;
 constexpr int kMaxCrowdSteps = 5;
@@ -174,7 +177,7 @@ NavMesh::~NavMesh() {
 
 namespace {
 
-dtCrowdAgentParams agentParams(const NavAgent& a, float maxSpeed, bool avoid) {
+dtCrowdAgentParams agentParams(const NavAgent& a, float maxSpeed, bool avoid, bool crowded = false) {
     dtCrowdAgentParams p{};
     p.radius = std::max(a.radius, 0.01f);
     p.height = std::max(a.height, 0.01f);
@@ -190,6 +193,9 @@ dtCrowdAgentParams agentParams(const NavAgent& a, float maxSpeed, bool avoid) {
     if (avoid && a.obstacleAvoidance != ObstacleAvoidance::None) {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         p.obstacleAvoidanceType = (unsigned char)(int(a.obstacleAvoidance) - 1);
+        // Each avoidance sample is tested against every neighbour: in a throng the lowest quality
+        // keeps an agent's cost near what it is in the open (the pushing apart still works).
+        if (crowded) p.obstacleAvoidanceType = 0;
     }
     p.queryFilterType = 0;
     return p;
@@ -733,7 +739,7 @@ void NavMesh::syncParams(Record& r, const NavAgent& agent) {
     // (its sense of danger does not know where the agent means to stop); overlaps are still
     // resolved there.
     const bool avoid = ag.nneis > 0 && (!agent.m_hasPath || agent.m_remainingDistance > agent.radius * 4.0f);
-    const dtCrowdAgentParams p = agentParams(agent, maxSpeed, avoid);
+    const dtCrowdAgentParams p = agentParams(agent, maxSpeed, avoid, ag.nneis >= kCrowdedNeighbours);
     if (!sameParams(p, r.sent)) {
         r.sent = p;
         m_impl->crowd->setParams(r.crowdIndex, p);
