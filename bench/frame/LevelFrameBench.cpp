@@ -10,7 +10,8 @@
 //   routines, audio, rendering (headless: nothing drawn) and the interface (a canvas whose label
 //   shows the strikes taken). Frames 0..59 warm up, the next ZS_BENCH_FRAMES (600) are timed one
 //   by one. Counters: p50_ms, p95_ms, mean_ms, max_ms, allocs_per_frame (heap allocations per warm
-//   frame), heap_kb_per_zombie (live heap growth / N, zombies in and warm), strikes_per_s,
+//   frame), heap_kb_per_zombie (live heap growth from the zombies' arrival to the end of the warm-up,
+//   over N), strikes_per_s,
 //   aim_hits (rays that struck a zombie; head_hits of them in the head).
 // BM_Limit/zombies:N — the same pursuit written as a loop over plain arrays (no objects,
 //   components, messages or routines): the same crowd (NavCrowd on the same mesh, corridors cut as
@@ -171,6 +172,7 @@ struct LevelScene {
     World world{20240601};
     Assets assets{{Application::defaultDataDir(), Application::defaultGeneratedDir()}};
     LevelRunner* runner = nullptr;
+    std::size_t heapBeforeZombies = 0;  ///< live heap with the level, the player and the interface
 
     LevelScene(int count, bool colliders) {
         registerTypes();
@@ -206,6 +208,7 @@ struct LevelScene {
         runner->label = text.add<TextLabel>();
         runner->label->text = "Strikes: 0";
 
+        heapBeforeZombies = liveHeap();
         Random random(7);
         for (int i = 0; i < count; ++i) {
             Vec3 p;
@@ -244,10 +247,9 @@ void BM_LevelFrame(benchmark::State& state) {
     double heapPerZombie = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::size_t heapBefore = liveHeap();
         auto scene = std::make_unique<LevelScene>(count, colliders);
         for (int f = 0; f < kWarmup; ++f) scene->world.step();
-        heapPerZombie = double(liveHeap() - heapBefore) / double(count);
+        heapPerZombie = (double(liveHeap()) - double(scene->heapBeforeZombies)) / double(count);
         const long strikesBefore = scene->runner->strikes, hitsBefore = scene->runner->aimHits,
                    headBefore = scene->runner->headHits;
         const long allocsBefore = g_allocations.load();
