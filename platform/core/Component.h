@@ -132,6 +132,7 @@ private:
     bool m_destroyed = false;
     std::size_t m_slot = 0;  ///< index in the world's component list
     std::size_t m_hookSlot[4] = {0, 0, 0, 0};  ///< indices in the world's per-hook lists
+    std::size_t m_classSlot = 0;                ///< index in the world's list of its class
 };
 
 // ---- "is this component a T?" without dynamic_cast ----

@@ -170,9 +170,8 @@ bool PhysicsWorldImpl::movedSinceSync() {
     // Every transform change takes a new stamp from one global counter: an unchanged counter means
     // nothing moved anywhere, which keeps a query's check O(1) however many colliders there are.
     const std::uint64_t now = Transform::globalStamp();
-    const bool moved = now != lastStamp;
-    lastStamp = now;
-    return moved;
+    // The stamp is taken by the sync itself (noteSynced), which reads it to know whether to look.
+    return now != lastStamp;
 }
 
 void PhysicsWorldImpl::noteSynced() {
@@ -442,10 +441,13 @@ void PhysicsWorldImpl::syncAll(bool beforeStep) {
     const bool restructured = full || structure != lastStructureStamp;
     lastStructureStamp = structure;
     collectSleepers();
+    // Nothing moved anywhere since the last sync (a step right after a query's sync): only the
+    // components' own fields are polled, without reading every object and transform again.
+    const bool anyMoved = full || Transform::globalStamp() != lastStamp;
     for (std::size_t i = 0; i < colliders.size(); ++i) {
         ColliderState& cs = *colliders[i];
         Collider& c = *cs.collider;
-        const std::uint64_t v = c.transform().hierarchyVersion();
+        const std::uint64_t v = anyMoved || !cs.placed ? c.transform().hierarchyVersion() : cs.version;
         const bool moved = v != cs.version || !cs.placed;
         if (moved && (restructured || !cs.placed)) {
             const Vec3 s = absScale(c.transform().lossyScale());
@@ -483,7 +485,7 @@ void PhysicsWorldImpl::syncAll(bool beforeStep) {
             rebuildBody(bs);
             continue;
         }
-        const std::uint64_t v = rb.transform().hierarchyVersion();
+        const std::uint64_t v = anyMoved ? rb.transform().hierarchyVersion() : bs.version;
         if (v != bs.version) {
             const Transform& t = rb.transform();
             const btTransform frame = bs.frameFor(t.position(), t.rotation());
