@@ -2,6 +2,7 @@
 #   make play   installs what is missing, builds, and runs the game
 #   make test   installs what is missing, builds, and runs every test, then again under
 #               AddressSanitizer and UndefinedBehaviorSanitizer
+#   make bench  builds, then runs the benchmarks and the Godot 3 peer side by side
 # Both work on a fresh Debian 12 machine, as root or through sudo.
 
 SHELL := /bin/bash
@@ -15,7 +16,7 @@ ASAN_BUILD := build-asan
 test_env = env -u DISPLAY -u WAYLAND_DISPLAY ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy \
 	XDG_CACHE_HOME=$(CURDIR)/$(1)/test-home/cache XDG_DATA_HOME=$(CURDIR)/$(1)/test-home/data
 
-.PHONY: play test packages compile
+.PHONY: play test packages compile bench
 
 play: compile
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
@@ -34,6 +35,13 @@ test: compile
 
 packages:
 	bash tools/install-packages.sh tools/debian-packages.txt
+
+# The benchmarks, with the Godot 3 peer side by side (bench/peer.sh prints the table); never part of
+# `make test`: timings are not asserted anywhere.
+bench: compile
+	bash tools/install-packages.sh tools/bench-packages.txt
+	$(BUILD)/bench/bench_frame --benchmark_filter='SceneLoad|Teardown'
+	bash bench/peer.sh $(BUILD)
 
 compile: packages
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo

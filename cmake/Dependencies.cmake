@@ -55,6 +55,9 @@ target_include_directories(zs::recast INTERFACE ${ZS_RECAST_INCLUDE_DIR})
 target_link_libraries(zs::recast INTERFACE
   ${ZS_DETOUR_CROWD_LIBRARY} ${ZS_DETOUR_LIBRARY} ${ZS_RECAST_LIBRARY})
 
+# TBB::tbb — oneTBB, for work spread over cores (navigation mesh tiles).
+find_package(TBB CONFIG REQUIRED)
+
 # zs::stb — the implementations are compiled into libstb: define no STB_*_IMPLEMENTATION.
 pkg_check_modules(ZS_STB REQUIRED IMPORTED_TARGET stb)
 add_library(zs::stb INTERFACE IMPORTED)
@@ -76,4 +79,4 @@ add_library(zs_deps_private INTERFACE)
 add_library(zs::deps_private ALIAS zs_deps_private)
 target_link_libraries(zs_deps_private INTERFACE
   zs::bullet zs::recast zs::imgui zs::stb
-  SDL2::SDL2 GLEW::GLEW OpenGL::GL OpenAL::OpenAL glm::glm Threads::Threads)
+  SDL2::SDL2 GLEW::GLEW OpenGL::GL OpenAL::OpenAL glm::glm Threads::Threads TBB::tbb)

@@ -10,7 +10,8 @@
 //   routines, audio, rendering (headless: nothing drawn) and the interface (a canvas whose label
 //   shows the strikes taken). Frames 0..59 warm up, the next ZS_BENCH_FRAMES (600) are timed one
 //   by one. Counters: p50_ms, p95_ms, mean_ms, max_ms, allocs_per_frame (heap allocations per warm
-//   frame), heap_kb_per_zombie (live heap growth / N, zombies in and warm), strikes_per_s,
+//   frame), heap_kb_per_zombie (live heap growth from the zombies' arrival to the end of the warm-up,
+//   over N), strikes_per_s,
 //   aim_hits (rays that struck a zombie; head_hits of them in the head).
 // BM_Limit/zombies:N — the same pursuit written as a loop over plain arrays (no objects,
 //   components, messages or routines): the same crowd (NavCrowd on the same mesh, corridors cut as
@@ -171,6 +172,7 @@ struct LevelScene {
     World world{20240601};
     Assets assets{{Application::defaultDataDir(), Application::defaultGeneratedDir()}};
     LevelRunner* runner = nullptr;
+    std::size_t heapBeforeZombies = 0;  ///< live heap with the level, the player and the interface
 
     LevelScene(int count, bool colliders) {
         registerTypes();
@@ -206,6 +208,7 @@ struct LevelScene {
         runner->label = text.add<TextLabel>();
         runner->label->text = "Strikes: 0";
 
+        heapBeforeZombies = liveHeap();
         Random random(7);
         for (int i = 0; i < count; ++i) {
             Vec3 p;
@@ -244,10 +247,9 @@ void BM_LevelFrame(benchmark::State& state) {
     double heapPerZombie = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const std::size_t heapBefore = liveHeap();
         auto scene = std::make_unique<LevelScene>(count, colliders);
         for (int f = 0; f < kWarmup; ++f) scene->world.step();
-        heapPerZombie = double(liveHeap() - heapBefore) / double(count);
+        heapPerZombie = (double(liveHeap()) - double(scene->heapBeforeZombies)) / double(count);
         const long strikesBefore = scene->runner->strikes, hitsBefore = scene->runner->aimHits,
                    headBefore = scene->runner->headHits;
         const long allocsBefore = g_allocations.load();
@@ -280,6 +282,9 @@ constexpr float kIncrementalRange = 1.0f;
 constexpr float kFullReplanSeconds = 1.0f;
 constexpr float kNearRange = 20.0f;
 constexpr float kStrikeRange = 2.0f, kStrikeCone = 60.0f, kRecovery = 1.4f;
+
+// Filter groups: only the aim ray meets anything; level and zombies make no pairs.
+constexpr int kStaticGroup = 1, kZombieGroup = 2, kRayGroup = 4;
 
 struct LimitScene {
     // navigation
@@ -325,7 +330,9 @@ struct LimitScene {
         int capacity = 256;
         while (capacity < count) capacity *= 2;
         crowd = NavCrowd::create(*mesh, 0.5f * 4.0f * settings.agentRadius, capacity);
+        // As the engine's world: boxes grown ahead of motion; the step refreshes the boxes.
         dynamics.setForceUpdateAllAabbs(false);
+        broadphase.setVelocityPrediction(0.5f);
         auto addStatic = [&](Vec3 lo, Vec3 hi) {
             staticShapes.push_back(std::make_unique<btBoxShape>(btVector3((hi.x - lo.x) / 2, (hi.y - lo.y) / 2, (hi.z - lo.z) / 2)));
             auto o = std::make_unique<btCollisionObject>();
@@ -333,7 +340,7 @@ struct LimitScene {
             o->setWorldTransform(btTransform(btQuaternion::getIdentity(),
                                              btVector3((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2)));
             o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-            dynamics.addCollisionObject(o.get(), 2, 1);  // static group: no pairs with the zombies
+            dynamics.addCollisionObject(o.get(), kStaticGroup, kRayGroup);  // no pairs with the zombies
             statics.push_back(std::move(o));
         };
         addStatic({-ChaseLevel::kHalfSize, -1.0f, -ChaseLevel::kHalfSize}, {ChaseLevel::kHalfSize, 0.0f, ChaseLevel::kHalfSize});
@@ -379,7 +386,7 @@ struct LimitScene {
             o->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
             o->setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), yaw[std::size_t(i)] * float(M_PI) / 180),
                                              btVector3(p.x, p.y, p.z)));
-            dynamics.addCollisionObject(o.get(), 1, 0);  // zombies pair with nothing
+            dynamics.addCollisionObject(o.get(), kZombieGroup, kRayGroup);  // zombies pair with nothing
             shapes.push_back(std::move(shape));
             bodies.push_back(std::move(o));
         }
@@ -510,6 +517,8 @@ struct LimitScene {
             dynamics.stepSimulation(0.02f, 0);  // refreshes the moved objects' boxes
             const btVector3 eye(px, kEyeHeight, pz), heading(-std::sin(angle), 0, std::cos(angle));
             btCollisionWorld::ClosestRayResultCallback ray(eye + heading * 0.5f, eye + heading * (0.5f + kAimRange));
+            ray.m_collisionFilterGroup = kRayGroup;
+            ray.m_collisionFilterMask = kStaticGroup | kZombieGroup;
             dynamics.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
             if (ray.hasHit() && ray.m_collisionObject->getCollisionShape()->isCompound()) ++aimHits;
         }

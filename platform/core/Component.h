@@ -132,6 +132,7 @@ private:
     bool m_destroyed = false;
     std::size_t m_slot = 0;  ///< index in the world's component list
     std::size_t m_hookSlot[4] = {0, 0, 0, 0};  ///< indices in the world's per-hook lists
+    std::size_t m_classSlot = 0;                ///< index in the world's list of its class
 };
 
 // ---- "is this component a T?" without dynamic_cast ----
@@ -149,17 +150,16 @@ std::uint32_t idOf(const std::type_info& type);
 
 inline constexpr std::uint8_t Unknown = 0, Yes = 1, No = 2;
 
+/// Per T: what each class number is. A variable, not a function's static: no guard to check on
+/// every look-up.
 template <class T>
-std::vector<std::uint8_t>& answers() {
-    static std::vector<std::uint8_t> table;
-    return table;
-}
+inline std::vector<std::uint8_t> answers;
 
 template <class T>
 [[gnu::noinline]] std::uint8_t learn(Component* c) {
     const std::uint8_t a = dynamic_cast<T*>(c) ? Yes : No;
     if (const std::uint32_t id = c->classId()) {
-        auto& table = answers<T>();
+        auto& table = answers<T>;
         if (table.size() <= id) table.resize(id + 1, Unknown);
         table[id] = a;
     }
@@ -175,7 +175,7 @@ T* componentCast(Component* c) {
     if constexpr (std::is_same_v<T, Component>) {
         return c;
     } else if constexpr (requires { static_cast<T*>(c); }) {
-        const auto& table = component_class::answers<T>();
+        const auto& table = component_class::answers<T>;
         const std::uint32_t id = c->classId();
         std::uint8_t a = id < table.size() ? table[id] : component_class::Unknown;
         if (a == component_class::Unknown) a = component_class::learn<T>(c);

@@ -114,6 +114,10 @@ constexpr Component::Hook kListedHooks[4] = {Component::HookUpdate, Component::H
 void World::registerComponent(Component& c) {
     c.m_slot = m_components.size();
     m_components.push_back(&c);
+    if (m_byClass.size() <= c.m_classId) m_byClass.resize(c.m_classId + 1);
+    auto& same = m_byClass[c.m_classId];
+    c.m_classSlot = same.size();
+    same.push_back(&c);
     for (int k = 0; k < 4; ++k)
         if (c.m_hooks & kListedHooks[k]) {
             c.m_hookSlot[k] = m_hookLists[k].size();
@@ -123,6 +127,14 @@ void World::registerComponent(Component& c) {
 
 void World::unregisterComponent(Component& c) {
     if (c.m_slot < m_components.size() && m_components[c.m_slot] == &c) m_components[c.m_slot] = nullptr;
+    if (c.m_classId < m_byClass.size()) {
+        auto& same = m_byClass[c.m_classId];
+        if (c.m_classSlot < same.size() && same[c.m_classSlot] == &c) {
+            same[c.m_classSlot] = same.back();
+            same[c.m_classSlot]->m_classSlot = c.m_classSlot;
+            same.pop_back();
+        }
+    }
     for (int k = 0; k < 4; ++k) {
         auto& list = m_hookLists[k];
         if (c.m_hookSlot[k] < list.size() && list[c.m_hookSlot[k]] == &c) list[c.m_hookSlot[k]] = nullptr;

@@ -14,6 +14,7 @@
 // Pending starts also run before the physics steps, before lateUpdate and before the end-of-frame
 // routines, so a component enabled during a frame has started before that frame ends.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,19 +72,21 @@ public:
     SceneObject* findPath(std::string_view path) const;
     SceneObject* findWithTag(std::string_view tag) const;
     std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    /// The first T in object creation order (and component order within an object).
     template <class T>
     T* findComponent(bool includeInactive = false) const {
-        for (auto& o : m_objects)
-            if (o && !o->m_staged && (includeInactive || o->m_activeInHierarchy))
-                if (T* t = o->getComponent<T>()) return t;
-        return nullptr;
+        T* best = nullptr;
+        forEachOfClass<T>(includeInactive, [&](T* t) {
+            if (!best || comesBefore(*t, *best)) best = t;
+        });
+        return best;
     }
+    /// Every T, in object creation order (and component order within an object).
     template <class T>
     std::vector<T*> findComponents(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto& o : m_objects)
-            if (o && !o->m_staged && (includeInactive || o->m_activeInHierarchy))
-                for (T* t : o->getComponents<T>()) out.push_back(t);
+        forEachOfClass<T>(includeInactive, [&](T* t) { out.push_back(t); });
+        std::sort(out.begin(), out.end(), [](const T* a, const T* b) { return comesBefore(*a, *b); });
         return out;
     }
     /// Every live object in creation order (also inactive ones).
@@ -186,6 +189,30 @@ private:
     std::vector<Component*> m_hookLists[4];
     void registerComponent(Component& c);
     void unregisterComponent(Component& c);
+    /// Live components by class number (Component::classId), in no particular order: a scene-wide
+    /// look-up for a type visits the lists of the classes that are one, not every object.
+    std::vector<std::vector<Component*>> m_byClass;
+    template <class T, class F>
+    void forEachOfClass(bool includeInactive, F&& f) const {
+        for (std::size_t id = 1; id < m_byClass.size(); ++id) {
+            const auto& list = m_byClass[id];
+            if (list.empty() || !componentCast<T>(list.front())) continue;  // one class: all or none
+            for (Component* c : list)
+                if (!c->m_destroyed && (includeInactive || c->m_object->m_activeInHierarchy))
+                    f(static_cast<T*>(componentCast<T>(c)));
+        }
+    }
+    /// Object creation order, then the order of components on the object.
+    static bool comesBefore(const Component& a, const Component& b) {
+        const SceneObject& oa = *a.m_object;
+        const SceneObject& ob = *b.m_object;
+        if (&oa != &ob) return oa.m_slot < ob.m_slot;
+        for (auto& c : oa.m_components) {
+            if (c.get() == &a) return &a != &b;
+            if (c.get() == &b) return false;
+        }
+        return false;
+    }
     std::vector<Ref<Component>> m_pendingStarts;
     std::vector<Ref<SceneObject>> m_pendingObjectDestroys;
     std::vector<Ref<Component>> m_pendingComponentDestroys;

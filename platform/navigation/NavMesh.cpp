@@ -51,6 +51,14 @@ constexpr int kInitialCapacity = 256;
 /// a short range keeps thousands of agents affordable.)
 constexpr float kNeighbourRange = 4.0f;
 constexpr float kNeighbourSeconds = 1.0f;
+/// Paths planned afresh in one navigation phase at most. A wave whose slow refreshes fall due in
+/// the same frame is planned over the next few frames instead of in one long one; the agents left
+/// waiting stay pending and keep following the paths they have, and the next phase serves them
+/// first. (Destinations that only moved a little are followed at once and never wait.)
+constexpr int kMaxPlansPerPhase = 128;
+/// Agents with this many neighbours or more (dtCrowd keeps at most six) steer round them at the
+/// lowest avoidance quality, so that a dense crowd costs per agent about what a sparse one does.
+constexpr int kCrowdedNeighbours = 3;
 /// Longest crowd step (seconds): a long frame is walked in several.
 constexpr float kMaxCrowdStep = 0.1f;
 constexpr int kMaxCrowdSteps = 5;
@@ -149,6 +157,8 @@ struct NavMesh::Impl {
     Stats stats;
     bool everBuilt = false;
     std::vector<NavMesh::Record> records;
+    std::vector<std::size_t> wanting;  ///< records needing a path this phase (kept to reuse its memory)
+    std::size_t planFrom = 0;          ///< the record planning starts at: the first left waiting
     std::vector<dtPolyRef> pathBuffer = std::vector<dtPolyRef>(NavCrowd::kMaxPath);
     std::vector<float> cornerBuffer = std::vector<float>(NavCrowd::kMaxPath * 6);
     std::vector<dtPolyRef> cornerRefs = std::vector<dtPolyRef>(NavCrowd::kMaxPath * 2);
@@ -167,7 +177,7 @@ NavMesh::~NavMesh() {
 
 namespace {
 
-dtCrowdAgentParams agentParams(const NavAgent& a, float maxSpeed, bool avoid) {
+dtCrowdAgentParams agentParams(const NavAgent& a, float maxSpeed, bool avoid, bool crowded = false) {
     dtCrowdAgentParams p{};
     p.radius = std::max(a.radius, 0.01f);
     p.height = std::max(a.height, 0.01f);
@@ -183,6 +193,9 @@ dtCrowdAgentParams agentParams(const NavAgent& a, float maxSpeed, bool avoid) {
     if (avoid && a.obstacleAvoidance != ObstacleAvoidance::None) {
         p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
         p.obstacleAvoidanceType = (unsigned char)(int(a.obstacleAvoidance) - 1);
+        // Each avoidance sample is tested against every neighbour: in a throng the lowest quality
+        // keeps an agent's cost near what it is in the open (the pushing apart still works).
+        if (crowded) p.obstacleAvoidanceType = 0;
     }
     p.queryFilterType = 0;
     return p;
@@ -747,7 +760,7 @@ void NavMesh::syncParams(Record& r, const NavAgent& agent) {
     // (its sense of danger does not know where the agent means to stop); overlaps are still
     // resolved there.
     const bool avoid = ag.nneis > 0 && (!agent.m_hasPath || agent.m_remainingDistance > agent.radius * 4.0f);
-    const dtCrowdAgentParams p = agentParams(agent, maxSpeed, avoid);
+    const dtCrowdAgentParams p = agentParams(agent, maxSpeed, avoid, ag.nneis >= kCrowdedNeighbours);
     if (!sameParams(p, r.sent)) {
         r.sent = p;
         m_impl->crowd->setParams(r.crowdIndex, p);
@@ -820,8 +833,29 @@ void NavMesh::navigate(float deltaTime) {
                 dtVdist2DSqr(ag.npos, ag.corridor.getTarget()) < kCorridorRenewDistance * kCorridorRenewDistance)
                 r.needsPath = r.renewing = true;  // the rest of the path, now (no new destination)
         }
-        if (r.needsPath) computePath(r, *a);
-        syncParams(r, *a);
+        if (r.needsPath)
+            m.wanting.push_back(std::size_t(&r - m.records.data()));
+        else
+            syncParams(r, *a);
+    }
+    // Plans are independent of one another, so serving them from where the last phase stopped
+    // changes nothing but who waits when there are too many.
+    if (!m.wanting.empty()) {
+        const auto first = std::lower_bound(m.wanting.begin(), m.wanting.end(), m.planFrom);
+        std::rotate(m.wanting.begin(), first, m.wanting.end());
+        int plans = 0;
+        for (std::size_t i : m.wanting) {
+            Record& r = m.records[i];
+            NavAgent* a = r.agent.get();
+            if (plans < kMaxPlansPerPhase) {
+                computePath(r, *a);
+                ++plans;
+                if (plans == kMaxPlansPerPhase) m.planFrom = i + 1;
+            }
+            syncParams(r, *a);
+        }
+        if (plans < kMaxPlansPerPhase) m.planFrom = 0;
+        m.wanting.clear();
     }
     if (deltaTime > 0) {
         const int steps = std::min(kMaxCrowdSteps, int(std::ceil(deltaTime / kMaxCrowdStep)));

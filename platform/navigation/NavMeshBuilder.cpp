@@ -7,8 +7,11 @@
 #include <Recast.h>
 
 #include <fmt/format.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -511,20 +514,21 @@ NavMeshBuilder::MeshPtr NavMeshBuilder::build(const NavMeshBuildSettings& s, Sta
             });
         }
 
-    // Tiles are independent: build them on several threads, then add them in a fixed order so
-    // that the result does not depend on the scheduling.
+    // Tiles are independent: oneTBB builds them on up to `workers` threads, then they are added in
+    // a fixed order so that the result does not depend on the scheduling.
     std::vector<TileData> built(jobs.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t k = next++; k < jobs.size(); k = next++)
+    auto buildRange = [&](const tbb::blocked_range<std::size_t>& range) {
+        for (std::size_t k = range.begin(); k != range.end(); ++k)
             if (!jobs[k].tris.empty()) built[k] = buildTile(jobs[k]);
     };
     int workers = threads > 0 ? threads : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    workers = std::min<int>(workers, int(jobs.size()));
-    std::vector<std::thread> pool;
-    for (int w = 1; w < workers; ++w) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
+    workers = std::max(1, std::min<int>(workers, int(jobs.size())));
+    if (workers == 1) {
+        buildRange(tbb::blocked_range<std::size_t>(0, jobs.size()));
+    } else {
+        tbb::task_arena arena(workers);
+        arena.execute([&] { tbb::parallel_for(tbb::blocked_range<std::size_t>(0, jobs.size(), 1), buildRange); });
+    }
 
     auto freeTiles = [&] {
         for (auto& t : built) dtFree(t.data), t.data = nullptr;

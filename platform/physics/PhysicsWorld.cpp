@@ -84,6 +84,11 @@ PhysicsWorldImpl::PhysicsWorldImpl(PhysicsWorld& o, World& w) : owner(o), world(
     dynamics.getPairCache()->setOverlapFilterCallback(&filter);
     // Static geometry only moves when we move it, and then we update its box ourselves.
     dynamics.setForceUpdateAllAabbs(false);
+    // A moving box is grown ahead of its motion by half its size, so that a character walking a
+    // few centimetres a frame leaves its box (and costs a tree update and a pair search) every
+    // dozen frames instead of every other one. Boxes only choose candidates; contacts and queries
+    // test the shapes.
+    broadphase.setVelocityPrediction(0.5f);
     for (auto& row : layerMatrix) row = ~0u;
     fixedStep = w.clock().fixedDeltaTime();
 }
@@ -165,9 +170,8 @@ bool PhysicsWorldImpl::movedSinceSync() {
     // Every transform change takes a new stamp from one global counter: an unchanged counter means
     // nothing moved anywhere, which keeps a query's check O(1) however many colliders there are.
     const std::uint64_t now = Transform::globalStamp();
-    const bool moved = now != lastStamp;
-    lastStamp = now;
-    return moved;
+    // The stamp is taken by the sync itself (noteSynced), which reads it to know whether to look.
+    return now != lastStamp;
 }
 
 void PhysicsWorldImpl::noteSynced() {
@@ -437,10 +441,13 @@ void PhysicsWorldImpl::syncAll(bool beforeStep) {
     const bool restructured = full || structure != lastStructureStamp;
     lastStructureStamp = structure;
     collectSleepers();
+    // Nothing moved anywhere since the last sync (a step right after a query's sync): only the
+    // components' own fields are polled, without reading every object and transform again.
+    const bool anyMoved = full || Transform::globalStamp() != lastStamp;
     for (std::size_t i = 0; i < colliders.size(); ++i) {
         ColliderState& cs = *colliders[i];
         Collider& c = *cs.collider;
-        const std::uint64_t v = c.transform().hierarchyVersion();
+        const std::uint64_t v = anyMoved || !cs.placed ? c.transform().hierarchyVersion() : cs.version;
         const bool moved = v != cs.version || !cs.placed;
         if (moved && (restructured || !cs.placed)) {
             const Vec3 s = absScale(c.transform().lossyScale());
@@ -478,7 +485,7 @@ void PhysicsWorldImpl::syncAll(bool beforeStep) {
             rebuildBody(bs);
             continue;
         }
-        const std::uint64_t v = rb.transform().hierarchyVersion();
+        const std::uint64_t v = anyMoved ? rb.transform().hierarchyVersion() : bs.version;
         if (v != bs.version) {
             const Transform& t = rb.transform();
             const btTransform frame = bs.frameFor(t.position(), t.rotation());

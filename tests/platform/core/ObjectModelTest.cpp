@@ -318,3 +318,57 @@ TEST(Transform, ReparentingUnderInactiveParentSwitchesSubtreeOff) {
     o.setParent(nullptr);
     EXPECT_TRUE(on.activeInHierarchy());
 }
+
+namespace {
+// A small family of types for the look-ups by type: a base, two kinds of it and an unrelated one.
+class Part : public Component {
+public:
+    int id = 0;
+};
+class Wheel : public Part {};
+class Door : public Part {};
+class Lamp : public Component {};
+}  // namespace
+
+TEST(ObjectModel, LookupsByTypeFindSubclassesInCreationOrderAndOnlyLiveOnes) {
+    // Answered from per-class lists and a memo of which class is which type: the answers must be
+    // those of walking every object and casting every component.
+    TestWorld w;
+    auto& car = w.create("Car");
+    car.add<Lamp>();
+    auto& front = w.create("Front", &car);
+    front.add<Wheel>().id = 2;
+    car.add<Door>().id = 1;  // on an older object than the front wheel: comes first
+    car.add<Wheel>().id = 3;  // after the door on the same object
+    auto& spare = w.create("Spare");
+    spare.add<Wheel>().id = 4;
+    auto& gone = w.create("Gone");
+    gone.add<Door>().id = 5;
+    auto ids = [&](bool includeInactive) {
+        std::vector<int> out;
+        for (Part* p : w.findComponents<Part>(includeInactive)) out.push_back(p->id);
+        return out;
+    };
+    EXPECT_EQ(ids(false), (std::vector<int>{1, 3, 2, 4, 5}));
+    EXPECT_EQ(w.findComponents<Wheel>().size(), 3u);
+    EXPECT_EQ(w.findComponents<Lamp>().size(), 1u);
+    EXPECT_EQ(w.findComponent<Part>()->id, 1);
+    EXPECT_EQ(w.findComponent<Wheel>()->id, 3);
+
+    spare.setActive(false);
+    w.destroy(gone);
+    w.step();
+    EXPECT_EQ(ids(false), (std::vector<int>{1, 3, 2}));
+    EXPECT_EQ(ids(true), (std::vector<int>{1, 3, 2, 4}));
+    // A component destroyed on its own goes too; one added later comes last; a staged build is
+    // not part of the scene until committed.
+    w.destroy(*car.getComponent<Door>());
+    w.step();
+    w.create("Late").add<Door>().id = 6;
+    w.createStaged("Staged").add<Door>().id = 7;
+    EXPECT_EQ(ids(false), (std::vector<int>{3, 2, 6}));
+    w.commitStaged();
+    EXPECT_EQ(ids(false), (std::vector<int>{3, 2, 6, 7}));
+    EXPECT_EQ(w.findComponent<Door>()->id, 6);
+    EXPECT_EQ(w.findComponent<Lamp>(), car.getComponent<Lamp>());
+}

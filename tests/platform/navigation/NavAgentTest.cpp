@@ -495,3 +495,38 @@ TEST(NavAgent, ScenesDescribeAgentsAndSettings) {
     EXPECT_FALSE(SceneLoader(assets).stageScene(w, *bad, "bad.json", error));
     EXPECT_NE(error.find("Fast"), std::string::npos) << error;
 }
+
+TEST(NavAgent, ABurstOfNewDestinationsIsPlannedOverAFewFramesAndNobodyStarves) {
+    // Four hundred agents on a 60 x 60 floor all asked for a far destination in the same frame:
+    // the paths come over the next frames, those left waiting first, until every agent has one.
+    NavTestWorld w;
+    ASSERT_TRUE(w.buildBoxes({{{-30, -0.5f, -30}, {30, 0, 30}}}));
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 400; ++i) agents.push_back(&w.agent({-28.0f + float(i % 20) * 2.8f, 0, -28.0f + float(i / 20) * 2.8f}, 1.0f));
+    w.step();
+    for (NavAgent* a : agents) {
+        const Vec3 p = a->transform().position();
+        ASSERT_TRUE(a->setDestination({p.x > 0 ? p.x - 25 : p.x + 25, 0, p.z}));  // 25 m along x
+    }
+    auto pending = [&] {
+        int n = 0;
+        for (NavAgent* a : agents) n += a->pathPending();
+        return n;
+    };
+    w.step();
+    const int afterOne = pending();
+    EXPECT_GT(afterOne, 0) << "a burst this large is spread over frames";
+    EXPECT_LT(afterOne, 400);
+    int frames = 1;
+    for (int last = afterOne; pending() > 0 && frames < 10; ++frames) {
+        w.step();
+        EXPECT_LT(pending(), last) << "each frame serves some";
+        last = pending();
+    }
+    EXPECT_EQ(pending(), 0);
+    EXPECT_LE(frames, 5);
+    for (NavAgent* a : agents) {
+        EXPECT_TRUE(a->hasPath());
+        EXPECT_GT(a->remainingDistance(), 1.0f);
+    }
+}
