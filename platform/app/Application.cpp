@@ -13,6 +13,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
+#include "platform/input/InputRecorder.h"
 #include "platform/input/InputScript.h"
 #include "platform/scene/BuildList.h"
 #include "platform/navigation/NavMesh.h"
@@ -102,6 +103,7 @@ bool Application::setup(std::string& error) {
     }
 
     m_world = std::make_unique<World>(m_options.seed);
+
     auto& services = m_world->system<AppServices>();
     services.openForReal = !m_options.headless;
     auto deployment = std::make_shared<DeploymentSettings>(std::filesystem::path(dataDir));
@@ -124,6 +126,12 @@ bool Application::setup(std::string& error) {
 
 int Application::runHeadless() {
     World& w = *m_world;
+    // From the first frame on: what the scene's own components fed while it loaded is fed again
+    // when a replay loads it.
+    if (!m_options.recordFile.empty()) {
+        m_recorder = std::make_unique<InputRecorder>([&w] { return w.clock().unscaledTimePrecise(); });
+        w.input().setRecorder(m_recorder.get());
+    }
     const float frameTime = w.frameTime;
     long long limit;
     if (m_options.frames)
@@ -138,11 +146,20 @@ int Application::runHeadless() {
         ++m_frames;
     }
     if (m_options.dump) printDump();
+    int status = 0;
+    if (m_recorder) {
+        w.input().setRecorder(nullptr);
+        std::string error;
+        if (!m_recorder->save(m_options.recordFile, error)) {
+            Log::error(error);
+            status = 1;
+        }
+    }
     std::string summary = fmt::format("summary: frames={} time={:.2f} objects={} errors={}", m_frames,
                                       w.clock().unscaledTime(), w.objectCount(), Log::errorCount());
     std::fputs((summary + "\n").c_str(), stdout);
     std::fflush(stdout);
-    return 0;
+    return status;
 }
 
 void Application::printDump() const {

@@ -13,6 +13,7 @@
 class World;
 class TypeRegistry;
 class InputScript;
+class InputRecorder;
 
 struct RunOptions {
     bool headless = false;
@@ -62,6 +63,7 @@ private:
     Assets m_assets;
     std::unique_ptr<World> m_world;
     std::unique_ptr<InputScript> m_script;
+    std::unique_ptr<InputRecorder> m_recorder;
     long long m_frames = 0;
     int m_stdoutSink = 0;
     bool m_badOption = false;

@@ -32,6 +32,8 @@ std::string_view keyName(Key key);
 /// The key with that exact (case-sensitive) name, or nothing.
 std::optional<Key> keyFromName(std::string_view name);
 
+class InputRecorder;
+
 /// How the window host treats the system cursor.
 enum class CursorLockMode : uint8_t {
     None,      ///< free
@@ -96,7 +98,7 @@ public:
     /// Out-of-range buttons are ignored.
     void setMouseButton(int button, bool held);
     /// Pointer position in window pixels, origin bottom-left.
-    void setMousePosition(Vec2 position) { m_mouseFed = position; }
+    void setMousePosition(Vec2 position);
     /// Releases every button, key and pointer button and zeroes every axis (e.g. on focus loss).
     void releaseAll();
 
@@ -104,6 +106,16 @@ public:
 
     /// Takes this frame's snapshot of everything fed so far. Call once, first thing in the frame.
     void beginFrame();
+    /// The frame begun by beginFrame is over: what is fed from now on comes from outside it.
+    void endFrame() { m_inFrame = false; }
+
+    // ---- recording ----
+
+    /// Passes every feed made between frames (the host's devices, the autopilot, an input script)
+    /// to `recorder` as well; nullptr stops. Feeds made during a frame come from the frame's own
+    /// components (an on-screen button under the recorded pointer) and are left out: a replay
+    /// makes them again.
+    void setRecorder(InputRecorder* recorder) { m_recorder = recorder; }
 
 private:
     struct ButtonState {
@@ -137,6 +149,9 @@ private:
     std::array<ButtonState, kMouseButtonCount> m_mouseButtons{};
     Vec2 m_mouseFed;
     Vec2 m_mouseSnapshot;
+    InputRecorder* m_recorder = nullptr;
+    bool m_inFrame = false;
+    InputRecorder* recorder() const { return m_inFrame ? nullptr : m_recorder; }
     CursorLockMode m_cursorLockState = CursorLockMode::None;
     bool m_cursorVisible = true;
 };
