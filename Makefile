@@ -47,6 +47,19 @@ soak: compile
 		$(ASAN_BUILD)/tools/zsiege-soak --seconds $(SOAK_ASAN_SECONDS) --seed 2 \
 		--csv $(ASAN_BUILD)/soak.csv --log $(ASAN_BUILD)/soak.log
 
+# Fuzzing needs clang and its runtime (fuzz/packages.txt), which nothing else does: they are
+# installed here, not by make test. The build is its own (build-fuzz/), clang-built with the
+# sanitizers; corpora, findings and the execution counts stay there.
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz:
+	bash tools/install-packages.sh tools/debian-packages.txt
+	bash tools/install-packages.sh fuzz/packages.txt
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DZS_SANITIZE=ON -DZS_FUZZ=ON -DBUILD_TESTING=OFF -DZS_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j$(JOBS)
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 packages:
 	bash tools/install-packages.sh tools/debian-packages.txt
 
