@@ -121,17 +121,30 @@ bool Application::setup(std::string& error) {
     m_world->system<UiSystem>();
     auto& scenes = m_world->system<SceneManager>();
     scenes.setup(*list, m_assets);
-    return scenes.loadNow(index, error);
+    if (!scenes.loadNow(index, error)) return false;
+    // Recording starts once the first scene is loaded: what its components fed while they woke is
+    // fed again when a replay loads it.
+    if (!m_options.recordFile.empty()) {
+        World* w = m_world.get();
+        m_recorder = std::make_unique<InputRecorder>([w] { return w->clock().unscaledTimePrecise(); });
+        w->input().setRecorder(m_recorder.get());
+    }
+    return true;
+}
+
+bool Application::saveRecording() {
+    if (!m_recorder) return true;
+    m_world->input().setRecorder(nullptr);
+    std::string error;
+    const bool saved = m_recorder->save(m_options.recordFile, error);
+    if (!saved) Log::error(error);
+    m_recorder.reset();
+    return saved;
 }
 
 int Application::runHeadless() {
     World& w = *m_world;
-    // From the first frame on: what the scene's own components fed while it loaded is fed again
-    // when a replay loads it.
-    if (!m_options.recordFile.empty()) {
-        m_recorder = std::make_unique<InputRecorder>([&w] { return w.clock().unscaledTimePrecise(); });
-        w.input().setRecorder(m_recorder.get());
-    }
+
     const float frameTime = w.frameTime;
     long long limit;
     if (m_options.frames)
@@ -146,15 +159,7 @@ int Application::runHeadless() {
         ++m_frames;
     }
     if (m_options.dump) printDump();
-    int status = 0;
-    if (m_recorder) {
-        w.input().setRecorder(nullptr);
-        std::string error;
-        if (!m_recorder->save(m_options.recordFile, error)) {
-            Log::error(error);
-            status = 1;
-        }
-    }
+    const int status = saveRecording() ? 0 : 1;
     std::string summary = fmt::format("summary: frames={} time={:.2f} objects={} errors={}", m_frames,
                                       w.clock().unscaledTime(), w.objectCount(), Log::errorCount());
     std::fputs((summary + "\n").c_str(), stdout);

@@ -46,7 +46,11 @@ public:
     /// does not have); the command line exits 2 for it rather than 1.
     bool badOption() const { return m_badOption; }
     /// Runs frames without a window until the limit or until the game quits; prints the summary.
+    /// Status 1 when the --record file could not be written.
     int runHeadless();
+    /// Writes the --record file (a host calls it when its run ends; runHeadless does); false,
+    /// with an error line in the log, when it cannot be written. True without --record.
+    bool saveRecording();
 
     World& world() { return *m_world; }
     Assets& assets() { return m_assets; }
