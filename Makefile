@@ -3,6 +3,9 @@
 #   make test   installs what is missing, builds, and runs every test, then again under
 #               AddressSanitizer and UndefinedBehaviorSanitizer
 #   make bench  builds, then runs the benchmarks and the Godot 3 peer side by side
+#   make soak   two simulated hours of autopilot play, sampled every minute; then a shorter run
+#               under the sanitizers that must end without a leak (not part of make test)
+#   make fuzz   builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS
 # Both work on a fresh Debian 12 machine, as root or through sudo.
 
 SHELL := /bin/bash
@@ -16,7 +19,7 @@ ASAN_BUILD := build-asan
 test_env = env -u DISPLAY -u WAYLAND_DISPLAY ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy \
 	XDG_CACHE_HOME=$(CURDIR)/$(1)/test-home/cache XDG_DATA_HOME=$(CURDIR)/$(1)/test-home/data
 
-.PHONY: play test packages compile bench
+.PHONY: play test packages compile bench soak fuzz
 
 play: compile
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
@@ -32,6 +35,31 @@ test: compile
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	$(call test_env,$(ASAN_BUILD)) ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+
+# The soak's report is its stdout; the samples go to soak.csv, the game's log to soak.log.
+SOAK_SECONDS ?= 7200
+SOAK_ASAN_SECONDS ?= 1800
+soak: compile
+	$(call test_env,$(BUILD)) $(BUILD)/tools/zsiege-soak --seconds $(SOAK_SECONDS) --seed 1 \
+		--csv $(BUILD)/soak.csv --log $(BUILD)/soak.log
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DZS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZS_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j$(JOBS) --target zsiege-soak
+	$(call test_env,$(ASAN_BUILD)) ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		$(ASAN_BUILD)/tools/zsiege-soak --seconds $(SOAK_ASAN_SECONDS) --seed 2 \
+		--csv $(ASAN_BUILD)/soak.csv --log $(ASAN_BUILD)/soak.log
+
+# Fuzzing needs clang and its runtime (fuzz/packages.txt), which nothing else does: they are
+# installed here, not by make test. The build is its own (build-fuzz/), clang-built with the
+# sanitizers; corpora, findings and the execution counts stay there.
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz:
+	bash tools/install-packages.sh tools/debian-packages.txt
+	bash tools/install-packages.sh fuzz/packages.txt
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DZS_SANITIZE=ON -DZS_FUZZ=ON -DBUILD_TESTING=OFF -DZS_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j$(JOBS)
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 packages:
 	bash tools/install-packages.sh tools/debian-packages.txt

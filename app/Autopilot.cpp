@@ -172,7 +172,14 @@ void Autopilot::beforeFrame(World& world) {
     // retreat beats both).
     const bool busy = shop && target && target->distance < kSightRange / 2;
     bool arrived = false;
-    if (errand && !busy) {
+    // With nothing left to shoot, backing away from the zombies only leads them round the level
+    // for ever (a level without a shop): the bot makes a run for the way out instead.
+    const bool dry = weapon && weapon->loadedBullets <= 0 && weapon->bulletsLeft <= 0;
+    if (errand && !shop && dry) {
+        m_retreating = false;
+        m_path.clear();
+        arrived = walkTo(world, *player, standSpot(*errand));
+    } else if (errand && !busy) {
         walk(world, *player, zombies);
         if (!m_retreating) arrived = walkTo(world, *player, standSpot(*errand));
     } else {

@@ -13,6 +13,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
+#include "platform/input/InputRecorder.h"
 #include "platform/input/InputScript.h"
 #include "platform/scene/BuildList.h"
 #include "platform/navigation/NavMesh.h"
@@ -102,6 +103,7 @@ bool Application::setup(std::string& error) {
     }
 
     m_world = std::make_unique<World>(m_options.seed);
+
     auto& services = m_world->system<AppServices>();
     services.openForReal = !m_options.headless;
     auto deployment = std::make_shared<DeploymentSettings>(std::filesystem::path(dataDir));
@@ -119,20 +121,40 @@ bool Application::setup(std::string& error) {
     m_world->system<UiSystem>();
     auto& scenes = m_world->system<SceneManager>();
     scenes.setup(*list, m_assets);
-    return scenes.loadNow(index, error);
+    if (!scenes.loadNow(index, error)) return false;
+    // Recording starts once the first scene is loaded: what its components fed while they woke is
+    // fed again when a replay loads it.
+    if (!m_options.recordFile.empty()) {
+        World* w = m_world.get();
+        m_recorder = std::make_unique<InputRecorder>([w] { return w->clock().unscaledTimePrecise(); });
+        w->input().setRecorder(m_recorder.get());
+    }
+    return true;
+}
+
+bool Application::saveRecording() {
+    if (!m_recorder) return true;
+    m_world->input().setRecorder(nullptr);
+    std::string error;
+    const bool saved = m_recorder->save(m_options.recordFile, error);
+    if (!saved) Log::error(error);
+    m_recorder.reset();
+    return saved;
 }
 
 int Application::runHeadless() {
     World& w = *m_world;
+
     const float frameTime = w.frameTime;
     const long long limit = frameLimit(frameTime);
     while (m_frames < limit && !w.quitRequested()) frame(frameTime);
     if (m_options.dump) printDump();
+    const int status = saveRecording() ? 0 : 1;
     std::string summary = fmt::format("summary: frames={} time={:.2f} objects={} errors={}", m_frames,
                                       w.clock().unscaledTime(), w.objectCount(), Log::errorCount());
     std::fputs((summary + "\n").c_str(), stdout);
     std::fflush(stdout);
-    return 0;
+    return status;
 }
 
 long long Application::frameLimit(float frameSeconds) const {

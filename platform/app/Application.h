@@ -13,6 +13,7 @@
 class World;
 class TypeRegistry;
 class InputScript;
+class InputRecorder;
 
 struct RunOptions {
     bool headless = false;
@@ -46,7 +47,11 @@ public:
     /// does not have); the command line exits 2 for it rather than 1.
     bool badOption() const { return m_badOption; }
     /// Runs frames without a window until the limit or until the game quits; prints the summary.
+    /// Status 1 when the --record file could not be written.
     int runHeadless();
+    /// Writes the --record file (a host calls it when its run ends; runHeadless does); false,
+    /// with an error line in the log, when it cannot be written. True without --record.
+    bool saveRecording();
 
     /// One frame of `realSeconds` of real time, as every host runs it: the input script and
     /// beforeFrame feed input, then the world steps once.
@@ -72,6 +77,7 @@ private:
     Assets m_assets;
     std::unique_ptr<World> m_world;
     std::unique_ptr<InputScript> m_script;
+    std::unique_ptr<InputRecorder> m_recorder;
     long long m_frames = 0;
     int m_stdoutSink = 0;
     bool m_badOption = false;

@@ -2,6 +2,7 @@
 #include "platform/app/StoredSettings.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -66,6 +67,25 @@ bool writeNewFile(const fs::path& file, const std::string& text) {
         return false;
     }
     return ::close(fd) == 0;
+}
+
+/// Removes the temporary files a writer killed between writing and renaming left behind
+/// (".settings.json.<pid>-<n>.tmp"), but only of processes that are gone: a live one may be
+/// about to rename its file.
+void sweepTemporaries(const fs::path& folder, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.size() <= prefix.size() + 4 || file.compare(0, prefix.size(), prefix) != 0 ||
+            file.compare(file.size() - 4, 4, ".tmp") != 0)
+            continue;
+        const long pid = std::strtol(file.c_str() + prefix.size(), nullptr, 10);
+        if (pid <= 0 || pid == long(::getpid())) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
+    }
 }
 
 }  // namespace
@@ -192,5 +212,6 @@ bool StoredSettings::save() const {
         Log::error(fmt::format("stored settings {}: cannot replace the old file: {}", m_path.string(), errnoText(err)));
         return false;
     }
+    sweepTemporaries(folder, m_path.filename().string());
     return true;
 }

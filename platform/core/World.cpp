@@ -616,6 +616,7 @@ void World::step(float realSeconds) {
     m_scheduler.resumeEndOfFrame();
     processDestroys();
     for (std::size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->frameEnd();
+    m_input.endFrame();
 }
 
 void World::simulate(float seconds) {

@@ -1,6 +1,11 @@
 // platform/input/Input.cpp
 #include "platform/input/Input.h"
 
+#include <bit>
+#include <cstdint>
+
+#include "platform/input/InputRecorder.h"
+
 namespace {
 
 constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
@@ -136,29 +141,60 @@ bool Input::anyKeyDown() const {
     return false;
 }
 
-void Input::setButton(std::string_view name, bool held) { button(name).feed(held); }
+// Each feed is recorded only when it changes something: holding a held button or setting an axis
+// to its value is no feed at all, and a recording of a bot that sets its axes every frame stays small.
+void Input::setButton(std::string_view name, bool held) {
+    ButtonState& state = button(name);
+    if (state.fedHeld == held) return;
+    state.feed(held);
+    if (InputRecorder* r = recorder()) r->button(name, held ? InputRecorder::Press : InputRecorder::Release);
+}
 
 void Input::tapButton(std::string_view name) {
     ButtonState& state = button(name);
     state.feed(true);
     state.feed(false);
+    if (InputRecorder* r = recorder()) r->button(name, InputRecorder::Tap);
 }
 
-void Input::setRepeatWhileHeld(std::string_view name, bool repeat) { button(name).repeatWhileHeld = repeat; }
+void Input::setRepeatWhileHeld(std::string_view name, bool repeat) {
+    ButtonState& state = button(name);
+    if (state.repeatWhileHeld == repeat) return;
+    state.repeatWhileHeld = repeat;
+    if (InputRecorder* r = recorder()) r->button(name, repeat ? InputRecorder::Repeat : InputRecorder::Once);
+}
 
 void Input::setAxis(std::string_view name, float value) {
     auto it = m_axes.find(name);
     if (it == m_axes.end()) it = m_axes.emplace(std::string(name), AxisState{}).first;
+    // Bit patterns, not ==: -0 and 0 must both reach a recording.
+    if (std::bit_cast<std::uint32_t>(it->second.fed) == std::bit_cast<std::uint32_t>(value)) return;
     it->second.fed = value;
+    if (InputRecorder* r = recorder()) r->axis(name, value);
 }
 
 void Input::setKey(Key key, bool held) {
     const auto index = static_cast<size_t>(key);
-    if (index < m_keys.size()) m_keys[index].feed(held);
+    if (index >= m_keys.size() || m_keys[index].fedHeld == held) return;
+    m_keys[index].feed(held);
+    if (InputRecorder* r = recorder()) r->key(key, held);
 }
 
 void Input::setMouseButton(int button, bool held) {
-    if (validMouseButton(button)) m_mouseButtons[static_cast<size_t>(button)].feed(held);
+    if (!validMouseButton(button) || m_mouseButtons[static_cast<size_t>(button)].fedHeld == held) return;
+    m_mouseButtons[static_cast<size_t>(button)].feed(held);
+    if (InputRecorder* r = recorder()) r->mouse(button, held);
+}
+
+void Input::setMousePosition(Vec2 position) {
+    if (position == m_mouseFed) return;
+    m_mouseFed = position;
+    if (InputRecorder* r = recorder()) r->pointer(position);
+}
+
+void Input::clickElement(std::string_view objectPath) {
+    m_elementClicksFed.emplace_back(objectPath);
+    if (InputRecorder* r = recorder()) r->click(objectPath);
 }
 
 void Input::releaseAll() {
@@ -173,9 +209,11 @@ void Input::releaseAll() {
     for (auto& state : m_mouseButtons) release(state);
     for (auto& [name, axis] : m_axes) axis.fed = 0.0f;
     m_elementClicksFed.clear();
+    if (InputRecorder* r = recorder()) r->releaseAll();
 }
 
 void Input::beginFrame() {
+    m_inFrame = true;
     for (auto& [name, state] : m_buttons) state.advance();
     for (auto& state : m_keys) state.advance();
     for (auto& state : m_mouseButtons) state.advance();

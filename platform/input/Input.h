@@ -33,6 +33,8 @@ std::string_view keyName(Key key);
 /// The key with that exact (case-sensitive) name, or nothing.
 std::optional<Key> keyFromName(std::string_view name);
 
+class InputRecorder;
+
 /// How the window host treats the system cursor.
 enum class CursorLockMode : uint8_t {
     None,      ///< free
@@ -100,11 +102,11 @@ public:
     /// Out-of-range buttons are ignored.
     void setMouseButton(int button, bool held);
     /// Pointer position in window pixels, origin bottom-left.
-    void setMousePosition(Vec2 position) { m_mouseFed = position; }
+    void setMousePosition(Vec2 position);
     /// A click on the interface element at an object path ("Menu/MainButtons/StartGame"), as a
     /// pointer released over it would give; the interface system performs it during the next frame.
     /// Scripts use it to press buttons without knowing where the layout puts them.
-    void clickElement(std::string_view objectPath) { m_elementClicksFed.emplace_back(objectPath); }
+    void clickElement(std::string_view objectPath);
     /// Releases every button, key and pointer button and zeroes every axis (e.g. on focus loss).
     void releaseAll();
 
@@ -112,6 +114,16 @@ public:
 
     /// Takes this frame's snapshot of everything fed so far. Call once, first thing in the frame.
     void beginFrame();
+    /// The frame begun by beginFrame is over: what is fed from now on comes from outside it.
+    void endFrame() { m_inFrame = false; }
+
+    // ---- recording ----
+
+    /// Passes every feed made between frames (the host's devices, the autopilot, an input script)
+    /// to `recorder` as well; nullptr stops. Feeds made during a frame come from the frame's own
+    /// components (an on-screen button under the recorded pointer) and are left out: a replay
+    /// makes them again.
+    void setRecorder(InputRecorder* recorder) { m_recorder = recorder; }
 
 private:
     struct ButtonState {
@@ -147,6 +159,9 @@ private:
     Vec2 m_mouseSnapshot;
     std::vector<std::string> m_elementClicksFed;
     std::vector<std::string> m_elementClicks;
+    InputRecorder* m_recorder = nullptr;
+    bool m_inFrame = false;
+    InputRecorder* recorder() const { return m_inFrame ? nullptr : m_recorder; }
     CursorLockMode m_cursorLockState = CursorLockMode::None;
     bool m_cursorVisible = true;
 };

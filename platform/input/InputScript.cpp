@@ -20,7 +20,7 @@ namespace {
 // clock reads 1.4999999.
 constexpr double kTimeTolerance = 1e-6;
 
-constexpr std::string_view kKindFields[] = {"button", "axis", "key", "mouse", "pointer", "click"};
+constexpr std::string_view kKindFields[] = {"button", "axis", "key", "mouse", "pointer", "click", "releaseAll"};
 
 struct Checker {
     const std::string& file;
@@ -36,15 +36,19 @@ struct Checker {
 bool fitsFloat(const nlohmann::json& v) { return std::fabs(v.get<double>()) <= double(std::numeric_limits<float>::max()); }
 
 bool parseAction(Checker& check, const nlohmann::json& event, const std::string& path,
-                 InputScript::Event::Action& action) {
+                 InputScript::Event::Action& action, bool button = false) {
     const auto it = event.find("action");
-    if (it == event.end()) return check.fail(path + "/action", "missing (\"tap\", \"press\" or \"release\")");
+    const char* expected = button ? "\"tap\", \"press\" or \"release\" (or \"repeat\" or \"once\" for a button)"
+                                  : "\"tap\", \"press\" or \"release\"";
+    if (it == event.end()) return check.fail(path + "/action", fmt::format("missing ({})", expected));
     const std::string* text = it->get_ptr<const std::string*>();
     using Action = InputScript::Event::Action;
     if (text && *text == "tap") action = Action::Tap;
     else if (text && *text == "press") action = Action::Press;
     else if (text && *text == "release") action = Action::Release;
-    else return check.fail(path + "/action", "expected \"tap\", \"press\" or \"release\"");
+    else if (button && text && *text == "repeat") action = Action::Repeat;
+    else if (button && text && *text == "once") action = Action::Once;
+    else return check.fail(path + "/action", fmt::format("expected {}", expected));
     return true;
 }
 
@@ -66,7 +70,7 @@ bool parseEvent(Checker& check, const nlohmann::json& event, const std::string& 
         kind = candidate;
     }
     if (kind.empty())
-        return check.fail(path, "expected one of \"button\", \"axis\", \"key\", \"mouse\", \"pointer\" or \"click\"");
+        return check.fail(path, "expected one of \"button\", \"axis\", \"key\", \"mouse\", \"pointer\" or \"click\" (or \"releaseAll\": true)");
 
     // Besides "t", the kind field and "comment", an event takes at most this one field.
     std::string_view extraField;
@@ -79,7 +83,10 @@ bool parseEvent(Checker& check, const nlohmann::json& event, const std::string& 
             return check.fail(subjectPath, "expected a button name");
         }
         out.name = subject.get<std::string>();
-        if (!parseAction(check, event, path, out.action)) return false;
+        if (!parseAction(check, event, path, out.action, /*button=*/true)) return false;
+    } else if (kind == "releaseAll") {
+        out.kind = Kind::ReleaseAll;
+        if (!subject.is_boolean() || !subject.get<bool>()) return check.fail(subjectPath, "expected true");
     } else if (kind == "key") {
         out.kind = Kind::Key;
         extraField = "action";
@@ -210,7 +217,12 @@ void InputScript::apply(double unscaledTime, Input& input) {
         switch (event.kind) {
             case Kind::Button:
                 if (event.action == Action::Tap) input.tapButton(event.name);
+                else if (event.action == Action::Repeat || event.action == Action::Once)
+                    input.setRepeatWhileHeld(event.name, event.action == Action::Repeat);
                 else input.setButton(event.name, event.action == Action::Press);
+                break;
+            case Kind::ReleaseAll:
+                input.releaseAll();
                 break;
             case Kind::Key:
                 if (event.action == Action::Tap) {
@@ -239,4 +251,26 @@ void InputScript::apply(double unscaledTime, Input& input) {
                 break;
         }
     }
+}
+
+nlohmann::ordered_json InputScript::toJson(const std::vector<Event>& events) {
+    using Kind = Event::Kind;
+    static constexpr const char* kActions[] = {"tap", "press", "release", "repeat", "once"};
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const Event& e : events) {
+        // Keys in the order people write them: the time first.
+        nlohmann::ordered_json j;
+        j["t"] = e.t;
+        switch (e.kind) {
+            case Kind::Button: j["button"] = e.name; j["action"] = kActions[int(e.action)]; break;
+            case Kind::Key: j["key"] = std::string(keyName(e.key)); j["action"] = kActions[int(e.action)]; break;
+            case Kind::Mouse: j["mouse"] = e.mouseButton; j["action"] = kActions[int(e.action)]; break;
+            case Kind::Axis: j["axis"] = e.name; j["value"] = double(e.value); break;
+            case Kind::Pointer: j["pointer"] = {double(e.pointer.x), double(e.pointer.y)}; break;
+            case Kind::ReleaseAll: j["releaseAll"] = true; break;
+            case Kind::Click: j["click"] = e.name; break;
+        }
+        out.push_back(std::move(j));
+    }
+    return out;
 }

@@ -10,7 +10,9 @@
 //       {"t": 3.0, "key": "Alpha1", "action": "press"},
 //       {"t": 4,   "mouse": 0, "action": "release"},
 //       {"t": 5,   "pointer": [320, 240]},
-//       {"t": 6,   "click": "Menu/MainButtons/StartGame"}
+//       {"t": 6,   "click": "Menu/MainButtons/StartGame"},
+//       {"t": 7,   "button": "Fire2", "action": "repeat"},
+//       {"t": 8,   "releaseAll": true}
 //     ]
 //   }
 //
@@ -20,7 +22,10 @@
 //   "F1"; case-sensitive), "mouse" (pointer button 0 left, 1 right, 2 middle, up to 4) — each with
 //   "action": "tap" (down for one frame), "press" (held from now) or "release" —, "axis" (name)
 //   with "value" (number; the axis keeps it until set again), "pointer": [x, y] in window pixels,
-//   or "click": the path of an interface element to click (a button), wherever the layout puts it.
+//   "click": the path of an interface element to click (a button), wherever the layout puts it,
+//   or "releaseAll": true (every button, key and axis let go, as when the window loses focus).
+//   A button also takes "action": "repeat" (from now on it reports went-down on every frame it is
+//   held) or "once" (back to the first frame only).
 // - A "comment" string is allowed on the root and on any event; any other field is an error, so
 //   that a misspelt field cannot silently do nothing.
 //
@@ -40,8 +45,8 @@
 class InputScript {
 public:
     struct Event {
-        enum class Kind : uint8_t { Button, Axis, Key, Mouse, Pointer, Click };
-        enum class Action : uint8_t { Tap, Press, Release };
+        enum class Kind : uint8_t { Button, Axis, Key, Mouse, Pointer, Click, ReleaseAll };
+        enum class Action : uint8_t { Tap, Press, Release, Repeat, Once };
 
         /// Seconds of unscaled time since the run started.
         double t = 0;
@@ -66,6 +71,8 @@ public:
     /// Checks an already parsed document; fileName is only used in error texts.
     static std::optional<InputScript> fromJson(const nlohmann::json& document, const std::string& fileName,
                                                std::string& error);
+    /// The events as the file's "events" array (what fromJson reads back to the same events).
+    static nlohmann::ordered_json toJson(const std::vector<Event>& events);
 
     /// Feeds input every event with t <= unscaledTime (seconds since the run started) not fed
     /// yet. Call once per frame, before input.beginFrame().

@@ -10,6 +10,7 @@
 #include "game/GameTypes.h"
 #include "game/bootstrap/HealthManager.h"
 #include "game/enemies/KillReward.h"
+#include "game/frontend/SceneChangerScript.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -101,6 +102,23 @@ TEST(Autopilot, ReloadsAnEmptyMagazineEvenWithAZombieInSight) {
     EXPECT_EQ(a.bot.reloads(), 1);
     EXPECT_EQ(glock.bulletsLeft, reserve - glock.bulletsPerMag);
     EXPECT_GT(a.bot.shots(), 0);
+}
+
+TEST(Autopilot, OutOfAmmunitionItRunsForTheOpenExitInsteadOfBackingAway) {
+    // A level without a shop: backing away from zombies it cannot shoot would lead them round the
+    // level for ever while more keep coming.
+    Arena a;
+    ASSERT_TRUE(a.player);
+    WeaponBase& glock = a.weapon("Glock");
+    glock.loadedBullets = 0;
+    glock.bulletsLeft = 0;
+    auto& exit = a.w.create("Exit");
+    exit.transform().setPosition({0, 0.5f, 12});
+    exit.add<SceneChangerScript>();
+    a.dummy({2, 1, 4}, 1e9f);  // close enough that an armed bot walks away
+    a.play(8);
+    Vec3 feet = a.player->transform().position();
+    EXPECT_LT(std::hypot(feet.x - 0, feet.z - 12), 1.0f);
 }
 
 TEST(Autopilot, PlaysDemogameKillingShoppingAndLeavingThroughTheOpenedExit) {

@@ -1,0 +1,191 @@
+// tools/soak/main.cpp — the soak run: the autopilot plays Demogame and CityScene in turn for two
+// simulated hours (the levels lead into each other), and every simulated minute the run's counts
+// are sampled: objects, routines, colliders, rigid bodies, navigation agents and resident memory.
+// Whatever is alive is what the level holds: after the first cycle, nothing may grow from the
+// first half of the run to the second (see the check at the end).
+//
+//   zsiege-soak [--seconds S] [--seed N] [--csv FILE] [--log FILE]   (the game's log: to FILE)
+//
+// Exit status 0 when flat, 1 when a count or memory grew (each growth is one "soak: ..." line).
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/Autopilot.h"
+#include "app/demo/DemoComponents.h"
+#include "game/GameTypes.h"
+#include "platform/app/Application.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/navigation/NavMesh.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/SceneManager.h"
+
+namespace {
+
+struct Sample {
+    double minute = 0;
+    std::string scene;
+    int visit = 0;  ///< how many times this scene had been loaded when the sample was taken
+    double counts[5] = {};
+    double residentMb = 0;
+};
+constexpr const char* kCountNames[5] = {"objects", "routines", "colliders", "bodies", "agents"};
+
+double residentMb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 7200;
+    std::uint64_t seed = 1;
+    std::string csv, logPath = "/dev/null";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--seed")) seed = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (!std::strcmp(argv[i], "--csv")) csv = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--log")) logPath = argv[i + 1];
+        else {
+            std::fprintf(stderr, "usage: zsiege-soak [--seconds S] [--seed N] [--csv FILE] [--log FILE]\n");
+            return 2;
+        }
+    }
+    if (!(seconds > 60)) {
+        std::fprintf(stderr, "zsiege-soak: --seconds: expected more than 60\n");
+        return 2;
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    RunOptions options;
+    options.headless = true;
+    options.autopilot = true;
+    options.scene = "Demogame";
+    options.seconds = seconds;
+    options.seed = seed;
+    Application app(options);
+    app.typeRegistrations.push_back(registerGameTypes);
+    app.typeRegistrations.push_back(registerDemoTypes);
+    Autopilot autopilot;
+    std::vector<Sample> samples;
+    std::map<std::string, int> visits;
+    int lastLoads = -1;
+    long long frame = 0;
+    const long long framesPerMinute = 3600;
+    app.beforeFrame = [&](World& w) {
+        auto& scenes = w.system<SceneManager>();
+        if (scenes.loadCount() != lastLoads) {
+            lastLoads = scenes.loadCount();
+            ++visits[scenes.activeName()];
+        }
+        if (frame++ % framesPerMinute == 0) {
+            Sample s;
+            s.minute = double(frame - 1) / double(framesPerMinute);
+            s.scene = scenes.activeName();
+            s.visit = visits[s.scene];
+            s.counts[0] = double(w.objectCount());
+            s.counts[1] = double(w.scheduler().count());
+            s.counts[2] = double(w.system<PhysicsWorld>().colliderCount());
+            s.counts[3] = double(w.system<PhysicsWorld>().bodyCount());
+            s.counts[4] = double(w.system<NavMesh>().agentCount());
+            s.residentMb = residentMb();
+            samples.push_back(s);
+        }
+        autopilot.beforeFrame(w);
+    };
+    // The game's log goes to its own file; stdout is the soak's report.
+    std::fflush(stdout);
+    const int savedStdout = ::dup(STDOUT_FILENO);
+    const int logFile = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (logFile >= 0) ::dup2(logFile, STDOUT_FILENO);
+    std::string error;
+    if (!app.setup(error)) {
+        std::fprintf(stderr, "error: %s\n", error.c_str());
+        return 1;
+    }
+    app.runHeadless();
+    std::fflush(stdout);
+    if (logFile >= 0) {
+        ::dup2(savedStdout, STDOUT_FILENO);
+        ::close(logFile);
+    }
+    ::close(savedStdout);
+
+    if (!csv.empty()) {
+        std::ofstream out(csv);
+        out << "minute,scene,visit";
+        for (const char* n : kCountNames) out << ',' << n;
+        out << ",resident_mb\n";
+        for (const Sample& s : samples) {
+            out << s.minute << ',' << s.scene << ',' << s.visit;
+            for (double c : s.counts) out << ',' << c;
+            out << ',' << fmt::format("{:.1f}", s.residentMb) << '\n';
+        }
+    }
+
+    // The first cycle (until the start level is loaded a second time) warms the caches and is
+    // left out. After it, the second half of the run must hold no more than the first half: per
+    // level, no count above a quarter (plus ten) over the first half's most, and resident memory
+    // no more than 5 % (plus 1 MB) over the first half's most. Halves rather than single visits,
+    // because a visit lasts two or three sampled minutes and its busiest moment (a shotgun's cases
+    // on the floor, a wave) comes back every few visits.
+    double cycleEnd = samples.empty() ? 0 : samples.back().minute;
+    for (const Sample& s : samples)
+        if (s.scene == options.scene && s.visit >= 2) {
+            cycleEnd = s.minute;
+            break;
+        }
+    const double half = (cycleEnd + (samples.empty() ? 0 : samples.back().minute)) / 2;
+    std::map<std::string, Sample> firstHalf;
+    double firstHalfMemory = 0, firstCycleMemory = 0;
+    for (const Sample& s : samples) {
+        if (s.minute < cycleEnd) firstCycleMemory = std::max(firstCycleMemory, s.residentMb);
+        if (s.minute < cycleEnd || s.minute >= half) continue;
+        Sample& m = firstHalf[s.scene];
+        for (int k = 0; k < 5; ++k) m.counts[k] = std::max(m.counts[k], s.counts[k]);
+        firstHalfMemory = std::max(firstHalfMemory, s.residentMb);
+    }
+    int growths = 0;
+    double secondHalfMemory = 0;
+    for (const Sample& s : samples) {
+        if (s.minute < half) continue;
+        secondHalfMemory = std::max(secondHalfMemory, s.residentMb);
+        auto it = firstHalf.find(s.scene);
+        if (it == firstHalf.end()) continue;
+        for (int k = 0; k < 5; ++k) {
+            const double allowed = it->second.counts[k] * 1.25 + 10;
+            if (s.counts[k] > allowed) {
+                std::printf("soak: minute %.0f in %s: %s %.0f, the first half at most %.0f\n", s.minute, s.scene.c_str(),
+                            kCountNames[k], s.counts[k], it->second.counts[k]);
+                ++growths;
+            }
+        }
+    }
+    if (secondHalfMemory > firstHalfMemory * 1.05 + 1) {
+        std::printf("soak: resident memory up to %.1f MB in the second half, the first half at most %.1f MB\n",
+                    secondHalfMemory, firstHalfMemory);
+        ++growths;
+    }
+    const Sample& last = samples.back();
+    std::printf("soak: %zu samples over %.0f minutes, first cycle %.0f minutes; last: %s objects=%.0f routines=%.0f "
+                "colliders=%.0f bodies=%.0f agents=%.0f resident=%.1f MB (first cycle at most %.1f, first half %.1f, second half "
+                "%.1f MB); %s\n",
+                samples.size(), last.minute, cycleEnd, last.scene.c_str(), last.counts[0], last.counts[1],
+                last.counts[2], last.counts[3], last.counts[4], last.residentMb, firstCycleMemory, firstHalfMemory,
+                secondHalfMemory, growths ? "GREW" : "flat");
+    std::printf("soak: %s\n", autopilot.summary().c_str());
+    return growths || Log::errorCount() ? 1 : 0;
+}
