@@ -174,6 +174,8 @@ Component* UiSystem::controlAt(Vec2 screenPos) const {
         Component* c = it->get();
         if (!c || !c->isActiveAndEnabled()) continue;
         if (auto* b = dynamic_cast<Button*>(c); b && !b->interactable) continue;
+        // Hidden since the list was made: the change counts from the moment it is made.
+        if (!m_touchControlsShown && (dynamic_cast<JoystickBase*>(c) || dynamic_cast<OnScreenButton*>(c))) continue;
         if (UiRect::layoutOf(c->object(), screen).contains(screenPos)) return c;
         if (auto* d = dynamic_cast<Dropdown*>(c); d && optionAt(*d, screenPos) >= 0) return c;
     }
