@@ -222,6 +222,7 @@ void PlayerOptions::setBinding(int action, InputBinding b) {
     if (action < 0 || action >= int(m_bindings.size())) return;
     m_bindings[std::size_t(action)] = b;
     m_capture.reset();
+    Log::debug(fmt::format("options: {} bound to {}", kActions[std::size_t(action)].id, b.name()));
     changed();
 }
 
