@@ -10,6 +10,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiRect.h"
@@ -193,6 +194,8 @@ void OptionsPanel::showPage(const std::string& name) {
 }
 
 void OptionsPanel::update() {
+    // A panel on a hidden canvas (the pause menu in play) has nothing to show.
+    if (const Canvas* c = object().getComponentInParent<Canvas>(); c && !c->visible()) return;
     const PlayerOptions& o = world().system<PlayerOptions>();
     for (const Row& row : m_rows) {
         TextLabel* label = row.label.get();
