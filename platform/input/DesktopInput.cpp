@@ -192,7 +192,8 @@ struct DesktopInput::Impl {
 
 DesktopInput::DesktopInput() : m_impl(std::make_unique<Impl>()) {}
 DesktopInput::~DesktopInput() {
-    if (m_impl->pad) SDL_GameControllerClose(m_impl->pad);
+    // After SDL_Quit (the host closes first) SDL has freed its controllers itself.
+    if (m_impl->pad && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_GameControllerClose(m_impl->pad);
 }
 
 int DesktopInput::activePad() const { return m_impl->padId; }

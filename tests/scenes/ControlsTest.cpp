@@ -269,3 +269,33 @@ TEST_F(Controls, TheFieldOfViewReachesTheMainCamera) {
     frame();
     EXPECT_FLOAT_EQ(Camera::main(world())->fieldOfView, 100);
 }
+
+TEST_F(Controls, TheOnScreenButtonsPressAsTouches) {
+    frames(600);  // past the round's countdown
+    auto at = [&](const char* path) {
+        const Rect r = UiRect::layoutOf(*world().findPath(path), world().system<UiSystem>().screenSize());
+        const Vec2 screen = world().system<UiSystem>().screenSize();
+        return std::pair{r.center().x / screen.x, 1 - r.center().y / screen.y};
+    };
+    WeaponBase* weapon = world().findWithTag("Player")->getComponentInChildren<WeaponBase>();
+    ASSERT_NE(weapon, nullptr);
+    const int full = weapon->loadedBullets;
+    auto [fx, fy] = at("UI/InGameUI/TouchButtons/Fire");
+    auto [jx, jy] = at("UI/InGameUI/TouchButtons/Jump");
+    const float y0 = player().position().y;
+    float top = y0;
+    // Fire and jump with two fingers in the same frame.
+    frame({finger(SDL_FINGERDOWN, 21, fx, fy), finger(SDL_FINGERDOWN, 22, jx, jy)});
+    for (int i = 0; i < 20; ++i) {
+        frame();
+        top = std::max(top, player().position().y);
+    }
+    frame({finger(SDL_FINGERUP, 21, fx, fy), finger(SDL_FINGERUP, 22, jx, jy)});
+    EXPECT_EQ(weapon->loadedBullets, full - 1);
+    EXPECT_GT(top - y0, 0.3f);
+    // The pause button pauses.
+    auto [px, py] = at("UI/InGameUI/TouchButtons/Pause");
+    frame({finger(SDL_FINGERDOWN, 23, px, py)});
+    frame({finger(SDL_FINGERUP, 23, px, py)});
+    EXPECT_EQ(world().clock().timeScale(), 0);
+}
