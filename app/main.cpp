@@ -19,6 +19,7 @@
 #include "platform/core/LoadContext.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
+#include "platform/ui/UiSystem.h"
 
 namespace {
 
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
     cli.add_option("--data", options.dataDir, "data folder")->check(CLI::ExistingDirectory);
     cli.add_flag("--dump", options.dump, "print the scene's object tree at the end of a headless run");
     std::string screenshot;
+    bool touch = false;  // a desktop hides the on-screen touch controls until a finger touches the screen
+    cli.add_flag("--touch", touch, "show the on-screen touch controls in the window");
     auto* shotOpt = cli.add_option("--screenshot", screenshot, "render the frames offscreen and write the last as PNG");
     shotOpt->excludes(cli.get_option("--headless"));
     std::string size = "1280x720";
@@ -153,6 +156,7 @@ int main(int argc, char** argv) {
         // A screenshot is of a chosen moment: frames of a fixed length reach it however slowly
         // the frames draw.
         if (!screenshot.empty()) window.fixedFrameSeconds = app.world().frameTime;
+        app.world().system<UiSystem>().setTouchControlsShown(touch);
         WindowHost host(app, window);
         if (!host.open(error)) {
             std::fprintf(stderr, "error: %s\n", error.c_str());

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/app/Application.h"
+#include "platform/app/WindowDisplay.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -20,6 +21,7 @@ struct WindowHost::Seams {
     Renderer renderer;
     UiDrawer ui;
     DesktopInput input;
+    WindowDisplay display;  ///< the player's display options (full screen, vsync)
     bool uiReady = false;
     bool rendererReady = false;
     bool inputOverlays = false;  ///< the desktop input's F3 state last passed on
@@ -188,6 +190,7 @@ bool WindowHost::frame(float realSeconds) {
     if (m_options.measure) m_seams->renderer.finish();
     m_times.interface = millisecondsSince(t2);
     m_seams->input.applyCursor(m_window, w);
+    m_seams->display.apply(m_window, w, m_options.vsync && m_options.screenshotFile.empty() && !m_options.measure);
 
     if (m_seams->renderer.contextLost(m_error)) return false;
     return !w.quitRequested();

@@ -1,6 +1,10 @@
 // platform/input/DesktopInput.h — the desktop's devices onto the game's virtual input: SDL keyboard
 // and mouse events through the key map, pointers routed to the interface's on-screen controls and
-// buttons, and the cursor lock and visibility the game asks for.
+// buttons, the cursor lock and visibility the game asks for, the first game controller (SDL's game
+// controller API, hot-plugged) and touch fingers (the on-screen controls, and the right half of the
+// screen as the look pad). The key map is the options' (PlayerOptions: the bindings the player set,
+// the default table otherwise); sensitivity, aiming sensitivity and invert are applied here to
+// every look source alike.
 //
 // Events arrive as opaque pointers (const SDL_Event*) so that only this folder's sources include
 // SDL's input headers.
@@ -17,36 +21,24 @@
 
 class World;
 
-/// One line of the desktop key map: a key or pointer button and what it feeds while held.
-struct DesktopBinding {
-    enum class Source : unsigned char { Key, MouseButton };
-    enum class Command : unsigned char { None, ToggleDebugOverlays };
-
-    Source source = Source::Key;
-    /// An SDL_Scancode (keys: the key's place, not its letter, so WASD stays put on any layout) or
-    /// an SDL_BUTTON_* number (pointer buttons).
-    int code = 0;
-    /// The virtual button held while this is down ("" for none).
-    std::string_view button{};
-    /// The axis this adds `axisValue` to while down ("" for none); the sum is cut to −1..1.
-    std::string_view axis{};
-    float axisValue = 0;
-    /// The virtual button reports went-down on every frame it is held (aiming).
-    bool repeatWhileHeld = false;
-    /// Fed only while the cursor is locked (in play): a click that frees or takes the cursor in a
-    /// menu must not fire the weapon.
-    bool lockedOnly = false;
-    /// A window-side action on each press.
-    Command command = Command::None;
-};
-
 class DesktopInput {
 public:
     DesktopInput();
     ~DesktopInput();
 
-    /// The key map: the one place the desktop's controls are decided.
-    static std::span<const DesktopBinding> bindings();
+    /// Gamepad: a stick's travel (0..1) below which it reads as centred, and the exponent of the
+    /// response curve applied to the travel beyond it (fine aim near the centre, full speed at the
+    /// rim).
+    static constexpr float kStickDeadZone = 0.15f;
+    static constexpr float kLookCurve = 2.0f;
+    /// Look-axis units per second of the right stick held fully over, at pad look speed 1: a
+    /// quarter turn per second with the game's 200 degrees of yaw per unit.
+    static constexpr float kPadLookUnitsPerSecond = 0.45f;
+    /// A trigger pulled past this (0..1) is down; it is up again once back below kTriggerUp.
+    static constexpr float kTriggerDown = 0.5f;
+    static constexpr float kTriggerUp = 0.3f;
+    /// The stick's value after the dead zone and, for looking, the curve (length 0..1).
+    static Vec2 shapeStick(Vec2 raw, float curve);
 
     /// Pixels of mouse travel (in relative mode) per unit of the look axes "mouseX" and "mouseY":
     /// the game's look sensitivities are degrees per unit of a drag across its 1280 × 720 touch
@@ -63,6 +55,9 @@ public:
     /// One SDL event of the frame (sdlEvent is a const SDL_Event*); the window host handles quitting
     /// and resizing itself.
     void handleEvent(const void* sdlEvent, World& world);
+    /// The SDL joystick instance id of the game controller in use; -1 when none.
+    int activePad() const;
+
     /// After the frame was stepped: applies the cursor lock and visibility the game set
     /// (sdlWindow is an SDL_Window*): relative mouse mode while locked.
     void applyCursor(void* sdlWindow, World& world);

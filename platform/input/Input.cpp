@@ -14,6 +14,7 @@ constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
     "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
     "Escape", "Return", "Space", "LeftShift", "Tab", "Backspace", "Up", "Down", "Left", "Right",
+    "LeftControl", "LeftAlt", "RightShift", "RightControl",
 };
 
 }  // namespace

@@ -24,9 +24,11 @@ enum class Key : uint8_t {
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Escape, Return, Space, LeftShift, Tab, Backspace, Up, Down, Left, Right,
+    // Later additions go at the end: recorded input scripts name keys, and nothing stores numbers.
+    LeftControl, LeftAlt, RightShift, RightControl,
 };
 /// Number of Key values.
-inline constexpr int kKeyCount = static_cast<int>(Key::Right) + 1;
+inline constexpr int kKeyCount = static_cast<int>(Key::RightControl) + 1;
 
 /// The key's name as written in input scripts: the enumerator's name ("Alpha1", "Space", "F12").
 std::string_view keyName(Key key);

@@ -30,8 +30,10 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Sprite.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 
 namespace {
@@ -410,6 +412,13 @@ void UiDrawer::draw(World& world, int width, int height) {
         const float sx = float(width) / float(ui->screenWidth());
         const float sy = float(height) / float(ui->screenHeight());
         s.drawItems(dl, *ui, sx, sy, float(height));
+        // The button a gamepad would press: a bright frame around it.
+        if (const Button* focused = ui->focusedButton()) {
+            const Rect r = UiRect::layoutOf(focused->object(), ui->screenSize());
+            const ImVec2 p0(r.x * sx - 3, float(height) - (r.y + r.height) * sy - 3);
+            const ImVec2 p1((r.x + r.width) * sx + 3, float(height) - r.y * sy + 3);
+            dl.AddRect(p0, p1, IM_COL32(255, 214, 74, 255), 4, 0, 3 * std::min(sx, sy));
+        }
         s.drawGui(dl, ui->gui(), sx, sy);
     }
     ImGui::Render();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -58,6 +59,7 @@ void UiSystem::buildDrawList() {
         std::vector<DrawItem> openLists;
         std::function<void(const SceneObject&)> walk = [&](const SceneObject& o) {
             if (!o.activeInHierarchy()) return;
+            if (!m_touchControlsShown && (o.getComponent<JoystickBase>() || o.getComponent<OnScreenButton>())) return;
             Rect rect = UiRect::layoutOf(o, screen);
             for (auto& comp : o.components()) {
                 Component* c = comp.get();
@@ -172,6 +174,8 @@ Component* UiSystem::controlAt(Vec2 screenPos) const {
         Component* c = it->get();
         if (!c || !c->isActiveAndEnabled()) continue;
         if (auto* b = dynamic_cast<Button*>(c); b && !b->interactable) continue;
+        // Hidden since the list was made: the change counts from the moment it is made.
+        if (!m_touchControlsShown && (dynamic_cast<JoystickBase*>(c) || dynamic_cast<OnScreenButton*>(c))) continue;
         if (UiRect::layoutOf(c->object(), screen).contains(screenPos)) return c;
         if (auto* d = dynamic_cast<Dropdown*>(c); d && optionAt(*d, screenPos) >= 0) return c;
     }
@@ -215,4 +219,54 @@ void UiSystem::pointerUp(int pointerId, Vec2 screenPos) {
         else if (UiRect::layoutOf(d->object(), screenSize()).contains(screenPos))
             d->expanded() ? d->hide() : d->show();
     }
+}
+
+Button* UiSystem::focusedButton() const {
+    auto* b = dynamic_cast<Button*>(m_focus.get());
+    if (!b || !b->interactable || !b->isActiveAndEnabled()) return nullptr;
+    for (const Ref<Component>& c : m_controls)
+        if (c.get() == b) return b;
+    return nullptr;  // not on a visible canvas any more
+}
+
+void UiSystem::setFocus(Button* button) { m_focus = Ref<Component>(button); }
+
+void UiSystem::moveFocus(Vec2 direction) {
+    const Vec2 screen = screenSize();
+    std::vector<std::pair<Button*, Vec2>> buttons;
+    for (const Ref<Component>& c : m_controls)
+        if (auto* b = dynamic_cast<Button*>(c.get()); b && b->interactable && b->isActiveAndEnabled())
+            buttons.emplace_back(b, UiRect::layoutOf(b->object(), screen).center());
+    if (buttons.empty()) return;
+    Button* current = focusedButton();
+    if (!current) {
+        // The top-left one: the first a reader's eye lands on.
+        auto best = std::min_element(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) {
+            return std::tie(b.second.y, a.second.x) < std::tie(a.second.y, b.second.x);
+        });
+        m_focus = Ref<Component>(best->first);
+        return;
+    }
+    const Vec2 from = UiRect::layoutOf(current->object(), screen).center();
+    Button* best = nullptr;
+    float bestScore = 0;
+    for (const auto& [b, at] : buttons) {
+        if (b == current) continue;
+        const Vec2 d = at - from;
+        const float along = d.x * direction.x + d.y * direction.y;
+        if (along <= 1) continue;  // not in that direction
+        const float across = std::abs(d.x * direction.y - d.y * direction.x);
+        // Straight ahead beats a nearer button off to the side.
+        const float score = along + 2 * across;
+        if (!best || score < bestScore) {
+            best = b;
+            bestScore = score;
+        }
+    }
+    if (best) m_focus = Ref<Component>(best);
+}
+
+bool UiSystem::pressFocused() {
+    Button* b = focusedButton();
+    return b && b->click();
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/Rect.h"
 #include "platform/ui/TextAlignment.h"
 
+class Button;
 class Component;
 class Dropdown;
 class Sprite;
@@ -84,6 +85,24 @@ public:
     /// pointer is still over it; a dropdown opens or closes, or picks the option under it.
     void pointerUp(int pointerId, Vec2 screenPos);
 
+    // ---- on-screen touch controls ----
+    /// Whether the on-screen controls (joysticks and on-screen buttons, with everything below
+    /// them) are shown and take pointers. Shown by default; the desktop window hides them unless
+    /// asked (--touch) and shows them on the first touch. A hidden joystick still follows the
+    /// movement axes.
+    bool touchControlsShown() const { return m_touchControlsShown; }
+    void setTouchControlsShown(bool shown) { m_touchControlsShown = shown; }
+
+    // ---- focus (menus driven by a gamepad) ----
+    /// The focused button, when it is still listed (active, interactable, on a visible canvas).
+    Button* focusedButton() const;
+    /// Moves the focus to the nearest listed button in `direction` (screen axes, y up) from the
+    /// focused one; with nothing focused, focuses the top-left button.
+    void moveFocus(Vec2 direction);
+    void setFocus(Button* button);
+    /// Clicks the focused button; false when there is none.
+    bool pressFocused();
+
     void render() override;
 
 private:
@@ -101,4 +120,6 @@ private:
     std::vector<DrawItem> m_drawList;
     std::vector<Ref<Component>> m_controls;  ///< on-screen controls in drawing order
     std::map<int, Ref<Component>> m_captured;  ///< by pointer id
+    bool m_touchControlsShown = true;
+    Ref<Component> m_focus;
 };

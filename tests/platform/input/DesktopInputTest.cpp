@@ -5,12 +5,16 @@
 
 #include <SDL.h>
 
+#include "platform/app/AppServices.h"
+#include "platform/app/PlayerOptions.h"
+#include "platform/app/StoredSettings.h"
 #include "platform/core/Log.h"
 #include "platform/input/DesktopInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/JoystickBase.h"
 #include "tests/platform/ui/OffscreenGl.h"
 #include "tests/platform/ui/UiTestSupport.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -277,4 +281,162 @@ TEST(DesktopInput, AppliesTheCursorStateTheGameSet) {
     w.input().setCursorLockState(CursorLockMode::Locked);
     desk.applyCursor(gl.window, w);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+}
+
+// ---- gamepad, touch and rebinding ----
+
+namespace {
+
+constexpr SDL_JoystickID kPad = 3;
+
+SDL_Event padButton(SDL_GameControllerButton b, bool down, SDL_JoystickID which = kPad) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    ev.cbutton.which = which;
+    ev.cbutton.button = Uint8(b);
+    ev.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    return ev;
+}
+
+SDL_Event fingerEvent(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.tfinger.touchId = 1;
+    ev.tfinger.fingerId = id;
+    ev.tfinger.x = x;
+    ev.tfinger.y = y;
+    return ev;
+}
+
+/// A world whose options are kept in a folder of the test's own.
+struct OptionsWorld : UiWorld {
+    TempDir dir;
+    OptionsWorld() { system<AppServices>().setStoredSettings(std::make_shared<StoredSettings>(dir.path() / "s.json")); }
+};
+
+// Two menu buttons one above the other, and an on-screen "Jump" button in the bottom-right corner.
+const char* kPadMenu = R"({"name": "Menu", "objects": [
+  {"name": "Receiver", "components": [{"type": "MenuProbe"}]},
+  {"name": "UI", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Continue", "components": [
+      {"type": "UiRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "position": [0, 60], "size": [200, 60]},
+      {"type": "Button", "target": {"path": "Receiver", "type": "MenuProbe"}, "operation": "Continue"}]},
+    {"name": "Quality", "components": [
+      {"type": "UiRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "position": [0, -60], "size": [200, 60]},
+      {"type": "Button", "inputButton": "Reload"}]},
+    {"name": "JumpPad", "components": [
+      {"type": "UiRect", "anchorMin": [1, 0], "anchorMax": [1, 0], "position": [-100, 100], "size": [120, 120]},
+      {"type": "OnScreenButton", "buttonName": "Jump"}, {"type": "Image"}]}]}]})";
+
+}  // namespace
+
+TEST(DesktopInput, ThePadMovesTheMenuFocusAndAPressesTheFocusedButton) {
+    OptionsWorld w;
+    std::string error;
+    ASSERT_TRUE(w.load(kPadMenu, error)) << error;
+    std::vector<std::string> journal;
+    w.find("Receiver")->getComponent<MenuProbe>()->journal = &journal;
+    DesktopInput desk;
+    UiSystem& ui = w.system<UiSystem>();
+    frame(desk, w, {});
+    // Without a focus, A is the jump button.
+    frame(desk, w, {padButton(SDL_CONTROLLER_BUTTON_A, true)});
+    EXPECT_TRUE(w.input().getButtonDown("Jump"));
+    frame(desk, w, {padButton(SDL_CONTROLLER_BUTTON_A, false)});
+    // The first d-pad press focuses the top button, the next moves down.
+    frame(desk, w, {padButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true), padButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false)});
+    ASSERT_NE(ui.focusedButton(), nullptr);
+    EXPECT_EQ(ui.focusedButton()->object().name, "Continue");
+    frame(desk, w, {padButton(SDL_CONTROLLER_BUTTON_A, true)});
+    EXPECT_TRUE(journal.empty());  // the release clicks, as a pointer's does
+    EXPECT_FALSE(w.input().getButtonDown("Jump"));
+    frame(desk, w, {padButton(SDL_CONTROLLER_BUTTON_A, false)});
+    EXPECT_EQ(journal, (std::vector<std::string>{"Continue"}));
+    frame(desk, w, {padButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true)});
+    EXPECT_EQ(ui.focusedButton()->object().name, "Quality");
+    frame(desk, w, {padButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true)});  // nothing further down
+    EXPECT_EQ(ui.focusedButton()->object().name, "Quality");
+    // A focused button that goes away takes the focus with it: A jumps again.
+    w.find("UI/Quality")->setActive(false);
+    frame(desk, w, {});
+    EXPECT_EQ(ui.focusedButton(), nullptr);
+    frame(desk, w, {padButton(SDL_CONTROLLER_BUTTON_A, true)});
+    EXPECT_TRUE(w.input().getButtonDown("Jump"));
+}
+
+TEST(DesktopInput, AnUnpluggedPadLetsGoOfEverythingItHeld) {
+    OptionsWorld w;
+    DesktopInput desk;
+    Input& in = w.input();
+    frame(desk, w, {padButton(SDL_CONTROLLER_BUTTON_X, true), padButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true)});
+    EXPECT_TRUE(in.getButtonDown("Reload"));
+    EXPECT_TRUE(in.getKeyDown(Key::Alpha1));  // the first weapon slot
+    // A key held at the same time keeps its button when the pad goes.
+    frame(desk, w, {keyEvent(SDL_SCANCODE_R, true)});
+    SDL_Event removed{};
+    removed.type = SDL_CONTROLLERDEVICEREMOVED;
+    removed.cdevice.which = kPad;
+    frame(desk, w, {removed});
+    EXPECT_TRUE(in.getButton("Reload"));
+    EXPECT_TRUE(in.getKeyUp(Key::Alpha1));
+    frame(desk, w, {keyEvent(SDL_SCANCODE_R, false)});
+    EXPECT_TRUE(in.getButtonUp("Reload"));
+    // Another pad is taken on once the first is gone.
+    frame(desk, w, {padButton(SDL_CONTROLLER_BUTTON_Y, true, kPad + 1)});
+    EXPECT_TRUE(in.getButtonDown("Ammo"));
+    EXPECT_EQ(desk.activePad(), kPad + 1);
+}
+
+TEST(DesktopInput, FingersPressOnScreenButtonsAndHiddenControlsTakeNoPointer) {
+    OptionsWorld w;
+    std::string error;
+    ASSERT_TRUE(w.load(kPadMenu, error)) << error;
+    DesktopInput desk;
+    UiSystem& ui = w.system<UiSystem>();
+    frame(desk, w, {});
+    // The on-screen button's centre: (1180, 100) of 1280 × 720, bottom-left origin.
+    const float x = 1180.0f / 1280.0f, y = 1 - 100.0f / 720.0f;
+    frame(desk, w, {fingerEvent(SDL_FINGERDOWN, 7, x, y)});
+    EXPECT_TRUE(w.input().getButtonDown("Jump"));
+    EXPECT_FLOAT_EQ(w.input().getAxis("mouseX"), 0);  // a finger on a control does not look
+    frame(desk, w, {fingerEvent(SDL_FINGERUP, 7, x, y)});
+    EXPECT_TRUE(w.input().getButtonUp("Jump"));
+
+    // Hidden (a desktop without --touch): neither drawn nor pressed by the mouse.
+    ui.setTouchControlsShown(false);
+    frame(desk, w, {mouseButtonEvent(SDL_BUTTON_LEFT, true, 1180, 620)});
+    EXPECT_FALSE(w.input().getButton("Jump"));
+    frame(desk, w, {mouseButtonEvent(SDL_BUTTON_LEFT, false, 1180, 620)});
+    for (const UiSystem::DrawItem& item : ui.drawList()) EXPECT_NE(item.source->object().name, "JumpPad");
+    // The first touch shows them again.
+    frame(desk, w, {fingerEvent(SDL_FINGERDOWN, 8, 0.1f, 0.1f), fingerEvent(SDL_FINGERUP, 8, 0.1f, 0.1f)});
+    EXPECT_TRUE(ui.touchControlsShown());
+}
+
+TEST(DesktopInput, PressToBindTakesTheNextKeyOrPointerButtonAndEscapeGivesUp) {
+    OptionsWorld w;
+    DesktopInput desk;
+    PlayerOptions& o = w.system<PlayerOptions>();
+    const int reload = *PlayerOptions::actionIndex("Reload");
+    o.beginCapture(reload);
+    frame(desk, w, {keyEvent(SDL_SCANCODE_T, true)});
+    EXPECT_EQ(o.binding(reload), InputBinding::key(Key::T));
+    EXPECT_FALSE(w.input().getKeyDown(Key::T));  // the captured key is the binding's, not the game's
+    frame(desk, w, {keyEvent(SDL_SCANCODE_T, false)});
+    frame(desk, w, {keyEvent(SDL_SCANCODE_T, true)});
+    EXPECT_TRUE(w.input().getButtonDown("Reload"));
+    frame(desk, w, {keyEvent(SDL_SCANCODE_T, false)});
+    // The middle pointer button, fed only in play.
+    o.beginCapture(reload);
+    frame(desk, w, {mouseButtonEvent(SDL_BUTTON_MIDDLE, true, 10, 10), mouseButtonEvent(SDL_BUTTON_MIDDLE, false, 10, 10)});
+    EXPECT_EQ(o.binding(reload), InputBinding::mouse(2));
+    w.input().setCursorLockState(CursorLockMode::Locked);
+    frame(desk, w, {mouseButtonEvent(SDL_BUTTON_MIDDLE, true, 10, 10)});
+    EXPECT_TRUE(w.input().getButtonDown("Reload"));
+    // Escape gives up and is not fed as "Cancel" (the pause menu would open).
+    o.beginCapture(reload);
+    frame(desk, w, {keyEvent(SDL_SCANCODE_ESCAPE, true)});
+    EXPECT_FALSE(o.capturing());
+    EXPECT_FALSE(w.input().getButtonDown("Cancel"));
+    EXPECT_EQ(o.binding(reload), InputBinding::mouse(2));
 }

@@ -1,0 +1,29 @@
+// platform/app/WindowDisplay.cpp
+#include "platform/app/WindowDisplay.h"
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include "platform/app/PlayerOptions.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+void WindowDisplay::apply(void* sdlWindow, World& world, bool vsyncAllowed) {
+    const PlayerOptions& o = world.system<PlayerOptions>();
+    if (!sdlWindow || o.revision() == m_applied) return;
+    m_applied = o.revision();
+    auto* window = static_cast<SDL_Window*>(sdlWindow);
+    // Borderless full screen takes the desktop's own mode: no mode switch, no lost context.
+    const int fullscreen = o.displayMode() == DisplayMode::Borderless ? 1 : 0;
+    if (fullscreen != m_fullscreen) {
+        m_fullscreen = fullscreen;
+        if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            Log::warning(fmt::format("display: full screen refused: {}", SDL_GetError()));
+    }
+    const int swap = o.vsync() && vsyncAllowed ? 1 : 0;
+    if (swap != m_swap) {
+        m_swap = swap;
+        if (SDL_GL_SetSwapInterval(swap) != 0 && swap)
+            Log::warning(fmt::format("display: vsync refused: {}", SDL_GetError()));
+    }
+}

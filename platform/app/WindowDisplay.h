@@ -1,0 +1,19 @@
+// platform/app/WindowDisplay.h — the player's display options (window or borderless full screen,
+// vsync) put on the SDL window whenever they change.
+#pragma once
+#include <cstdint>
+#include <limits>
+
+class World;
+
+class WindowDisplay {
+public:
+    /// Call once a frame. sdlWindow is an SDL_Window* with its GL context current; `vsyncAllowed`
+    /// is false for runs that must not wait for the display (screenshots, measured frames).
+    void apply(void* sdlWindow, World& world, bool vsyncAllowed);
+
+private:
+    std::uint64_t m_applied = std::numeric_limits<std::uint64_t>::max();
+    int m_fullscreen = -1;
+    int m_swap = -1;
+};
