@@ -75,9 +75,9 @@ bool WindowHost::open(std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
 
+    // No high-DPI drawable: the interface, the pointer and the renderer all count the same pixels.
     SDL_Window* window = SDL_CreateWindow("Zombie Siege", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          m_options.width, m_options.height,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                          m_options.width, m_options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!window) {
         error = fmt::format("the window cannot open: {}", SDL_GetError());
         return false;

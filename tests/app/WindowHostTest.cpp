@@ -2,6 +2,7 @@
 // limit), the screenshot of the last frame, and the interface told the window's size.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <stb/stb_image.h>
 
 #include <filesystem>
@@ -95,4 +96,21 @@ TEST(WindowHost, AScreenshotThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(host.run(), 1);
     EXPECT_EQ(log.count(LogLevel::Error, "cannot be written"), 1);
     EXPECT_FALSE(std::filesystem::exists(w.screenshotFile));
+}
+
+TEST(WindowHost, AResizedWindowIsDrawnAndLaidOutAtItsNewSize) {
+    Application app(demogame());
+    app.typeRegistrations.push_back(registerGameTypes);
+    WindowHost host(app, offscreen(320, 180));
+    std::string error;
+    ASSERT_TRUE(app.setup(error) && host.open(error)) << error;
+    host.frame();
+    // What a window manager does when the player drags the window's corner.
+    SDL_SetWindowSize(static_cast<SDL_Window*>(host.sdlWindow()), 480, 300);
+    host.frame();
+    EXPECT_EQ(host.width(), 480);
+    EXPECT_EQ(host.height(), 300);
+    EXPECT_EQ(app.world().system<UiSystem>().screenWidth(), 480);
+    EXPECT_EQ(app.world().system<UiSystem>().screenHeight(), 300);
+    EXPECT_EQ(host.capture().size(), std::size_t(480 * 300 * 4));
 }
