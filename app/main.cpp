@@ -85,12 +85,13 @@ int main(int argc, char** argv) {
     std::string secondsText, framesText, seedText;
     cli.add_flag("--headless", options.headless, "run without a window; the log goes to standard output");
     auto* sceneOpt = cli.add_option("--scene", options.scene, "scene to start with, by name or build index");
-    auto* secondsOpt = cli.add_option("--seconds", secondsText, "simulated seconds to run (more than 0)");
-    auto* framesOpt = cli.add_option("--frames", framesText, "frames to run (1 or more)");
+    auto* secondsOpt = cli.add_option("--seconds", secondsText, "simulated seconds to run (more than 0)")->type_name("S");
+    auto* framesOpt = cli.add_option("--frames", framesText, "frames to run (1 or more)")->type_name("N");
     secondsOpt->excludes(framesOpt);
-    cli.add_option("--seed", seedText, "seed of the world's random numbers (0 to 2^64-1)");
+    cli.add_option("--seed", seedText, "seed of the world's random numbers (0 to 2^64-1)")->type_name("N");
     cli.add_option("--input", options.inputFile, "input script to replay")->check(CLI::ExistingFile);
-    cli.add_option("--record", options.recordFile, "write the input this run receives to FILE, to replay with --input");
+    cli.add_option("--record", options.recordFile, "write the input this run receives to FILE, to replay with --input")
+        ->type_name("FILE");
     cli.add_flag("--autopilot", options.autopilot, "let the bot play");
     cli.add_option("--data", options.dataDir, "data folder")->check(CLI::ExistingDirectory);
     cli.add_flag("--dump", options.dump, "print the scene's object tree at the end of a headless run");
