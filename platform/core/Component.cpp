@@ -25,7 +25,6 @@ std::uint32_t component_class::idOf(const std::type_info& type) {
 Component::Component() = default;
 Component::~Component() = default;
 
-Transform& Component::transform() const { return m_object->transform(); }
 World& Component::world() const { return m_object->world(); }
 
 bool Component::isActiveAndEnabled() const { return m_live && !m_destroyPending; }

@@ -51,7 +51,8 @@ public:
     SceneObject& object() const { return *m_object; }
     /// False only while a component is being built, before it is attached to an object.
     bool hasObject() const { return m_object != nullptr; }
-    Transform& transform() const;
+    /// The object's transform (kept here: a hot look-up that then needs no visit to the object).
+    Transform& transform() const { return *m_transform; }
     World& world() const;
     /// Enabled, on an object active in the hierarchy, and not being destroyed.
     bool isActiveAndEnabled() const;
@@ -119,6 +120,7 @@ private:
     const std::string& demangledName() const;
 
     SceneObject* m_object = nullptr;
+    Transform* m_transform = nullptr;  ///< the object's, set with m_object
     const TypeInfo* m_type = nullptr;
     std::uint32_t m_classId = 0;
     mutable std::string m_demangled;

@@ -14,6 +14,7 @@ SceneObject::SceneObject(World& world, std::string n) : name(std::move(n)), m_wo
     auto t = std::make_unique<Transform>();
     m_transform = t.get();
     t->m_object = this;
+    t->m_transform = t.get();
     t->m_classId = component_class::idOf(typeid(Transform));
     m_components.push_back(std::move(t));
 }
@@ -123,6 +124,7 @@ void SceneObject::setSiblingIndex(std::size_t index) {
 void SceneObject::attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.m_object = this;
+    c.m_transform = m_transform;
     c.m_classId = component_class::idOf(typeid(c));
     m_components.push_back(std::move(component));
     m_world->attachComponent(*this, c);
