@@ -12,4 +12,4 @@ ZS_COMPONENT(GenerateBox);
 
 void GenerateBox::start() { startRoutine(BoxDrop(), "BoxDrop"); }
 
-Routine GenerateBox::BoxDrop() { return runDrops(*this, theBox, xPos, zPos, boxCount, kPlan); }
+Routine GenerateBox::BoxDrop() { return drops(theBox, boxCount, kPlan); }

@@ -6,17 +6,12 @@
 #include <cstdint>
 
 #include "game/enemies/TimedDrop.h"
-#include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
-#include "platform/scene/Template.h"
 
-class GenerateBox : public Component {
+class GenerateBox : public TimedDropSpawner {
 public:
     static constexpr DropPlan kPlan{3, 500.1f, 49, -130, -194, 249};
 
     TemplateRef theBox;  ///< what is copied; empty: nothing is dropped
-    std::int32_t xPos = 0;  ///< x of the last drop
-    std::int32_t zPos = 0;  ///< z of the last drop
     std::int32_t boxCount = 0;  ///< completed drop intervals
 
     static void describe(TypeBuilder<GenerateBox>& t);

@@ -3,27 +3,10 @@
 // in the frame of the level it was made for), and stops after 200 copies. The copies are not
 // configured: a zombie template here must act on its own.
 #pragma once
-#include <cstdint>
-
 #include "game/enemies/TimedDrop.h"
-#include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
-#include "platform/scene/Template.h"
 
-class GenerateZombies : public Component {
+class GenerateZombies : public EnemyDropSpawner<GenerateZombies> {
 public:
     static constexpr DropPlan kPlan{200, 55.1f, 115, 125, -20, -30};
-
-    TemplateRef theEnemy;  ///< what is copied; empty: nothing is dropped
-    std::int32_t xPos = 0;  ///< x of the last drop
-    std::int32_t zPos = 0;  ///< z of the last drop
-    std::int32_t enemyCount = 0;  ///< completed drop intervals
-
     static void describe(TypeBuilder<GenerateZombies>& t);
-
-    /// The drop loop, as a routine (not started).
-    Routine EnemyDrop();
-
-protected:
-    void start() override;
 };
