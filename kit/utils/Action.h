@@ -35,7 +35,7 @@ public:
     template <class F>
         requires(std::is_invocable_v<F&> && !std::is_same_v<std::decay_t<F>, Action> &&
                  !std::is_same_v<std::decay_t<F>, std::nullptr_t>)
-    Action(F f) : m_key("u" + std::to_string(++s_counter)) {
+    Action(F f) : m_key(key('u', std::to_string(++s_counter))) {
         if (isEmptyCallable(f)) return;
         m_fn = std::move(f);
     }
@@ -50,11 +50,11 @@ public:
             a.m_fn = [ref, fn] {
                 if (T* t = ref.get()) (t->*fn)();
             };
-            a.m_key = "b" + bytes(ref.handle());
+            a.m_key = key('b', bytes(ref.handle()));
         } else {
             T* p = &target;
             a.m_fn = [p, fn] { (p->*fn)(); };
-            a.m_key = "p" + bytes(p);
+            a.m_key = key('p', bytes(p));
         }
         a.m_key += bytes(fn);
         return a;
@@ -64,7 +64,7 @@ public:
         Action a;
         if (!fn) return a;
         a.m_fn = fn;
-        a.m_key = "f" + bytes(fn);
+        a.m_key = key('f', bytes(fn));
         return a;
     }
 
@@ -75,6 +75,9 @@ public:
     friend bool operator==(const Action& a, const Action& b) { return bool(a) == bool(b) && a.m_key == b.m_key; }
 
 private:
+    /// A key: its kind's letter, then what tells actions of that kind apart. Appended, not joined
+    /// with operator+, which trips GCC 12's -Wrestrict false positive at -O3.
+    static std::string key(char kind, const std::string& rest) { return std::string(1, kind).append(rest); }
     template <class V>
     static std::string bytes(const V& v) {
         std::string s(sizeof(V), '\0');

@@ -175,7 +175,7 @@ std::optional<InputScript> InputScript::fromJson(const nlohmann::json& document,
     }
     for (const auto& [field, value] : document.items()) {
         if (field == "events" || (field == "comment" && value.is_string())) continue;
-        check.fail("/" + clipForError(field), field == "comment" ? "expected a string" : "unknown field (expected \"events\")");
+        check.fail(std::string(1, '/').append(clipForError(field)), field == "comment" ? "expected a string" : "unknown field (expected \"events\")");
         return std::nullopt;
     }
     const auto events = document.find("events");

@@ -27,7 +27,7 @@ struct HomeRun {
     /// Boots build index 0 for `seconds`, replaying `events` (a JSON array) when given.
     explicit HomeRun(double seconds, const std::string& events = {}) {
         options.headless = true;
-        options.scene = "0";
+        options.scene.assign(1, '0');  // not = "0": GCC 12 warns falsely (-Wrestrict) at -O3
         options.seconds = seconds;
         if (!events.empty()) {
             dir.write("input.json", R"({"events": )" + events + "}");
