@@ -16,7 +16,6 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "platform/app/PlayerOptions.h"

@@ -14,7 +14,6 @@
 #pragma once
 #include <memory>
 #include <optional>
-#include <span>
 #include <string_view>
 
 #include "platform/input/Input.h"

@@ -2,9 +2,9 @@
 # Rebinding a key through the real window: zsiege on an Xvfb display, driven by xdotool.
 #   rebind.sh ZSIEGE WORKDIR
 # Run 1 (the main menu): Options, Controls, the "Reload" key button, then T: the binding is
-# logged and stored. Run 2 (a new process, Demogame): three shots, T reloads the magazine, the
-# pause menu's Quit ends the run; the dump's ammunition label shows the full magazine with the
-# reserve spent on it. Both runs keep their settings in a private XDG_DATA_HOME.
+# logged and stored. Run 2 (a new process, Demogame): a few shots, T reloads the magazine, one more
+# shot, R (the old key) does nothing, the pause menu's Quit ends the run; the dump's ammunition
+# label shows it. Both runs keep their settings in a private XDG_DATA_HOME.
 set -u
 zsiege=$1
 work=$2
@@ -61,6 +61,9 @@ xdotool windowfocus --sync "$win" 2>/dev/null
 xdotool mousemove --window "$win" 640 360
 for _ in $(seq 4); do xdotool click --window "$win" 1; sleep 0.4; done
 xdotool key --window "$win" t; sleep 3
+# One more shot, then the old key: it must not reload any more.
+xdotool click --window "$win" 1; sleep 0.5
+xdotool key --window "$win" r; sleep 3
 xdotool key --window "$win" Escape; sleep 0.8
 click_at 640 400   # the pause menu's Quit
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
@@ -69,8 +72,10 @@ wait $pid
 status=$?
 [ $status -eq 0 ] || fail "exit code $status"
 grep -q "^warning: settings" "$work/$run.log" && fail "the stored options were read with a warning"
-# Reloaded: a full magazine of 12 with rounds gone from the 96 of the reserve.
+# Reloaded by T (rounds gone from the reserve of 96), then one shot from the full magazine of 12
+# that R did not top up again.
 ammo=$(grep -E '^text: UI/InGameUI/.* "[0-9]+ / [0-9]+"' "$work/$run.log" | head -n1)
 [ -n "$ammo" ] || fail "no ammunition label in the dump"
-echo "$ammo" | grep -qE '"12 / ([0-8][0-9]|9[0-5])"' || fail "no reload after T: $ammo"
+echo "$ammo" | grep -qE '"1[12] / ([0-8][0-9]|9[0-5])"' || fail "no reload after T: $ammo"
+echo "$ammo" | grep -qE '"11 / ' || fail "the old key R still reloads: $ammo"
 echo "PASS"

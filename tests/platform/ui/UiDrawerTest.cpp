@@ -203,3 +203,25 @@ TEST(UiDrawer, WithoutItsFontDrawsTextInTheBuiltInFontAfterOneWarning) {
     ASSERT_EQ(log.count(LogLevel::Warning), 1);
     EXPECT_NE(log.lines()[0].text.find("NoSuchFont.ttf"), std::string::npos);
 }
+
+TEST(UiDrawer, TheFocusedButtonIsFramed) {
+    UiWorld w;
+    std::string error;
+    ASSERT_TRUE(w.load(R"({"name": "Menu", "objects": [{"name": "UI", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Play", "components": [
+        {"type": "UiRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "size": [200, 60]},
+        {"type": "Button"}]}]}]})",
+                       error))
+        << error;
+    w.step();
+    Frame f;
+    ASSERT_TRUE(f.open(1280, 720));
+    const Picture::Pixel yellow{255, 214, 74, 255};
+    // The button spans 540..740 × 330..390; its frame lies just outside.
+    EXPECT_EQ(f.draw(w).countNear(520, 310, 240, 100, yellow, 40), 0);
+    w.system<UiSystem>().moveFocus({0, -1});
+    w.step();
+    const Picture p = f.draw(w);
+    EXPECT_GT(p.countNear(530, 320, 220, 14, yellow, 40), 200);  // the top edge
+    EXPECT_EQ(p.countNear(560, 345, 160, 30, yellow, 40), 0);    // the inside stays clear
+}
