@@ -10,6 +10,9 @@ zsiege=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work"
+here=$(cd "$(dirname "$0")" && pwd)
+# Sanitizer builds: libdbus's session buffer (held for SDL's X11 driver) is the library's own.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 for tool in Xvfb xdotool; do
     command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
