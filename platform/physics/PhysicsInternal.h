@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -102,6 +103,7 @@ struct PairKey {
         return p < q ? PairKey{p, q} : PairKey{q, p};
     }
     friend bool operator==(const PairKey&, const PairKey&) = default;
+    friend auto operator<=>(const PairKey&, const PairKey&) = default;
 };
 struct PairKeyHash {
     std::size_t operator()(const PairKey& k) const noexcept {
@@ -143,7 +145,10 @@ struct PhysicsWorldImpl {
         Ref<Collider> a, b;
         bool seen = false;
     };
-    std::unordered_map<PairKey, TriggerContact, PairKeyHash> triggerContacts;
+    /// Ordered by the pair's handles, not hashed: the exits of a step (and of a removed collider)
+    /// are delivered in this map's order, and game code must hear them in the same order on every
+    /// run with the same seed and input.
+    std::map<PairKey, TriggerContact> triggerContacts;
 
     // Change detection for lazy syncs (see movedSinceSync in PhysicsWorld.cpp).
     std::uint64_t lastStamp = 0;
