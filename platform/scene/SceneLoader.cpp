@@ -31,6 +31,22 @@ bool checkKeys(const nlohmann::json& j, std::initializer_list<const char*> allow
     return true;
 }
 
+/// One step of a JSON pointer as the key it names: "~1" stands for '/' and "~0" for '~' (in that
+/// order of reading, so "~01" is the key "~1").
+std::string unescapePointerStep(const std::string& step) {
+    std::string key;
+    key.reserve(step.size());
+    for (std::size_t i = 0; i < step.size(); ++i) {
+        if (step[i] == '~' && i + 1 < step.size() && (step[i + 1] == '0' || step[i + 1] == '1')) {
+            key += step[i + 1] == '0' ? '~' : '/';
+            ++i;
+        } else {
+            key += step[i];
+        }
+    }
+    return key;
+}
+
 }  // namespace
 
 bool SceneLoader::buildObject(World& world, const nlohmann::json& j, SceneObject* parent, LoadContext& ctx,
@@ -148,7 +164,7 @@ bool SceneLoader::finish(std::vector<PendingComponent>& pending, LoadContext& ct
             std::size_t pos = 0;
             while (pos <= rest.size()) {
                 auto slash = rest.find('/', pos);
-                steps.push_back(rest.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos));
+                steps.push_back(unescapePointerStep(rest.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos)));
                 if (slash == std::string::npos) break;
                 pos = slash + 1;
             }
