@@ -148,6 +148,7 @@ int Application::runHeadless() {
     const float frameTime = w.frameTime;
     const long long limit = frameLimit(frameTime);
     while (m_frames < limit && !w.quitRequested()) frame(frameTime);
+    w.flushRepeatedErrors();
     if (m_options.dump) printDump();
     const int status = saveRecording() ? 0 : 1;
     std::string summary = fmt::format("summary: frames={} time={:.2f} objects={} errors={}", m_frames,

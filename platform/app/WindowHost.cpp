@@ -233,6 +233,7 @@ int WindowHost::run() {
             Log::debug(fmt::format("screenshot: {} ({}x{})", m_options.screenshotFile, m_width, m_height));
         }
     }
+    w.flushRepeatedErrors();
     if (o.dump) m_app.printDump();
     std::string summary = fmt::format("summary: frames={} time={:.2f} objects={} errors={}", m_app.framesRun(),
                                       w.clock().unscaledTime(), w.objectCount(), Log::errorCount());

@@ -64,7 +64,11 @@ void Component::stopAllRoutines() { world().scheduler().stopAll(*this); }
 // ---- hook calls from engine systems ----
 
 void ComponentHooks::reportException(const Component& c, const char* hook, const char* message) {
-    Log::error(fmt::format("{}: {}: {}", c.logName(), hook, message));
+    std::string line = fmt::format("{}: {}: {}", c.logName(), hook, message);
+    if (const SceneObject* o = c.m_object)
+        o->world().reportHookError(c, line);
+    else
+        Log::error(line);
 }
 
 void ComponentHooks::triggerEnter(Component& c, Collider& other) {

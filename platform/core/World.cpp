@@ -26,6 +26,7 @@ World::World(std::uint64_t seed, bool dormant) : m_scheduler(m_clock), m_random(
 
 World::~World() {
     destroyAll();
+    flushRepeatedErrors();
     // Systems go after the objects: components unregister from them while they are destroyed.
     while (!m_systems.empty()) m_systems.pop_back();
 }
@@ -616,7 +617,58 @@ void World::step(float realSeconds) {
     m_scheduler.resumeEndOfFrame();
     processDestroys();
     for (std::size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->frameEnd();
+    endFrameErrors();
     m_input.endFrame();
+}
+
+namespace {
+
+bool isPowerOfTen(std::int64_t n) {
+    while (n >= 10 && n % 10 == 0) n /= 10;
+    return n == 1;
+}
+
+void logRepeats(const std::string& line, std::int64_t count) {
+    Log::warning(fmt::format("{} (the same error {} times in all)", line, count));
+}
+
+}  // namespace
+
+void World::reportHookError(const Component& c, const std::string& line) {
+    RepeatedError& r = m_repeatedErrors[{&c, line}];
+    r.seenThisFrame = true;
+    ++r.count;
+    if (r.count == 1) {
+        Log::error(line);
+        r.reported = 1;
+    } else if (isPowerOfTen(r.count)) {
+        logRepeats(line, r.count);
+        r.reported = r.count;
+    }
+}
+
+void World::endFrameErrors() {
+    if (m_repeatedErrors.empty()) return;
+    for (auto it = m_repeatedErrors.begin(); it != m_repeatedErrors.end();) {
+        RepeatedError& r = it->second;
+        if (r.seenThisFrame) {
+            r.seenThisFrame = false;
+            ++it;
+            continue;
+        }
+        // The repeats stopped (or the component is gone, and its address may be reused): the
+        // count is told, and a later error of the same kind is logged anew.
+        if (r.count != r.reported) logRepeats(it->first.second, r.count);
+        it = m_repeatedErrors.erase(it);
+    }
+}
+
+void World::flushRepeatedErrors() {
+    for (auto& [key, r] : m_repeatedErrors)
+        if (r.count != r.reported) {
+            logRepeats(key.second, r.count);
+            r.reported = r.count;
+        }
 }
 
 void World::simulate(float seconds) {

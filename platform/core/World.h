@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <queue>
 #include <string>
@@ -121,6 +122,14 @@ public:
     void requestQuit() { m_quitRequested = true; }
     bool quitRequested() const { return m_quitRequested; }
 
+    /// An error a hook of `c` threw, as its log line. The first of a kind (this line from this
+    /// component) is logged at once; repeats are counted instead of logged, and the count is
+    /// logged as a warning when it reaches 10, 100, 1000, ..., when the repeats stop, and when the
+    /// world ends: a missing reference in an update reads as one line, not one per frame.
+    void reportHookError(const Component& c, const std::string& line);
+    /// Logs the counts of repeated errors not logged yet (the headless host does before its summary).
+    void flushRepeatedErrors();
+
     /// Tells every system that a scene's objects were just made live.
     void notifySceneLoaded() {
         for (std::size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->sceneLoaded();
@@ -149,6 +158,15 @@ public:
 private:
     friend class SceneObject;
     friend class Component;
+
+    struct RepeatedError {
+        std::int64_t count = 0;     ///< times seen
+        std::int64_t reported = 0;  ///< the count last logged
+        bool seenThisFrame = false;
+    };
+    /// By component and line; ordered, so the counts of one frame are logged in a fixed order.
+    std::map<std::pair<const Component*, std::string>, RepeatedError> m_repeatedErrors;
+    void endFrameErrors();
 
     static std::size_t nextSystemId();
     template <class S>

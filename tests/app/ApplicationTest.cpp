@@ -63,7 +63,7 @@ TEST(Application, RefusedSceneFilesGiveOneLineNamingFileAndPath) {
     }
 }
 
-TEST(Application, EmptyReferenceInAHookIsOneErrorPerCallAndTheRunFinishes) {
+TEST(Application, EmptyReferenceInAHookIsOneErrorLineThenACountAndTheRunFinishes) {
     DataDir d;
     d.write("scenes/main.json", R"({"name": "Main", "objects": [{"name": "User", "components": [{"type": "EmptyRefUser"}]}]})");
     Application app(headless(d));
@@ -75,6 +75,9 @@ TEST(Application, EmptyReferenceInAHookIsOneErrorPerCallAndTheRunFinishes) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(app.runHeadless(), 0);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(log.count(LogLevel::Error, "User (EmptyRefUser): update: missing reference"), 10);
-    EXPECT_NE(out.find("summary: frames=10 time=0.17 objects=1 errors=10"), std::string::npos) << out;
+    // One line for the cause, then its count: ten frames of the same error are not ten lines.
+    EXPECT_EQ(log.count(LogLevel::Error, "User (EmptyRefUser): update: missing reference"), 1);
+    EXPECT_EQ(log.count(LogLevel::Warning, "User (EmptyRefUser): update: missing reference"), 1);
+    EXPECT_EQ(log.count(LogLevel::Warning, "(the same error 10 times in all)"), 1);
+    EXPECT_NE(out.find("summary: frames=10 time=0.17 objects=1 errors=1"), std::string::npos) << out;
 }

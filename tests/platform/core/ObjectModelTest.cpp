@@ -234,7 +234,7 @@ TEST(ObjectModel, MessagesReachEveryComponentWithTheOperation) {
     EXPECT_EQ(log.count(LogLevel::Error), 2);
 }
 
-TEST(ObjectModel, HookExceptionBecomesOneErrorLinePerCallAndFrameGoesOn) {
+TEST(ObjectModel, HookExceptionIsOneErrorLineThenACountAndFrameGoesOn) {
     std::vector<std::string> j;  // outlives the world, which still reports onDisable/onDestroy
     TestWorld w;
     auto& o = w.create("Bad");
@@ -246,10 +246,26 @@ TEST(ObjectModel, HookExceptionBecomesOneErrorLinePerCallAndFrameGoesOn) {
     EXPECT_EQ(t.calls, 2);
     EXPECT_EQ(p.updates, 2);
     auto errors = log.texts(LogLevel::Error);
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_EQ(errors.size(), 1u);  // the same cause on the same object is one line
     EXPECT_NE(errors[0].find("Bad"), std::string::npos);
     EXPECT_NE(errors[0].find("Thrower"), std::string::npos);
     EXPECT_NE(errors[0].find("missing reference"), std::string::npos);
+    EXPECT_TRUE(log.texts(LogLevel::Warning).empty());
+
+    // Its count is told when the repeats stop, and the same error later is a new first line.
+    t.enabled = false;
+    w.step();
+    auto warnings = log.texts(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("(the same error 2 times in all)"), std::string::npos) << warnings[0];
+    t.enabled = true;
+    w.step();
+    EXPECT_EQ(log.texts(LogLevel::Error).size(), 2u);
+
+    // A second object with the same fault has a line of its own.
+    o.add<Thrower>();
+    w.step();
+    EXPECT_EQ(log.texts(LogLevel::Error).size(), 3u);
 }
 
 TEST(ObjectModel, DisablingStopsUpdatesUntilReenabled) {
