@@ -4,6 +4,7 @@
 // throws MissingReference, which the frame's error containment turns into one error line naming the
 // object and component whose hook tripped over it; the game goes on.
 #pragma once
+#include <cassert>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -33,6 +34,9 @@ public:
     /// The target, or nullptr when empty or destroyed.
     T* get() const {
         Object* o = Object::resolve(m_handle);
+        // A handle read as a type its target is not (a clone map that paired the wrong objects, a
+        // fromHandle of a stranger's handle) would be hidden by the static_cast: debug builds stop.
+        assert(!o || dynamic_cast<T*>(o) != nullptr);
         return o ? static_cast<T*>(o) : nullptr;
     }
     T& operator*() const { return require(); }

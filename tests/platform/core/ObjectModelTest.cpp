@@ -388,3 +388,17 @@ TEST(ObjectModel, LookupsByTypeFindSubclassesInCreationOrderAndOnlyLiveOnes) {
     EXPECT_EQ(w.findComponent<Door>()->id, 6);
     EXPECT_EQ(w.findComponent<Lamp>(), car.getComponent<Lamp>());
 }
+
+TEST(ObjectModelDeathTest, DebugBuildsStopAtAHandleReadAsATypeItsTargetIsNot) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the downcast is checked in debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TestWorld w;
+    auto& car = w.create("Car");
+    Lamp& lamp = car.add<Lamp>();
+    Wheel& wheel = car.add<Wheel>();
+    EXPECT_EQ(Ref<Part>::fromHandle(wheel.handle()).get(), &wheel);  // a base of the target: fine
+    EXPECT_DEATH(Ref<Part>::fromHandle(lamp.handle()).get(), "dynamic_cast");
+#endif
+}
