@@ -2,11 +2,34 @@
 #include "platform/render/RenderSystem.h"
 
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/FigurePose.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/TerrainRenderer.h"
+
+void RenderSystem::add(Camera& c) { m_cameras.emplace_back(c); }
+void RenderSystem::remove(Camera& c) { erase(m_cameras, c); }
+
+void RenderSystem::add(Light& l) { m_lights.emplace_back(l); }
+void RenderSystem::remove(Light& l) { erase(m_lights, l); }
+
+void RenderSystem::add(MeshRenderer& r) { m_renderers.emplace_back(r); }
+void RenderSystem::remove(MeshRenderer& r) { erase(m_renderers, r); }
+
+void RenderSystem::add(TerrainRenderer& t) { m_terrains.emplace_back(t); }
+void RenderSystem::remove(TerrainRenderer& t) { erase(m_terrains, t); }
+
+void RenderSystem::add(ParticleSystem& p) { m_particles.emplace_back(p); }
+void RenderSystem::remove(ParticleSystem& p) { erase(m_particles, p); }
+
+void RenderSystem::add(FigurePose& f) { m_figures.emplace_back(f); }
+void RenderSystem::remove(FigurePose& f) { erase(m_figures, f); }
 
 void RenderSystem::render() {
     // Effects created late in the frame decide whether to play (in start) before they are advanced.
     world().flushStarts();
     const float dt = world().clock().deltaTime();
-    for (ParticleSystem* p : m_particles) p->advance(dt);  // advance runs no game code
+    for (ParticleSystem* p : particleSystems()) p->advance(dt);  // advance runs no game code
 }

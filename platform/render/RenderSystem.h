@@ -4,10 +4,15 @@
 // interface).
 //
 // Components add themselves when enabled and leave when disabled or destroyed, so every list holds
-// only live, enabled components, in the order they were enabled.
+// only live, enabled components, in the order they were enabled. The lists keep handles, not
+// pointers: a component that left without saying so (a bug elsewhere) reads as gone and is
+// skipped, never drawn from freed memory.
 #pragma once
+#include <cstddef>
+#include <iterator>
 #include <vector>
 
+#include "platform/core/Ref.h"
 #include "platform/core/WorldSystem.h"
 
 class Camera;
@@ -17,50 +22,101 @@ class MeshRenderer;
 class ParticleSystem;
 class TerrainRenderer;
 
+/// A list of handles read as the live targets' pointers (empty handles are skipped).
+template <class T>
+class LiveList {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T**;
+        using reference = T*;
+
+        iterator() = default;
+        iterator(const Ref<T>* at, const Ref<T>* end) : m_at(at), m_end(end) { skip(); }
+        T* operator*() const { return m_at->get(); }
+        iterator& operator++() {
+            ++m_at;
+            skip();
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator old = *this;
+            ++*this;
+            return old;
+        }
+        friend bool operator==(const iterator& a, const iterator& b) { return a.m_at == b.m_at; }
+
+    private:
+        void skip() {
+            while (m_at != m_end && !m_at->get()) ++m_at;
+        }
+        const Ref<T>* m_at = nullptr;
+        const Ref<T>* m_end = nullptr;
+    };
+
+    explicit LiveList(const std::vector<Ref<T>>& refs) : m_refs(refs) {}
+    iterator begin() const { return {m_refs.data(), m_refs.data() + m_refs.size()}; }
+    iterator end() const { return {m_refs.data() + m_refs.size(), m_refs.data() + m_refs.size()}; }
+    /// Entries listed (each component leaves its list when it is disabled or destroyed).
+    std::size_t size() const { return m_refs.size(); }
+    bool empty() const { return m_refs.empty(); }
+    /// The last one enabled, or nullptr.
+    T* back() const { return m_refs.empty() ? nullptr : m_refs.back().get(); }
+
+private:
+    const std::vector<Ref<T>>& m_refs;
+};
+
 class RenderSystem : public WorldSystem {
 public:
     explicit RenderSystem(World& world) : WorldSystem(world) {}
     int order() const override { return 0; }
 
     /// Called by the components themselves from onEnable / onDisable.
-    void add(Camera& c) { m_cameras.push_back(&c); }
-    void remove(Camera& c) { erase(m_cameras, &c); }
-    void add(Light& l) { m_lights.push_back(&l); }
-    void remove(Light& l) { erase(m_lights, &l); }
-    void add(MeshRenderer& r) { m_renderers.push_back(&r); }
-    void remove(MeshRenderer& r) { erase(m_renderers, &r); }
-    void add(TerrainRenderer& t) { m_terrains.push_back(&t); }
-    void remove(TerrainRenderer& t) { erase(m_terrains, &t); }
-    void add(ParticleSystem& p) { m_particles.push_back(&p); }
-    void remove(ParticleSystem& p) { erase(m_particles, &p); }
-    void add(FigurePose& f) { m_figures.push_back(&f); }
-    void remove(FigurePose& f) { erase(m_figures, &f); }
+    void add(Camera& c);
+    void remove(Camera& c);
+    void add(Light& l);
+    void remove(Light& l);
+    void add(MeshRenderer& r);
+    void remove(MeshRenderer& r);
+    void add(TerrainRenderer& t);
+    void remove(TerrainRenderer& t);
+    void add(ParticleSystem& p);
+    void remove(ParticleSystem& p);
+    void add(FigurePose& f);
+    void remove(FigurePose& f);
 
     /// The enabled components of each kind, in enabling order.
-    const std::vector<Camera*>& cameras() const { return m_cameras; }
-    const std::vector<Light*>& lights() const { return m_lights; }
-    const std::vector<MeshRenderer*>& renderers() const { return m_renderers; }
-    const std::vector<TerrainRenderer*>& terrains() const { return m_terrains; }
-    const std::vector<ParticleSystem*>& particleSystems() const { return m_particles; }
-    const std::vector<FigurePose*>& figures() const { return m_figures; }
+    LiveList<Camera> cameras() const { return LiveList<Camera>(m_cameras); }
+    LiveList<Light> lights() const { return LiveList<Light>(m_lights); }
+    LiveList<MeshRenderer> renderers() const { return LiveList<MeshRenderer>(m_renderers); }
+    LiveList<TerrainRenderer> terrains() const { return LiveList<TerrainRenderer>(m_terrains); }
+    LiveList<ParticleSystem> particleSystems() const { return LiveList<ParticleSystem>(m_particles); }
+    LiveList<FigurePose> figures() const { return LiveList<FigurePose>(m_figures); }
 
     /// Advances every enabled particle system by the frame's scaled time.
     void render() override;
 
 private:
+    // By handle value, not by get(): a component leaving from its onDestroy is still resolvable,
+    // but one whose handle was already cleared must still leave.
     template <class T>
-    static void erase(std::vector<T*>& list, T* item) {
+    static void erase(std::vector<Ref<T>>& list, T& item) {
+        const Handle h = item.handle();
         for (auto it = list.begin(); it != list.end(); ++it)
-            if (*it == item) {
+            if (it->handle() == h) {
                 list.erase(it);
                 return;
             }
     }
 
-    std::vector<Camera*> m_cameras;
-    std::vector<Light*> m_lights;
-    std::vector<MeshRenderer*> m_renderers;
-    std::vector<TerrainRenderer*> m_terrains;
-    std::vector<ParticleSystem*> m_particles;
-    std::vector<FigurePose*> m_figures;
+    std::vector<Ref<Camera>> m_cameras;
+    std::vector<Ref<Light>> m_lights;
+    std::vector<Ref<MeshRenderer>> m_renderers;
+    std::vector<Ref<TerrainRenderer>> m_terrains;
+    std::vector<Ref<ParticleSystem>> m_particles;
+    std::vector<Ref<FigurePose>> m_figures;
 };
