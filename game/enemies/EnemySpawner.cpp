@@ -91,14 +91,17 @@ bool EnemySpawner::spawnAt(const SceneObject* point, std::size_t index) {
         Log::error(fmt::format("{}: spawn point {} is empty", logName(), index));
         return false;
     }
-    const SceneObject& model = tmpl->root();
-    const char* missing = !model.getComponent<Chasing>()        ? "Chasing"
+    if (tmpl != m_checkedTemplate) {
+        const SceneObject& model = tmpl->root();
+        m_templateLacks = !model.getComponent<Chasing>()        ? "Chasing"
                           : !model.getComponent<NavAgent>()      ? "NavAgent"
                           : !model.getComponent<HealthManager>() ? "HealthManager"
                           : !model.getComponent<KillReward>()    ? "KillReward"
                                                                  : nullptr;
-    if (missing) {
-        Log::error(fmt::format("{}: the zombie template {} has no {}", logName(), tmpl->path, missing));
+        m_checkedTemplate = tmpl;
+    }
+    if (m_templateLacks) {
+        Log::error(fmt::format("{}: the zombie template {} has no {}", logName(), tmpl->path, m_templateLacks));
         return false;
     }
     SceneObject& copy = world().instantiate(*tmpl, point->transform().position(), point->transform().rotation());

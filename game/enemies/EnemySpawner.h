@@ -58,4 +58,9 @@ private:
     /// Makes one zombie at `point` and gives it the current values; false (one error line, nothing
     /// made) when the template or the point is missing or the template lacks a required part.
     bool spawnAt(const SceneObject* point, std::size_t index);
+
+    /// The template whose parts were last checked and the part it lacks (nullptr: none): a
+    /// template does not change once loaded, so a wave checks it once, not once per zombie.
+    const Template* m_checkedTemplate = nullptr;
+    const char* m_templateLacks = nullptr;
 };
