@@ -9,36 +9,10 @@ set -u
 zsiege=$1
 work=$2
 mkdir -p "$work"
-here=$(cd "$(dirname "$0")" && pwd)
-# Sanitizer builds: libdbus's session buffer (held for SDL's X11 driver) is the library's own.
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
-for tool in Xvfb xdotool; do
-    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-# Xvfb picks a free display number and writes it to fd 3.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
-
-fail() { echo "FAIL: $*"; echo "---- log"; cat "$work/$run.log"; exit 1; }
-
-# The window of a running zsiege, or nothing after 20 seconds.
-window_of() {
-    xdotool search --sync --onlyvisible --pid "$1" --name "Zombie Siege" 2>/dev/null | head -n1
-}
+source "$(dirname "$0")/xvfb_session.sh"
 
 run=intro
-"$zsiege" --seconds 12 > "$work/$run.log" 2>&1 &
-pid=$!
-win=$(timeout 20 bash -c "$(declare -f window_of); window_of $pid")
-[ -n "$win" ] || fail "no window appeared"
-sleep 1.5
-xdotool windowfocus --sync "$win" 2>/dev/null
+start_game --seconds 12
 xdotool key --window "$win" Return
 wait $pid
 status=$?
@@ -47,12 +21,7 @@ grep -q "^Enter$" "$work/$run.log" || fail "the intro did not see Enter"
 grep -q "scene: loaded Home" "$work/$run.log" || fail "the home scene did not load"
 
 run=play
-"$zsiege" --scene Demogame --dump > "$work/$run.log" 2>&1 &
-pid=$!
-win=$(timeout 20 bash -c "$(declare -f window_of); window_of $pid")
-[ -n "$win" ] || fail "no window appeared"
-sleep 1.5
-xdotool windowfocus --sync "$win" 2>/dev/null
+start_game --scene Demogame --dump
 xdotool mousemove --window "$win" 640 360
 xdotool keydown --window "$win" w; sleep 1.5; xdotool keyup --window "$win" w
 for _ in $(seq 10); do xdotool mousemove_relative -- 20 0; sleep 0.03; done

@@ -10,27 +10,9 @@ zsiege=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work"
-here=$(cd "$(dirname "$0")" && pwd)
-# Sanitizer builds: libdbus's session buffer (held for SDL's X11 driver) is the library's own.
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
-for tool in Xvfb xdotool; do
-    command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
 export XDG_DATA_HOME="$work/data"
 settings="$XDG_DATA_HOME/zsiege/settings.json"
-
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
-
-fail() { echo "FAIL: $*"; echo "---- log"; cat "$work/$run.log"; exit 1; }
-window_of() {
-    xdotool search --sync --onlyvisible --pid "$1" --name "Zombie Siege" 2>/dev/null | head -n1
-}
+source "$(dirname "$0")/xvfb_session.sh"
 # A click at interface pixels of the 1280 x 720 window (the interface's own size: one to one).
 click_at() {
     xdotool mousemove --window "$win" "$1" "$2"; sleep 0.3
@@ -38,12 +20,7 @@ click_at() {
 }
 
 run=menu
-"$zsiege" --scene Home --seconds 9 > "$work/$run.log" 2>&1 &
-pid=$!
-win=$(timeout 20 bash -c "$(declare -f window_of); window_of $pid")
-[ -n "$win" ] || fail "no window appeared"
-sleep 1.5
-xdotool windowfocus --sync "$win" 2>/dev/null
+start_game --scene Home --seconds 9
 click_at 190 308   # Options
 click_at 490 344   # Controls
 click_at 894 337   # the Reload row's key
@@ -55,12 +32,7 @@ grep -q "^options: Reload bound to T$" "$work/$run.log" || fail "the Reload key 
 grep -q '"options.bind.Reload": "T"' "$settings" || fail "the binding was not stored"
 
 run=play
-"$zsiege" --scene Demogame --dump > "$work/$run.log" 2>&1 &
-pid=$!
-win=$(timeout 20 bash -c "$(declare -f window_of); window_of $pid")
-[ -n "$win" ] || fail "no window appeared"
-sleep 1.5
-xdotool windowfocus --sync "$win" 2>/dev/null
+start_game --scene Demogame --dump
 xdotool mousemove --window "$win" 640 360
 for _ in $(seq 4); do xdotool click --window "$win" 1; sleep 0.4; done
 xdotool key --window "$win" t; sleep 3
