@@ -20,6 +20,7 @@
 
 #include "bench/support/FrameStats.h"
 #include "bench/navigation/ChaseLevel.h"
+#include "bench/support/ZombieHorde.h"
 #include "game/GameTypes.h"
 #include "game/bootstrap/HealthManager.h"
 #include "game/enemies/Chasing.h"
@@ -77,21 +78,7 @@ struct Horde {
         player.tag = "Player";
         player.add<HealthManager>().SetHealth(1e5f);
         runner = &player.add<CircleRunner>();
-        Random random(7);
-        for (int i = 0; i < count; ++i) {
-            Vec3 p;
-            do {
-                p = {random.range(-ChaseLevel::kHalfSize + 2, ChaseLevel::kHalfSize - 2), 0.9f,
-                     random.range(-ChaseLevel::kHalfSize + 2, ChaseLevel::kHalfSize - 2)};
-            } while (level().blocked(p.x, p.z, 1.0f));
-            SceneObject& z = world.instantiate(*zombie, p, Quat::euler(0, random.range(0.0f, 360.0f), 0));
-            if (!colliders)
-                for (Collider* c : z.getComponentsInChildren<Collider>()) world.destroy(*c);
-            z.getComponent<Chasing>()->target = player;
-            auto* nav = z.getComponent<NavAgent>();
-            nav->speed = 1.5f;
-            nav->angularSpeed = 200;
-        }
+        spawnZombieHorde(world, *zombie, level(), count, colliders, player);
     }
 };
 
