@@ -14,6 +14,7 @@
 #include "platform/app/AppServices.h"
 #include "platform/app/Application.h"
 #include "platform/app/DeploymentSettings.h"
+#include "platform/app/PlayerOptions.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SilentAudioBackend.h"
 #include "platform/core/Log.h"
@@ -209,6 +210,26 @@ TEST(PauseMenu, CancelTogglesPauseAndReturnQuits) {
     EXPECT_EQ(w.input().cursorLockState(), CursorLockMode::None);
     pm.Return();
     EXPECT_TRUE(w.quitRequested());
+}
+
+// The help names the keys bound now: a rebind shows in the open help, unknown placeholders and
+// plain text stay as written.
+TEST(InterfaceHelpers, HelpTextNamesTheBoundKeys) {
+    GameWorld w;
+    auto& help = w.create("Help");
+    auto& label = help.add<TextLabel>();
+    label.text = "Reload: {Reload}  Jump: {Jump}  {Nope} {unclosed";
+    help.add<ControlsHelper>();
+    EXPECT_EQ(ControlsHelper::expand(label.text, w), "Reload: R  Jump: Space  {Nope} {unclosed");
+
+    auto& options = w.system<PlayerOptions>();
+    w.input().setKey(Key::F1, true);
+    w.step();
+    ASSERT_TRUE(label.enabled);
+    EXPECT_EQ(label.text, "Reload: R  Jump: Space  {Nope} {unclosed");
+    options.setBinding(*PlayerOptions::actionIndex("Reload"), InputBinding::key(Key::T));
+    w.step();
+    EXPECT_EQ(label.text, "Reload: T  Jump: Space  {Nope} {unclosed");
 }
 
 TEST(InterfaceHelpers, HelpTextMinimapAndStoreLink) {
