@@ -15,6 +15,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/DeploymentSettings.h"
 #include "platform/app/PlayerOptions.h"
+#include "platform/app/StoredSettings.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SilentAudioBackend.h"
 #include "platform/core/Log.h"
@@ -22,6 +23,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/UiSystem.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -216,6 +218,9 @@ TEST(PauseMenu, CancelTogglesPauseAndReturnQuits) {
 // plain text stay as written.
 TEST(InterfaceHelpers, HelpTextNamesTheBoundKeys) {
     GameWorld w;
+    // The rebind below is stored: keep it out of the settings every other test reads.
+    TempDir dir;
+    w.system<AppServices>().setStoredSettings(std::make_shared<StoredSettings>(dir.path() / "settings.json"));
     auto& help = w.create("Help");
     auto& label = help.add<TextLabel>();
     label.text = "Reload: {Reload}  Jump: {Jump}  {Nope} {unclosed";
