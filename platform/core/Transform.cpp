@@ -22,7 +22,17 @@ std::uint64_t g_transformStamp = 1;
 std::uint64_t g_structureStamp = 1;
 }  // namespace
 
-void Transform::touch() { m_version = ++g_transformStamp; }
+void Transform::touch() {
+    m_version = ++g_transformStamp;
+    stampSubtree(m_version);
+}
+
+void Transform::stampSubtree(std::uint64_t s) {
+    // The stamp is the newest in the process, so it is the maximum along every chain through here.
+    m_hierarchyVersion = s;
+    if (!hasObject()) return;
+    for (SceneObject* ch : object().children()) ch->transform().stampSubtree(s);
+}
 void Transform::markMoved() { touch(); }
 void Transform::markReparented() {
     ++g_structureStamp;
@@ -146,9 +156,3 @@ Transform* Transform::find(std::string_view path) const {
 }
 
 Transform& Transform::root() const { return object().root()->transform(); }
-
-std::uint64_t Transform::hierarchyVersion() const {
-    std::uint64_t v = 0;
-    for (const SceneObject* o = &object(); o; o = o->parent()) v = std::max(v, o->transform().m_version);
-    return v;
-}

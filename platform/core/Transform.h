@@ -2,7 +2,10 @@
 //
 // World values are derived on demand from the chain of parents (position = parent position +
 // parent rotation * (parent scale * local position)). Every change bumps a version so that systems
-// mirroring transforms (physics, rendering) can skip what did not move.
+// mirroring transforms (physics, rendering) can skip what did not move. The version that also
+// covers the ancestors is stamped down the subtree when something changes, so reading it is one
+// load: objects are read (every collider, every agent, every frame) far more often than moved, and
+// the trees that move each frame (characters) are small.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -74,7 +77,7 @@ public:
     Transform& root() const;
 
     /// Changes whenever this transform or any ancestor changes or it is re-parented.
-    std::uint64_t hierarchyVersion() const;
+    std::uint64_t hierarchyVersion() const { return m_hierarchyVersion; }
     std::uint64_t version() const { return m_version; }
 
     /// The newest stamp of any transform in the process: unchanged means nothing moved anywhere.
@@ -89,9 +92,13 @@ public:
 
 private:
     void touch();
+    /// Gives this transform and every descendant the stamp `s` as their hierarchy version.
+    void stampSubtree(std::uint64_t s);
 
     Vec3 m_localPosition;
     Quat m_localRotation;
     Vec3 m_localScale = Vec3::one();
     std::uint64_t m_version = 1;
+    /// The newest m_version on the chain from here to the root (kept by stampSubtree).
+    std::uint64_t m_hierarchyVersion = 1;
 };
