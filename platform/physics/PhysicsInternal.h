@@ -76,6 +76,9 @@ struct ColliderState : PhysicsOwner {
     Vec3 scale;
     bool shapeDirty = true;
     bool placed = false;  ///< has a place (object or compound child) since the last structure change
+    /// Ignored against some collider (PhysicsWorld::ignoreCollision): it keeps an object of its own,
+    /// since Bullet filters pairs of objects, and ignoring one child must not ignore its group.
+    bool solo = false;
     std::size_t slot = 0;
 };
 

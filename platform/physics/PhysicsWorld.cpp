@@ -373,7 +373,7 @@ void PhysicsWorldImpl::placeCollider(ColliderState& cs) {
         cs.body->membersDirty = true;
         return;
     }
-    if (!cs.follows && groupable(c)) {
+    if (!cs.follows && groupable(c) && !cs.solo) {
         cs.group = &groupFor(const_cast<SceneObject&>(*groupAnchorFor(c)), c.object().layer);
         cs.category = PhysicsCategory::Static;
         cs.group->members.push_back(&cs);
@@ -596,7 +596,7 @@ void PhysicsWorldImpl::syncAll(bool beforeStep) {
         }
         // Joins a group, or leaves it (level geometry flag changed, another layer). A collider
         // without a usable shape is in none and stays so until its data changes.
-        if (!replace && cs.shape && !cs.follows && (groupable(c) != (cs.group != nullptr)))
+        if (!replace && cs.shape && !cs.follows && ((groupable(c) && !cs.solo) != (cs.group != nullptr)))
             replace = true;
         if (!replace && cs.group && c.object().layer != cs.group->layer) replace = true;
         if (replace) {
@@ -886,6 +886,15 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
     const PairKey key = PairKey::of(a.handle(), b.handle());
     if (ignore) {
         if (!s.ignored.insert(key).second) return;
+        for (Collider* c : {&a, &b})
+            if (ColliderState* cs = c->m_state) {
+                cs->solo = true;
+                if (cs->group) {
+                    // Out of its group now, so that the pair filter sees it on its own.
+                    s.unplaceCollider(*cs);
+                    s.structureDirty = true;
+                }
+            }
         s.refilterPairs();
     } else {
         if (!s.ignored.erase(key)) return;

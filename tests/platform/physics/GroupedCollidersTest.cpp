@@ -150,3 +150,45 @@ TEST(PhysicsGroupedColliders, AZoneHearsEachChildAndTheExitOfOneTakenAway) {
     w.step();
     EXPECT_EQ(journal, std::vector<std::string>{"zone.exit Walker"});
 }
+
+TEST(PhysicsGroupedColliders, OneChildLeftOutOfAZonesPairsKeepsItsSiblingsPairs) {
+    struct Case {
+        const char* what;
+        std::function<void(PhysicsTestWorld&, Collider& zone, Walker&)> leaveOut;
+    };
+    const std::vector<Case> cases = {
+        {"pair ignored",
+         [](PhysicsTestWorld& w, Collider& zone, Walker& z) {
+             w.physics().ignoreCollision(zone, *z.head.getComponent<SphereCollider>());
+         }},
+        {"head on a layer the zone's does not meet",
+         [](PhysicsTestWorld& w, Collider&, Walker& z) {
+             w.physics().setLayerCollision(0, 7, false);
+             z.head.layer = 7;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> journal;
+        PhysicsTestWorld w;
+        w.frameTime = 0.02f;
+        SceneObject& zone = w.box("Zone", {0, 0.5f, 0}, {2, 3, 2});
+        auto& zoneCollider = *zone.getComponent<BoxCollider>();
+        zoneCollider.isTrigger = true;
+        zone.add<RigidBody>().isKinematic = true;
+        auto& zr = zone.add<PhysicsRecorder>();
+        zr.label = "zone";
+        zr.journal = &journal;
+        Walker z(w);
+        c.leaveOut(w, zoneCollider, z);
+        w.step();
+        journal.clear();
+        for (int i = 0; i < 3; ++i) {
+            z.root.transform().setPosition({0.1f * float(i), 0, 0});
+            w.step();
+            EXPECT_EQ(journal, std::vector<std::string>{"zone.stay Walker"}) << i;
+            journal.clear();
+        }
+        EXPECT_EQ(struckAt(w, 1, Physics::AllLayers, 0.2f), "Head") << "queries still find it";
+    }
+}
