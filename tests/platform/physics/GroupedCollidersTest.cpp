@@ -49,6 +49,27 @@ TEST(PhysicsGroupedColliders, EachChildIsStruckAsItselfWhereItIsNow) {
     EXPECT_EQ(struckAt(w, 0), "Walker");
 }
 
+TEST(PhysicsGroupedColliders, CharactersUnderOneFolderMoveEachOnItsOwn) {
+    // A folder without a collider (a spawner's) holds two characters; moving the folder carries
+    // both, moving one character leaves the other where it is.
+    PhysicsTestWorld w;
+    SceneObject& folder = w.create("Folder");
+    SceneObject& a = w.sphere("A", {0, 0, 0}, 0.3f, &folder);
+    w.sphere("HeadA", {0, 1, 0}, 0.2f, &a);
+    SceneObject& b = w.sphere("B", {2, 0, 0}, 0.3f, &folder);
+    w.sphere("HeadB", {2, 1, 0}, 0.2f, &b);
+    w.step();
+    a.transform().setPosition({-2, 0, 0});
+    EXPECT_EQ(struckAt(w, 1, Physics::AllLayers, -2), "HeadA");
+    EXPECT_EQ(struckAt(w, 0, Physics::AllLayers, 2), "B");
+    EXPECT_EQ(struckAt(w, 1, Physics::AllLayers, 0), "");
+    folder.transform().setPosition({0, 5, 0});
+    w.step();
+    EXPECT_EQ(struckAt(w, 6, Physics::AllLayers, -2), "HeadA");
+    EXPECT_EQ(struckAt(w, 6, Physics::AllLayers, 2), "HeadB");
+    EXPECT_EQ(struckAt(w, 1, Physics::AllLayers, 2), "");
+}
+
 TEST(PhysicsGroupedColliders, AChangeToOneChildReachesTheSharedObject) {
     struct Case {
         const char* what;
