@@ -150,7 +150,7 @@ struct PhysicsWorldImpl {
 
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<std::unique_ptr<BodyState>> bodies;
-    /// The groups, in creation order (the sync walks them in this order every step).
+    /// The groups, each knowing its slot (a removal moves the last one into the gap).
     std::vector<std::unique_ptr<BodyState>> groups;
     /// Groups by anchor and layer.
     std::map<std::pair<const SceneObject*, int>, BodyState*> groupIndex;
