@@ -24,18 +24,37 @@ std::uint64_t g_structureStamp = 1;
 
 void Transform::touch() {
     m_version = ++g_transformStamp;
-    stampSubtree(m_version);
+    // The stamp is the newest in the process, so it is the maximum along every chain through here.
+    m_hierarchyVersion = m_version;
+    if (m_watchedBelow) stampChildren(m_version);
 }
 
-void Transform::stampSubtree(std::uint64_t s) {
-    // The stamp is the newest in the process, so it is the maximum along every chain through here.
-    m_hierarchyVersion = s;
+void Transform::stampChildren(std::uint64_t s) {
+    for (SceneObject* ch : object().children()) {
+        Transform& t = ch->transform();
+        t.m_hierarchyVersion = s;
+        if (t.m_watchedBelow) t.stampChildren(s);
+    }
+}
+
+void Transform::watch() const {
+    m_watched = true;
+    std::uint64_t v = m_version;
+    for (const Transform* p = hasObject() ? parent() : nullptr; p; p = p->parent()) v = std::max(v, p->m_version);
+    m_hierarchyVersion = v;
+    flagParents();
+}
+
+void Transform::flagParents() const {
     if (!hasObject()) return;
-    for (SceneObject* ch : object().children()) ch->transform().stampSubtree(s);
+    // A flagged transform has its whole chain flagged: the walk stops at the first one.
+    for (Transform* p = parent(); p && !p->m_watchedBelow; p = p->parent()) p->m_watchedBelow = true;
 }
 void Transform::markMoved() { touch(); }
 void Transform::markReparented() {
     ++g_structureStamp;
+    // The new parents must stamp what is watched here and below.
+    if (m_watched || m_watchedBelow) flagParents();
     touch();
 }
 std::uint64_t Transform::globalStamp() { return g_transformStamp; }

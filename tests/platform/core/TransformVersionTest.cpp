@@ -16,6 +16,7 @@ TEST(TransformHierarchyVersion, ChangesWithTheChainOfParentsAndOnlyWithIt) {
         const char* what;
         std::function<void(Objects&)> change;
         std::vector<const char*> changed;  ///< whose hierarchy version changes
+        std::function<void(Objects&)> before = nullptr;  ///< done (and read) before the change
     };
     const std::vector<Case> cases = {
         {"root moved", [](Objects& o) { o.root->transform().setPosition({1, 0, 0}); }, {"root", "mid", "leaf", "sibling"}},
@@ -30,6 +31,14 @@ TEST(TransformHierarchyVersion, ChangesWithTheChainOfParentsAndOnlyWithIt) {
              o.other->transform().setPosition({0, 0, 3});
          },
          {"mid", "leaf", "other"}},
+        {"the new parent of a re-parented mid moved",
+         [](Objects& o) { o.other->transform().setPosition({0, 0, 3}); },
+         {"mid", "leaf", "other"},
+         [](Objects& o) { o.mid->setParent(o.other); }},
+        {"the old parent of a re-parented mid moved",
+         [](Objects& o) { o.root->transform().setPosition({0, 0, 3}); },
+         {"root", "sibling"},
+         [](Objects& o) { o.mid->setParent(o.other); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -44,6 +53,11 @@ TEST(TransformHierarchyVersion, ChangesWithTheChainOfParentsAndOnlyWithIt) {
             {"root", o.root}, {"mid", o.mid}, {"leaf", o.leaf}, {"sibling", o.sibling}, {"other", o.other}};
         std::vector<std::uint64_t> before;
         for (auto& [name, obj] : all) before.push_back(obj->transform().hierarchyVersion());
+        if (c.before) {
+            c.before(o);
+            before.clear();
+            for (auto& [name, obj] : all) before.push_back(obj->transform().hierarchyVersion());
+        }
         c.change(o);
         for (std::size_t i = 0; i < all.size(); ++i) {
             const bool expected = std::find_if(c.changed.begin(), c.changed.end(), [&](const char* n) {
@@ -52,4 +66,23 @@ TEST(TransformHierarchyVersion, ChangesWithTheChainOfParentsAndOnlyWithIt) {
             EXPECT_EQ(all[i].second->transform().hierarchyVersion() != before[i], expected) << all[i].first;
         }
     }
+}
+
+TEST(TransformHierarchyVersion, AVersionFirstReadLongAfterItsParentsMovedFollowsThemFromThen) {
+    TestWorld w;
+    SceneObject& root = w.create("Root");
+    SceneObject& mid = w.create("Mid", &root);
+    SceneObject& leaf = w.create("Leaf", &mid);
+    SceneObject& sibling = w.create("Sibling", &root);
+    root.transform().setPosition({1, 0, 0});
+    mid.transform().setPosition({0, 1, 0});
+    const std::uint64_t first = leaf.transform().hierarchyVersion();
+    EXPECT_GE(first, mid.transform().version());
+    sibling.transform().setPosition({0, 0, 1});
+    EXPECT_EQ(leaf.transform().hierarchyVersion(), first);
+    root.transform().setPosition({2, 0, 0});
+    const std::uint64_t second = leaf.transform().hierarchyVersion();
+    EXPECT_GT(second, first);
+    mid.transform().setLocalScale({2, 2, 2});
+    EXPECT_GT(leaf.transform().hierarchyVersion(), second);
 }
