@@ -22,10 +22,39 @@ std::uint64_t g_transformStamp = 1;
 std::uint64_t g_structureStamp = 1;
 }  // namespace
 
-void Transform::touch() { m_version = ++g_transformStamp; }
+void Transform::touch() {
+    m_version = ++g_transformStamp;
+    // The stamp is the newest in the process, so it is the maximum along every chain through here.
+    m_hierarchyVersion = m_version;
+    if (m_watchedBelow) stampChildren(m_version);
+}
+
+void Transform::stampChildren(std::uint64_t s) {
+    for (SceneObject* ch : object().children()) {
+        Transform& t = ch->transform();
+        t.m_hierarchyVersion = s;
+        if (t.m_watchedBelow) t.stampChildren(s);
+    }
+}
+
+void Transform::watch() const {
+    m_watched = true;
+    std::uint64_t v = m_version;
+    for (const Transform* p = hasObject() ? parent() : nullptr; p; p = p->parent()) v = std::max(v, p->m_version);
+    m_hierarchyVersion = v;
+    flagParents();
+}
+
+void Transform::flagParents() const {
+    if (!hasObject()) return;
+    // A flagged transform has its whole chain flagged: the walk stops at the first one.
+    for (Transform* p = parent(); p && !p->m_watchedBelow; p = p->parent()) p->m_watchedBelow = true;
+}
 void Transform::markMoved() { touch(); }
 void Transform::markReparented() {
     ++g_structureStamp;
+    // The new parents must stamp what is watched here and below.
+    if (m_watched || m_watchedBelow) flagParents();
     touch();
 }
 std::uint64_t Transform::globalStamp() { return g_transformStamp; }
@@ -146,9 +175,3 @@ Transform* Transform::find(std::string_view path) const {
 }
 
 Transform& Transform::root() const { return object().root()->transform(); }
-
-std::uint64_t Transform::hierarchyVersion() const {
-    std::uint64_t v = 0;
-    for (const SceneObject* o = &object(); o; o = o->parent()) v = std::max(v, o->transform().m_version);
-    return v;
-}

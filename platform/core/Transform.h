@@ -2,7 +2,11 @@
 //
 // World values are derived on demand from the chain of parents (position = parent position +
 // parent rotation * (parent scale * local position)). Every change bumps a version so that systems
-// mirroring transforms (physics, rendering) can skip what did not move.
+// mirroring transforms (physics, rendering) can skip what did not move. The version that also
+// covers the ancestors is stamped down the tree when something changes, so reading it is one load
+// (it is read for every collider and agent at every step). The stamp only goes where it is read:
+// a transform whose hierarchy version was never asked for is left alone, and so is a subtree
+// without such a transform, so that moving a character does not touch the memory of its meshes.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -73,8 +77,13 @@ public:
     Transform* find(std::string_view path) const;
     Transform& root() const;
 
-    /// Changes whenever this transform or any ancestor changes or it is re-parented.
-    std::uint64_t hierarchyVersion() const;
+    /// Changes whenever this transform or any ancestor changes or it is re-parented. The first call
+    /// walks the parents once and asks for later changes to be stamped here; then it is one load.
+    /// Not for concurrent use (the first call writes).
+    std::uint64_t hierarchyVersion() const {
+        if (!m_watched) watch();
+        return m_hierarchyVersion;
+    }
     std::uint64_t version() const { return m_version; }
 
     /// The newest stamp of any transform in the process: unchanged means nothing moved anywhere.
@@ -89,9 +98,19 @@ public:
 
 private:
     void touch();
+    /// Gives the watched descendants the stamp `s` as their hierarchy version.
+    void stampChildren(std::uint64_t s);
+    /// Reads the hierarchy version by walking the parents and has later changes stamped here.
+    void watch() const;
+    /// Marks the chain of parents as having watched transforms below.
+    void flagParents() const;
 
     Vec3 m_localPosition;
     Quat m_localRotation;
     Vec3 m_localScale = Vec3::one();
     std::uint64_t m_version = 1;
+    /// The newest m_version on the chain from here to the root, while m_watched.
+    mutable std::uint64_t m_hierarchyVersion = 1;
+    mutable bool m_watched = false;      ///< the hierarchy version was asked for: keep it stamped
+    mutable bool m_watchedBelow = false; ///< some descendant is watched (then so are its parents)
 };

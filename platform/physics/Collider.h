@@ -3,7 +3,9 @@
 // A collider takes part in the physics world while it is active and enabled: onEnable adds it to
 // the object's world's PhysicsWorld, onDisable and onDestroy take it out at once. A collider on the
 // object of a RigidBody, or below it, moves with that body (the body's non-trigger primitive
-// colliders form one compound); every other collider is static and follows its transform.
+// colliders form one compound); every other collider is static and follows its transform (the
+// non-trigger primitives of one object tree that is not level geometry share one compound object
+// too, so that a character's body and head move as one).
 // The Bullet side lives in the physics sources only.
 #pragma once
 #include <array>

@@ -58,7 +58,7 @@ std::string PhysicsWorld::dump() {
             all.encapsulate(b);
         }
         lines += fmt::format("  {} {}{} {} layer {} min {} max {}{}\n", kindName(c.kind()), c.object().path(),
-                             c.isTrigger ? " trigger" : "", cs->body ? "compound" : categoryName(cs->category),
+                             c.isTrigger ? " trigger" : "", cs->body ? "compound" : cs->group ? "group" : categoryName(cs->category),
                              c.layer(), vec(b.min()), vec(b.max()), cs->shape ? "" : " (no shape)");
     }
     int dynamicBodies = 0, kinematicBodies = 0, sleeping = 0;

@@ -2,10 +2,13 @@
 // sources only (never include it from a public header: it pulls in Bullet).
 //
 // Every registered collider has a ColliderState and every registered RigidBody a BodyState. A
-// collider either owns a standalone Bullet collision object (static colliders, triggers, meshes,
-// terrains, the character controller) or is a child of its body's compound shape (the non-trigger
-// convex primitives under a RigidBody). Bullet objects point back at their state through the user
-// pointer, so a Bullet result leads to our collider without a search.
+// collider either owns a standalone Bullet collision object (level geometry, triggers, meshes,
+// terrains, the character controller) or is a child of a compound shape: its body's (the non-trigger
+// convex primitives under a RigidBody) or its group's. A group gathers the non-trigger convex
+// primitives of one object tree without a rigid body (a character's body and head) into one static
+// compound object placed at the group's anchor object, so that moving the character moves one
+// Bullet object and refreshes one broadphase box. Bullet objects point back at their state through
+// the user pointer, so a Bullet result leads to our collider (a compound's child) without a search.
 #pragma once
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "platform/core/Ref.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
@@ -45,7 +49,8 @@ enum class PhysicsCategory : std::uint8_t {
 
 /// What a Bullet collision object's user pointer leads to.
 struct PhysicsOwner {
-    bool isBody = false;
+    bool isBody = false;   ///< a compound owner (BodyState): a rigid body or a group
+    bool isGroup = false;  ///< a group: a BodyState without a rigid body
     bool trigger = false;
     PhysicsCategory category = PhysicsCategory::Static;
 };
@@ -58,25 +63,35 @@ struct ColliderState : PhysicsOwner {
     PhysicsWorldImpl* impl = nullptr;
     std::unique_ptr<btCollisionShape> shape;    ///< null when the collider's data is unusable
     std::unique_ptr<btCollisionObject> object;  ///< standalone object, or null while a compound child
-    BodyState* body = nullptr;                  ///< compound owner while a child of one
+    BodyState* body = nullptr;                  ///< the rigid body's compound while a child of one
+    BodyState* group = nullptr;                 ///< the group's compound while a child of one
     BodyState* follows = nullptr;               ///< the body a standalone collider is attached to
     int childIndex = -1;                        ///< index in the body's compound
     std::uint64_t version = 0;                  ///< transform hierarchy version last brought into Bullet
     /// For a compound child: the newest version on the chain from its object up to (not including)
     /// the body's object when its pose in the compound was last set. Only a change there moves it
     /// within the body; the body moving along carries it.
-    std::uint64_t relativeVersion = 0;
+    std::uint64_t relativeVersion = 0;  ///< the same for a group child, up to the group's anchor
     Collider::ShapeKey key{};
     Vec3 scale;
     bool shapeDirty = true;
     bool placed = false;  ///< has a place (object or compound child) since the last structure change
+    /// Ignored against some collider (PhysicsWorld::ignoreCollision): it keeps an object of its own,
+    /// since Bullet filters pairs of objects, and ignoring one child must not ignore its group.
+    bool solo = false;
     std::size_t slot = 0;
 };
 
+/// The owner of a compound: a rigid body (rb, body), or a group (isGroup: anchor, object).
 struct BodyState : PhysicsOwner {
     RigidBody* rb = nullptr;
     PhysicsWorldImpl* impl = nullptr;
     std::unique_ptr<btRigidBody> body;
+    // ---- a group's ----
+    SceneObject* anchor = nullptr;   ///< the object whose pose the compound object takes
+    Ref<SceneObject> anchorRef;      ///< reads as empty once the anchor is destroyed
+    int layer = 0;                   ///< every member's object is on this layer
+    std::unique_ptr<btCollisionObject> object;
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape empty;
     std::vector<ColliderState*> members;
@@ -135,6 +150,10 @@ struct PhysicsWorldImpl {
 
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<std::unique_ptr<BodyState>> bodies;
+    /// The groups, each knowing its slot (a removal moves the last one into the gap).
+    std::vector<std::unique_ptr<BodyState>> groups;
+    /// Groups by anchor and layer.
+    std::map<std::pair<const SceneObject*, int>, BodyState*> groupIndex;
     bool structureDirty = false;
 
     std::uint32_t layerMatrix[32];  ///< bit b of row a: layers a and b collide
@@ -180,13 +199,22 @@ struct PhysicsWorldImpl {
     void noteSynced();
     BodyState* bodyFor(const Collider& c) const;
     /// The newest transform version from a collider's object up to, not including, its body's.
-    static std::uint64_t versionBelow(const Collider& c, const RigidBody& body);
+    static std::uint64_t versionBelow(const Collider& c, const SceneObject* top);
+    /// The group a collider belongs in by its place in the tree, or null when it stays standalone:
+    /// anchored at the highest object from the collider's own up that carries a collider.
+    static const SceneObject* groupAnchorFor(const Collider& c);
+    BodyState& groupFor(SceneObject& anchor, int layer);
+    void rebuildGroup(BodyState& g);
+    /// Removes an empty group (or one whose anchor is gone: its members are placed anew).
+    void dissolveGroup(BodyState& g);
+    void poseGroup(BodyState& g);
     void placeCollider(ColliderState& cs);
     void unplaceCollider(ColliderState& cs);
     void poseStandalone(ColliderState& cs, bool beforeStep);
     /// Lists the sleeping simulated bodies: only those need waking when static geometry moves.
     void collectSleepers();
     void rebuildBody(BodyState& bs);
+    /// Child poses relative to the compound's object (a body's or a group's).
     void updateChildPoses(BodyState& bs);
     void applyBodySettings(BodyState& bs);
     void addBodyToWorld(BodyState& bs);

@@ -24,7 +24,11 @@ struct QueryFilter {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         const PhysicsOwner* ow = PhysicsWorldImpl::ownerOf(o);
         if (!ow) return false;
-        if (ow->isBody) return !static_cast<const BodyState*>(ow)->members.empty();
+        if (ow->isBody) {
+            const auto* bs = static_cast<const BodyState*>(ow);
+            // A group's children share one layer: a masked-out group costs no narrowphase either.
+            return !bs->members.empty() && (!bs->isGroup || ((mask >> (bs->layer & 31)) & 1));
+        }
         return impl->acceptsForQuery(*static_cast<const ColliderState*>(ow), mask, triggers);
     }
     /// The collider struck, or null when a compound child is refused by the mask or trigger choice.
@@ -39,7 +43,7 @@ struct QueryFilter {
 
 int triangleOf(const ColliderState& cs, const btCollisionWorld::LocalShapeInfo* info) {
     // Only a triangle mesh reports triangles; a height field's grid triangles are not the caller's.
-    if (!info || cs.body || cs.collider->kind() != ColliderKind::Mesh) return -1;
+    if (!info || cs.body || cs.group || cs.collider->kind() != ColliderKind::Mesh) return -1;
     return cs.shape && cs.shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE ? info->m_triangleIndex : -1;
 }
 

@@ -26,6 +26,11 @@ bool compoundable(const Collider& c) {
     }
 }
 
+/// Colliders without a rigid body that join their tree's group. Level geometry keeps its own
+/// objects: it does not move, and one compound over a whole level would bring every box into every
+/// contact and query that touches the level's box.
+bool groupable(const Collider& c) { return compoundable(c) && !c.navigationStatic; }
+
 Vec3 absScale(Vec3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
 
 /// Per-step linear drag (v ← v / (1 + drag·dt) per step) as Bullet's damping (v ← v·(1 − d)^dt).
@@ -98,6 +103,8 @@ PhysicsWorldImpl::~PhysicsWorldImpl() {
         removeBodyFromWorld(*bs);
         bs->rb->m_state = nullptr;
     }
+    for (auto& g : groups)
+        if (g->inWorld) dynamics.removeCollisionObject(g->object.get());
     for (auto& cs : colliders) {
         if (cs->object) dynamics.removeCollisionObject(cs->object.get());
         cs->collider->m_state = nullptr;
@@ -116,10 +123,13 @@ ColliderState* PhysicsWorldImpl::colliderAt(const btCollisionObject* o, int chil
 }
 
 SceneObject& PhysicsWorldImpl::objectOf(const PhysicsOwner& o) {
+    if (o.isGroup) return *static_cast<const BodyState&>(o).anchor;
     return o.isBody ? static_cast<const BodyState&>(o).rb->object() : static_cast<const ColliderState&>(o).collider->object();
 }
 
-int PhysicsWorldImpl::layerOf(const PhysicsOwner& o) { return objectOf(o).layer; }
+int PhysicsWorldImpl::layerOf(const PhysicsOwner& o) {
+    return o.isGroup ? static_cast<const BodyState&>(o).layer : objectOf(o).layer;
+}
 
 bool PhysicsWorldImpl::ignoredBetween(const PhysicsOwner& a, const PhysicsOwner& b) const {
     if (ignored.empty()) return false;
@@ -182,11 +192,107 @@ void PhysicsWorldImpl::syncIfNeeded() {
     if (movedSinceSync() || structureDirty) syncAll();
 }
 
-std::uint64_t PhysicsWorldImpl::versionBelow(const Collider& c, const RigidBody& body) {
+std::uint64_t PhysicsWorldImpl::versionBelow(const Collider& c, const SceneObject* top) {
     std::uint64_t v = 0;
-    for (const SceneObject* o = &c.object(); o && o != &body.object(); o = o->parent())
-        v = std::max(v, o->transform().version());
+    for (const SceneObject* o = &c.object(); o && o != top; o = o->parent()) v = std::max(v, o->transform().version());
     return v;
+}
+
+const SceneObject* PhysicsWorldImpl::groupAnchorFor(const Collider& c) {
+    // The highest object that carries a collider owns the tree's colliders: a character's root with
+    // its body capsule, its head below it. A container above the characters (a spawner's folder)
+    // carries none, so each character keeps its own group. Any anchor gives the right poses (the
+    // children are placed relative to it); this one keeps a group to what moves together.
+    const SceneObject* anchor = &c.object();
+    for (const SceneObject* o = anchor->parent(); o; o = o->parent())
+        if (o->getComponent<Collider>()) anchor = o;
+    return anchor;
+}
+
+BodyState& PhysicsWorldImpl::groupFor(SceneObject& anchor, int layer) {
+    BodyState*& g = groupIndex[{&anchor, layer}];
+    if (!g) {
+        auto gs = std::make_unique<BodyState>();
+        gs->isBody = true;
+        gs->isGroup = true;
+        gs->impl = this;
+        gs->anchor = &anchor;
+        gs->anchorRef = Ref<SceneObject>(&anchor);
+        gs->layer = layer;
+        gs->category = PhysicsCategory::Static;
+        gs->slot = groups.size();
+        g = gs.get();
+        groups.push_back(std::move(gs));
+    }
+    return *g;
+}
+
+void PhysicsWorldImpl::rebuildGroup(BodyState& g) {
+    if (g.inWorld) {
+        dynamics.removeCollisionObject(g.object.get());
+        g.inWorld = false;
+    }
+    const Transform& t = g.anchor->transform();
+    const btTransform frame = toBt(t.position(), t.rotation());
+    const btTransform toLocal = frame.inverse();
+    auto compound = std::make_unique<btCompoundShape>(false, int(g.members.size()));
+    for (std::size_t i = 0; i < g.members.size(); ++i) {
+        ColliderState& m = *g.members[i];
+        m.childIndex = int(i);
+        Vec3 p;
+        Quat q;
+        m.collider->shapePose(p, q);
+        compound->addChildShape(toLocal * toBt(p, q), m.shape.get());
+        m.relativeVersion = versionBelow(*m.collider, g.anchor);
+    }
+    if (!g.object) {
+        g.object = std::make_unique<btCollisionObject>();
+        g.object->setUserPointer(static_cast<PhysicsOwner*>(&g));
+        g.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    }
+    g.object->setCollisionShape(compound.get());
+    g.compound = std::move(compound);  // the old one goes only now that nothing points at it
+    g.object->setWorldTransform(frame);
+    g.object->setInterpolationWorldTransform(frame);
+    dynamics.addCollisionObject(g.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    // Like level geometry, it is moved by the sync alone, which refreshes its box when it moved; a
+    // step must not refresh it again (Bullet refreshes the boxes of active objects).
+    g.object->setActivationState(ISLAND_SLEEPING);
+    g.inWorld = true;
+    g.membersDirty = false;
+    g.posesDirty = false;
+    g.version = t.hierarchyVersion();
+}
+
+void PhysicsWorldImpl::dissolveGroup(BodyState& g) {
+    if (g.inWorld) {
+        collectSleepers();
+        wakeAround(*g.object);
+        dynamics.removeCollisionObject(g.object.get());
+        g.inWorld = false;
+    }
+    for (ColliderState* m : g.members) {
+        m->group = nullptr;
+        m->childIndex = -1;
+        m->placed = false;
+        structureDirty = true;
+    }
+    groupIndex.erase({g.anchor, g.layer});
+    const std::size_t slot = g.slot;
+    std::swap(groups[slot], groups.back());
+    groups[slot]->slot = slot;
+    groups.pop_back();
+}
+
+void PhysicsWorldImpl::poseGroup(BodyState& g) {
+    const Transform& t = g.anchor->transform();
+    const btTransform frame = toBt(t.position(), t.rotation());
+    btCollisionObject& o = *g.object;
+    wakeAround(o);
+    o.setWorldTransform(frame);
+    o.setInterpolationWorldTransform(frame);
+    dynamics.updateSingleAabb(&o);
+    wakeAround(o);
 }
 
 BodyState* PhysicsWorldImpl::bodyFor(const Collider& c) const {
@@ -267,6 +373,13 @@ void PhysicsWorldImpl::placeCollider(ColliderState& cs) {
         cs.body->membersDirty = true;
         return;
     }
+    if (!cs.follows && groupable(c) && !cs.solo) {
+        cs.group = &groupFor(const_cast<SceneObject&>(*groupAnchorFor(c)), c.object().layer);
+        cs.category = PhysicsCategory::Static;
+        cs.group->members.push_back(&cs);
+        cs.group->membersDirty = true;
+        return;
+    }
     cs.category = c.kind() == ColliderKind::Controller ? PhysicsCategory::Mover
                   : cs.follows                         ? PhysicsCategory::Attached
                                                        : PhysicsCategory::Static;
@@ -287,6 +400,9 @@ void PhysicsWorldImpl::placeCollider(ColliderState& cs) {
     o.setWorldTransform(toBt(p, q));
     o.setInterpolationWorldTransform(o.getWorldTransform());
     addObject(cs);
+    // Static geometry is moved by the sync alone, which refreshes its box when it moved: asleep, as
+    // Bullet keeps its own static bodies, a step leaves its box alone.
+    if (cs.category == PhysicsCategory::Static && !cs.trigger) o.setActivationState(ISLAND_SLEEPING);
 }
 
 void PhysicsWorldImpl::unplaceCollider(ColliderState& cs) {
@@ -297,6 +413,17 @@ void PhysicsWorldImpl::unplaceCollider(ColliderState& cs) {
         bs.members.erase(std::remove(bs.members.begin(), bs.members.end(), &cs), bs.members.end());
         bs.membersDirty = true;
         cs.body = nullptr;
+        cs.childIndex = -1;
+    }
+    if (cs.group) {
+        BodyState& g = *cs.group;
+        if (g.compound && cs.shape) g.compound->removeChildShape(cs.shape.get());
+        g.members.erase(std::remove(g.members.begin(), g.members.end(), &cs), g.members.end());
+        // Rebuilt (or removed, when empty) at the next sync; until then the compound's child indices
+        // no longer match the members, and every query and step syncs first.
+        g.membersDirty = true;
+        structureDirty = true;
+        cs.group = nullptr;
         cs.childIndex = -1;
     }
     removeObject(cs);
@@ -387,7 +514,7 @@ void PhysicsWorldImpl::rebuildBody(BodyState& bs) {
             Quat q;
             m.collider->shapePose(p, q);
             bs.compound->addChildShape(toLocal * toBt(p, q), m.shape.get());
-            m.relativeVersion = versionBelow(*m.collider, *bs.rb);
+            m.relativeVersion = versionBelow(*m.collider, &bs.rb->object());
         }
         shape = bs.compound.get();
     }
@@ -416,18 +543,20 @@ void PhysicsWorldImpl::rebuildBody(BodyState& bs) {
 
 void PhysicsWorldImpl::updateChildPoses(BodyState& bs) {
     bs.posesDirty = false;
-    if (!bs.compound || !bs.body) return;
-    const btTransform toLocal = bs.body->getWorldTransform().inverse();
+    btCollisionObject* object = bs.isGroup ? bs.object.get() : bs.body.get();
+    if (!bs.compound || !object) return;
+    const SceneObject* top = bs.isGroup ? bs.anchor : &bs.rb->object();
+    const btTransform toLocal = object->getWorldTransform().inverse();
     for (std::size_t i = 0; i < bs.members.size(); ++i) {
         Vec3 p;
         Quat q;
         ColliderState& m = *bs.members[i];
         m.collider->shapePose(p, q);
         bs.compound->updateChildTransform(int(i), toLocal * toBt(p, q), false);
-        m.relativeVersion = versionBelow(*m.collider, *bs.rb);
+        m.relativeVersion = versionBelow(*m.collider, top);
     }
     bs.compound->recalculateLocalAabb();
-    if (bs.inWorld) dynamics.updateSingleAabb(bs.body.get());
+    if (bs.inWorld) dynamics.updateSingleAabb(object);
 }
 
 // ---- the sync ----
@@ -462,17 +591,45 @@ void PhysicsWorldImpl::syncAll(bool beforeStep) {
             BodyState* follows = bodyFor(c);
             BodyState* want = follows && compoundable(c) ? follows : nullptr;
             replace = follows != cs.follows || want != cs.body;
+            // Re-parented into another tree (or its anchor changed): another group.
+            if (!replace && cs.group) replace = groupAnchorFor(c) != cs.group->anchor;
         }
+        // Joins a group, or leaves it (level geometry flag changed, another layer). A collider
+        // without a usable shape is in none and stays so until its data changes.
+        if (!replace && cs.shape && !cs.follows && ((groupable(c) && !cs.solo) != (cs.group != nullptr)))
+            replace = true;
+        if (!replace && cs.group && c.object().layer != cs.group->layer) replace = true;
         if (replace) {
             unplaceCollider(cs);
             placeCollider(cs);
         } else if (moved) {
             if (cs.object)
                 poseStandalone(cs, beforeStep);
-            else if (cs.body && versionBelow(c, *cs.body->rb) != cs.relativeVersion)
+            else if (cs.group) {
+                if (versionBelow(c, cs.group->anchor) != cs.relativeVersion) cs.group->posesDirty = true;
+            } else if (cs.body && versionBelow(c, &cs.body->rb->object()) != cs.relativeVersion)
                 cs.body->posesDirty = true;
         }
         cs.version = v;
+    }
+    // Groups: a moved anchor moves one object and refreshes one box, whatever number of colliders.
+    for (std::size_t i = 0; i < groups.size();) {
+        BodyState& g = *groups[i];
+        if (g.members.empty() || !g.anchorRef.get()) {
+            dissolveGroup(g);  // the last group takes slot i
+            continue;
+        }
+        ++i;
+        if (g.membersDirty) {
+            rebuildGroup(g);
+            continue;
+        }
+        const std::uint64_t v = anyMoved ? g.anchor->transform().hierarchyVersion() : g.version;
+        if (v != g.version) {
+            poseGroup(g);
+            g.version = v;
+        }
+        if (g.posesDirty) updateChildPoses(g);
     }
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         BodyState& bs = *bodies[i];
@@ -729,6 +886,15 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
     const PairKey key = PairKey::of(a.handle(), b.handle());
     if (ignore) {
         if (!s.ignored.insert(key).second) return;
+        for (Collider* c : {&a, &b})
+            if (ColliderState* cs = c->m_state) {
+                cs->solo = true;
+                if (cs->group) {
+                    // Out of its group now, so that the pair filter sees it on its own.
+                    s.unplaceCollider(*cs);
+                    s.structureDirty = true;
+                }
+            }
         s.refilterPairs();
     } else {
         if (!s.ignored.erase(key)) return;
@@ -740,6 +906,11 @@ void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
             } else if (cs->body && cs->body->inWorld) {
                 s.removeBodyFromWorld(*cs->body);
                 s.addBodyToWorld(*cs->body);
+            } else if (cs->group && cs->group->inWorld) {
+                s.dynamics.removeCollisionObject(cs->group->object.get());
+                s.dynamics.addCollisionObject(cs->group->object.get(), btBroadphaseProxy::DefaultFilter,
+                                              btBroadphaseProxy::AllFilter);
+                cs->group->object->setActivationState(ISLAND_SLEEPING);
             }
         }
     }
@@ -764,6 +935,12 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
             if (cs->object && (cs->collider->object().layer == a || cs->collider->object().layer == b)) {
                 s.dynamics.removeCollisionObject(cs->object.get());
                 s.addObject(*cs);
+            }
+        for (auto& g : s.groups)
+            if (g->inWorld && (g->layer == a || g->layer == b)) {
+                s.dynamics.removeCollisionObject(g->object.get());
+                s.dynamics.addCollisionObject(g->object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+                g->object->setActivationState(ISLAND_SLEEPING);
             }
         for (auto& bs : s.bodies)
             if (bs->inWorld && (bs->rb->object().layer == a || bs->rb->object().layer == b)) {
