@@ -87,4 +87,9 @@ private:
     TimedQueue m_unscaled;
     std::vector<Wake> m_nextFrame;
     std::vector<Wake> m_endOfFrame;
+    // Buffers kept between frames for the phases' working lists. A phase takes its buffer out while
+    // it runs, so a routine step that reaches the scheduler again cannot disturb the list in use.
+    std::vector<Wake> m_dueScratch;
+    std::vector<Wake> m_laterScratch;
+    std::vector<Wake> m_endScratch;
 };
