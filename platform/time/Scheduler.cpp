@@ -12,7 +12,7 @@
 
 Scheduler::~Scheduler() { stopEverything(); }
 
-RoutineHandle Scheduler::start(Component& owner, Routine routine, std::string name) {
+RoutineHandle Scheduler::start(Component& owner, Routine routine, std::string_view name) {
     if (!routine.valid()) return {};
     if (!owner.object().activeInHierarchy()) {
         Log::error(fmt::format("{}: cannot start routine '{}' on an inactive object", owner.logName(), name));
@@ -30,7 +30,7 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine, std::string na
     e.owner = owner;
     e.top = routine.release();
     e.leaf = {};
-    e.name = std::move(name);
+    e.name.assign(name);
     e.alive = true;
     e.running = false;
     e.stopRequested = false;

@@ -26,7 +26,9 @@ public:
 
     /// Starts a routine owned by a component and runs its first step now. Returns an empty handle
     /// when the routine finished in that first step.
-    RoutineHandle start(Component& owner, Routine routine, std::string name);
+    /// The name is copied into the entry's own buffer, which a reused entry keeps: a warm game starts
+    /// named routines without allocating.
+    RoutineHandle start(Component& owner, Routine routine, std::string_view name);
     void stop(RoutineHandle h);
     void stop(Component& owner, std::string_view name);
     void stopAll(Component& owner);

@@ -62,8 +62,11 @@ void UiSystem::buildDrawList() {
     m_canvases.clear();
     for (Canvas* c : world().findComponents<Canvas>())
         if (c->visible()) m_canvases.push_back(c);
-    std::stable_sort(m_canvases.begin(), m_canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    // Stable by sort order, in place: an insertion sort over the handful of canvases a scene has
+    // (std::stable_sort takes a buffer from the heap).
+    for (std::size_t i = 1; i < m_canvases.size(); ++i)
+        for (std::size_t j = i; j > 0 && m_canvases[j]->sortOrder < m_canvases[j - 1]->sortOrder; --j)
+            std::swap(m_canvases[j], m_canvases[j - 1]);
     const Vec2 screen = screenSize();
     for (Canvas* canvas : m_canvases) {
         // An open dropdown's option list lies over everything else of its canvas.
