@@ -71,7 +71,7 @@ void UiSystem::buildDrawList() {
     for (Canvas* canvas : m_canvases) {
         // An open dropdown's option list lies over everything else of its canvas.
         m_openLists.clear();
-        listObject(canvas->object(), canvas->sortOrder, screen);
+        listObject(canvas->object(), canvas->sortOrder, screen, UiRect::layoutOf(canvas->object(), screen));
         for (const DrawItem& option : m_openLists) {
             DrawItem& item = nextItem();
             std::string text = std::move(item.text);
@@ -87,14 +87,13 @@ void UiSystem::buildDrawList() {
     }
 }
 
-void UiSystem::listObject(const SceneObject& o, int order, Vec2 screen) {
+void UiSystem::listObject(const SceneObject& o, int order, Vec2 screen, const Rect& rect) {
     if (!o.activeInHierarchy()) return;
     if (!m_touchControlsShown && (o.getComponent<JoystickBase>() || o.getComponent<OnScreenButton>())) return;
-    const Rect rect = UiRect::layoutOf(o, screen);
     for (auto& comp : o.components()) {
         Component* c = comp.get();
         if (!c->isActiveAndEnabled()) continue;
-        if (auto* label = dynamic_cast<TextLabel*>(c)) {
+        if (auto* label = componentCast<TextLabel>(c)) {
             DrawItem& item = nextItem();
             item.kind = DrawItem::Kind::Label;
             item.rect = rect;
@@ -104,7 +103,7 @@ void UiSystem::listObject(const SceneObject& o, int order, Vec2 screen) {
             item.fontSize = label->fontSize;
             item.alignment = label->alignment;
             item.source = Ref<Component>(c);
-        } else if (auto* image = dynamic_cast<Image*>(c)) {
+        } else if (auto* image = componentCast<Image>(c)) {
             DrawItem& item = nextItem();
             item.kind = DrawItem::Kind::Image;
             item.rect = rect;
@@ -113,22 +112,22 @@ void UiSystem::listObject(const SceneObject& o, int order, Vec2 screen) {
             item.sprite = image->sprite;
             item.fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
             item.source = Ref<Component>(c);
-        } else if (auto* slider = dynamic_cast<Slider*>(c)) {
+        } else if (auto* slider = componentCast<Slider>(c)) {
             DrawItem& item = nextItem();
             item.kind = DrawItem::Kind::Slider;
             item.rect = rect;
             item.canvasOrder = order;
             item.fill = slider->normalizedValue();
             item.source = Ref<Component>(c);
-        } else if (dynamic_cast<JoystickBase*>(c) || dynamic_cast<OnScreenButton*>(c) || dynamic_cast<Button*>(c)) {
+        } else if (componentCast<JoystickBase>(c) || componentCast<OnScreenButton>(c) || componentCast<Button>(c)) {
             m_controls.emplace_back(c);
-        } else if (auto* dropdown = dynamic_cast<Dropdown*>(c)) {
+        } else if (auto* dropdown = componentCast<Dropdown>(c)) {
             m_controls.emplace_back(c);
             if (dropdown->expanded()) listOptions(*dropdown, rect, order, m_openLists);
         }
     }
     for (const SceneObject* k : o.children())
-        if (!k->getComponent<Canvas>()) listObject(*k, order, screen);
+        if (!k->getComponent<Canvas>()) listObject(*k, order, screen, UiRect::layoutIn(*k, rect, screen));
 }
 
 Rect UiSystem::optionRect(const Rect& dropdownRect, int index) {

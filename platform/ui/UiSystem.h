@@ -110,8 +110,9 @@ public:
 
 private:
     void buildDrawList();
-    /// Lists one object of a canvas and, depth first, its children (a nested canvas is its own).
-    void listObject(const SceneObject& o, int order, Vec2 screen);
+    /// Lists one object of a canvas, laid out in `rect`, and, depth first, its children (a nested
+    /// canvas is its own). Each child's rectangle is placed in its parent's as the walk goes down.
+    void listObject(const SceneObject& o, int order, Vec2 screen, const Rect& rect);
     /// The next slot of the draw list, cleared; slots (and their text buffers) are kept from frame
     /// to frame, so a warm interface lists itself without allocating.
     DrawItem& nextItem();
