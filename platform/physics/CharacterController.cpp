@@ -340,6 +340,8 @@ CollisionFlags CharacterController::move(Vec3 motion) {
     Mover m(s, {&s, self, &object(), object().layer}, worldRadius(), worldHalfSegment(), skinWidth, slopeLimit);
     m.moveDirection = motion.normalized();
     m.controller = Ref<CharacterController>(this);
+    m.hits = std::move(m_hitBuffer);
+    m.hits.clear();
 
     const Vec3 start = shapePosition();
     Vec3 pos = m.depenetrate(start);
@@ -362,7 +364,8 @@ CollisionFlags CharacterController::move(Vec3 motion) {
     m_velocity = dt > 0 ? delta / dt : Vec3::zero();
 
     // Receivers may disable or destroy things: stale colliders and components are skipped.
-    std::vector<Ref<Component>> receivers;
+    std::vector<Ref<Component>> receivers = std::move(m_receiverBuffer);
+    receivers.clear();
     for (auto& c : object().components()) receivers.emplace_back(c.get());
     for (const ControllerHit& h : m.hits)
         for (auto& rc : receivers) {
@@ -370,6 +373,8 @@ CollisionFlags CharacterController::move(Vec3 motion) {
             if (!h.collider.get() || !c || !c->isActiveAndEnabled() || !c->object().activeInHierarchy()) continue;
             ComponentHooks::controllerHit(*c, h);
         }
+    m_receiverBuffer = std::move(receivers);
+    m_hitBuffer = std::move(m.hits);
     return m_flags;
 }
 

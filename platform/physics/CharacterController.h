@@ -4,9 +4,11 @@
 // (onControllerHit receivers may).
 #pragma once
 #include <optional>
+#include <vector>
 
 #include "platform/core/TypeRegistry.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ControllerHit.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RaycastHit.h"
 
@@ -71,4 +73,8 @@ private:
     bool m_grounded = false;
     Vec3 m_velocity;
     CollisionFlags m_flags = CollisionFlags::None;
+    // Buffers a move takes out and gives back, so moving every physics step allocates nothing (a
+    // move started from inside a hit receiver finds them taken and uses fresh ones).
+    std::vector<ControllerHit> m_hitBuffer;
+    std::vector<Ref<Component>> m_receiverBuffer;
 };
