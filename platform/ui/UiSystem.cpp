@@ -60,8 +60,16 @@ void UiSystem::buildDrawList() {
     m_drawCount = 0;
     m_controls.clear();
     m_canvases.clear();
-    for (Canvas* c : world().findComponents<Canvas>())
-        if (c->visible()) m_canvases.push_back(c);
+    for (const Ref<Canvas>& c : m_allCanvases)
+        if (!c.get()) m_canvasListStale = true;  // destroyed since the list was read
+    if (m_canvasListStale) {
+        m_allCanvases.clear();
+        for (Canvas* c : world().findComponents<Canvas>(/*includeInactive=*/true)) m_allCanvases.emplace_back(c);
+        m_canvasListStale = false;
+    }
+    // visible() asks for an active object too, as the scene search without inactive objects did.
+    for (const Ref<Canvas>& ref : m_allCanvases)
+        if (Canvas* c = ref.get(); c && c->visible()) m_canvases.push_back(c);
     // Stable by sort order, in place: an insertion sort over the handful of canvases a scene has
     // (std::stable_sort takes a buffer from the heap).
     for (std::size_t i = 1; i < m_canvases.size(); ++i)

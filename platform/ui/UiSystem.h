@@ -108,6 +108,9 @@ public:
 
     void render() override;
 
+    /// A canvas awoke: the scene's list of canvases is read again before the next draw list.
+    void canvasesChanged() { m_canvasListStale = true; }
+
 private:
     void buildDrawList();
     /// Lists one object of a canvas, laid out in `rect`, and, depth first, its children (a nested
@@ -129,6 +132,10 @@ private:
     std::vector<DrawItem> m_drawList;  ///< the first m_drawCount are this frame's; the rest spare
     std::size_t m_drawCount = 0;
     std::vector<Canvas*> m_canvases;      ///< the visible canvases of this frame's list
+    /// Every canvas of the scene, shown or not, in creation order: read again only when one awoke
+    /// or one of them went away, so a frame does not search the scene for them.
+    std::vector<Ref<Canvas>> m_allCanvases;
+    bool m_canvasListStale = true;
     std::vector<DrawItem> m_openLists;    ///< open dropdown lists of the canvas being listed
     std::vector<Ref<Component>> m_controls;  ///< on-screen controls in drawing order
     std::map<int, Ref<Component>> m_captured;  ///< by pointer id
