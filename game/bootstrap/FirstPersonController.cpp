@@ -144,8 +144,9 @@ void FirstPersonController::fixedUpdate() {
     Vec3 desiredMove = transform().forward() * m_Input.y + transform().right() * m_Input.x;
 
     auto& physics = world().system<PhysicsWorld>();
-    auto hit = physics.sphereCast(transform().position(), cc.radius, Vec3::down(), cc.height / 2,
-                                  Physics::AllLayers, QueryTriggers::Ignore);
+    // The probe starts inside the player's own capsule, which a sweep ignores anyway.
+    auto hit = cc.sphereCastPastSelf(transform().position(), cc.radius, Vec3::down(), cc.height / 2,
+                                     Physics::AllLayers, QueryTriggers::Ignore);
     const Vec3 normal = hit ? hit->normal : Vec3::zero();
     if (normal.sqrMagnitude() >= std::numeric_limits<float>::denorm_min())
         desiredMove = projectOnPlane(desiredMove, normal);

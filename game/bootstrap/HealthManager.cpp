@@ -27,12 +27,32 @@ ZS_COMPONENT(HealthManager);
 const HealthManager& HealthManager::mainHolder() const {
     // Walked iteratively with a record of the holders seen: a chain that loops back on itself ends at
     // the last holder before the loop, which then counts as the main holder (one error line, once).
-    std::vector<const HealthManager*> seen{this};
+    // Real chains are a step or two long (a head forwarding to its body), so the record lives in a
+    // small buffer on the stack; only a chain longer than that moves it to the heap. IsDead runs for
+    // every zombie every frame.
+    constexpr std::size_t kInline = 16;
+    const HealthManager* inlineSeen[kInline];
+    std::vector<const HealthManager*> spilled;
+    std::size_t count = 0;
+    auto seenBefore = [&](const HealthManager* h) {
+        if (count <= kInline) return std::find(inlineSeen, inlineSeen + count, h) != inlineSeen + count;
+        return std::find(spilled.begin(), spilled.end(), h) != spilled.end();
+    };
+    auto record = [&](const HealthManager* h) {
+        if (count < kInline) {
+            inlineSeen[count++] = h;
+            return;
+        }
+        if (count == kInline) spilled.assign(inlineSeen, inlineSeen + kInline);
+        spilled.push_back(h);
+        ++count;
+    };
+    record(this);
     const HealthManager* h = this;
     for (;;) {
         const HealthManager* next = h->referer.get();
         if (!next) return *h;
-        if (std::find(seen.begin(), seen.end(), next) != seen.end()) {
+        if (seenBefore(next)) {
             if (!h->m_reportedCycle) {
                 h->m_reportedCycle = true;
                 Log::error(fmt::format("{}: the referer chain loops back to {}; damage stops here", h->logName(),
@@ -40,7 +60,7 @@ const HealthManager& HealthManager::mainHolder() const {
             }
             return *h;
         }
-        seen.push_back(next);
+        record(next);
         h = next;
     }
 }

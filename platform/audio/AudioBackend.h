@@ -10,6 +10,7 @@
 #include "platform/math/Vec.h"
 
 class AudioClip;
+class SceneObject;
 
 /// What a voice sounds like this frame.
 struct AudioVoiceParams {
@@ -29,7 +30,9 @@ struct AudioVoiceStart {
     AudioVoiceParams params;
     float offset = 0;       ///< seconds into the clip to start from
     bool oneShot = false;
-    std::string objectPath; ///< the source's object, for journals and log lines
+    /// The source's object, for journals and log lines; valid only during the start call (a
+    /// backend that keeps its path writes it out then, so a start costs no string when none does).
+    const SceneObject* object = nullptr;
     float worldTime = 0;    ///< the world's scaled time when it started
 };
 

@@ -64,7 +64,7 @@ AudioVoiceStart AudioSystem::startOf(const Voice& v, const AudioSource& s) const
     start.params = paramsOf(v, s);
     start.offset = float(v.time);
     start.oneShot = v.oneShot;
-    start.objectPath = s.object().path();
+    start.object = &s.object();
     start.worldTime = world().clock().time();
     return start;
 }

@@ -1,7 +1,9 @@
 // platform/audio/SilentAudioBackend.h — a backend that plays nothing and remembers what it was asked:
 // every voice started (the journal) and the voices still sounding. Tests and headless runs use it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,11 @@ public:
     void stop(std::uint64_t id) override;
     void setListener(Vec3 position, Vec3 forward, Vec3 up) override;
 
-    /// Every voice started, in order.
-    const std::vector<Entry>& journal() const { return m_journal; }
-    void clearJournal() { m_journal.clear(); }
+    /// The voices started, in order: the last kJournalLimit of them (a long headless run would
+    /// otherwise keep every sound it ever made).
+    std::vector<Entry> journal() const;
+    void clearJournal();
+    static constexpr std::size_t kJournalLimit = 4096;
     /// Clip paths of the voices started and not yet stopped, in the order they started.
     std::vector<std::string> sounding() const;
     Vec3 listenerPosition() const { return m_listener; }
@@ -35,10 +39,13 @@ public:
 private:
     struct Active {
         std::uint64_t id;
-        std::string clip;
+        std::shared_ptr<const AudioClip> clip;
         AudioVoiceParams params;
     };
+    // A ring once full: the oldest entry is written over in place, its strings keeping their
+    // buffers, so a warm game starts voices without allocating.
     std::vector<Entry> m_journal;
+    std::size_t m_journalNext = 0;  ///< where the next entry goes once the ring is full
     std::vector<Active> m_active;
     Vec3 m_listener{};
 };

@@ -53,8 +53,8 @@ void Component::setEnabled(bool value) {
         m_object->world().disableComponent(*this);
 }
 
-RoutineHandle Component::startRoutine(Routine routine, std::string name) {
-    return world().scheduler().start(*this, std::move(routine), std::move(name));
+RoutineHandle Component::startRoutine(Routine routine, std::string_view name) {
+    return world().scheduler().start(*this, std::move(routine), name);
 }
 
 void Component::stopRoutine(RoutineHandle handle) { world().scheduler().stop(handle); }

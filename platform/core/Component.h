@@ -70,7 +70,7 @@ public:
     // ---- routines ----
     /// Starts a routine owned by this component; its first step runs inside this call. Refused
     /// with one error line when the object is inactive. `name` allows stopping it by name.
-    RoutineHandle startRoutine(Routine routine, std::string name = {});
+    RoutineHandle startRoutine(Routine routine, std::string_view name = {});
     void stopRoutine(RoutineHandle handle);
     void stopRoutine(std::string_view name);
     void stopAllRoutines();

@@ -116,6 +116,55 @@ struct MoverContacts : btCollisionWorld::ContactResultCallback {
     }
 };
 
+/// What PhysicsWorld::sphereCast's sweep accepts (layer mask, trigger choice, compound children),
+/// minus one standalone object: the controller's own capsule.
+struct PastSelfSweep : btCollisionWorld::ConvexResultCallback {
+    const PhysicsWorldImpl* impl;
+    const btCollisionObject* self;
+    int mask;
+    QueryTriggers triggers;
+    ColliderState* best = nullptr;
+    btVector3 normal, point;
+    int triangle = -1;
+
+    PastSelfSweep(const PhysicsWorldImpl* i, const btCollisionObject* s, int m, QueryTriggers t)
+        : impl(i), self(s), mask(m), triggers(t) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == self) return false;
+        const PhysicsOwner* ow = PhysicsWorldImpl::ownerOf(o);
+        if (!ow) return false;
+        if (ow->isBody) return !static_cast<const BodyState*>(ow)->members.empty();
+        return impl->acceptsForQuery(*static_cast<const ColliderState*>(ow), mask, triggers);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitFraction <= 0) return m_closestHitFraction;
+        PhysicsOwner* ow = PhysicsWorldImpl::ownerOf(r.m_hitCollisionObject);
+        if (!ow) return m_closestHitFraction;
+        const btCollisionWorld::LocalShapeInfo* info = r.m_localShapeInfo;
+        ColliderState* cs = nullptr;
+        if (!ow->isBody) {
+            cs = static_cast<ColliderState*>(ow);
+        } else {
+            cs = PhysicsWorldImpl::colliderAt(r.m_hitCollisionObject, info ? info->m_triangleIndex : -1);
+            if (!cs || !impl->acceptsForQuery(*cs, mask, triggers)) return m_closestHitFraction;
+        }
+        best = cs;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        point = r.m_hitPointLocal;  // in world space, whatever its name says
+        // Only a triangle mesh reports triangles; a height field's grid triangles are not the caller's.
+        triangle = (!info || cs->body || cs->collider->kind() != ColliderKind::Mesh || !cs->shape ||
+                    cs->shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE)
+                       ? -1
+                       : info->m_triangleIndex;
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+};
+
 enum class Phase { Lift, Lateral, Settle, Vertical };
 
 struct Mover {
@@ -291,6 +340,8 @@ CollisionFlags CharacterController::move(Vec3 motion) {
     Mover m(s, {&s, self, &object(), object().layer}, worldRadius(), worldHalfSegment(), skinWidth, slopeLimit);
     m.moveDirection = motion.normalized();
     m.controller = Ref<CharacterController>(this);
+    m.hits = std::move(m_hitBuffer);
+    m.hits.clear();
 
     const Vec3 start = shapePosition();
     Vec3 pos = m.depenetrate(start);
@@ -313,7 +364,8 @@ CollisionFlags CharacterController::move(Vec3 motion) {
     m_velocity = dt > 0 ? delta / dt : Vec3::zero();
 
     // Receivers may disable or destroy things: stale colliders and components are skipped.
-    std::vector<Ref<Component>> receivers;
+    std::vector<Ref<Component>> receivers = std::move(m_receiverBuffer);
+    receivers.clear();
     for (auto& c : object().components()) receivers.emplace_back(c.get());
     for (const ControllerHit& h : m.hits)
         for (auto& rc : receivers) {
@@ -321,5 +373,33 @@ CollisionFlags CharacterController::move(Vec3 motion) {
             if (!h.collider.get() || !c || !c->isActiveAndEnabled() || !c->object().activeInHierarchy()) continue;
             ComponentHooks::controllerHit(*c, h);
         }
+    m_receiverBuffer = std::move(receivers);
+    m_hitBuffer = std::move(m.hits);
     return m_flags;
+}
+
+std::optional<RaycastHit> CharacterController::sphereCastPastSelf(Vec3 origin, float radius, Vec3 direction,
+                                                                  float maxDistance, int layerMask,
+                                                                  QueryTriggers triggers) {
+    ColliderState* self = PhysicsWorldImpl::stateOf(*this);
+    // Not a standalone capsule in Bullet (or no sphere at all): nothing of its own to pass by.
+    if (!self || !self->object || !(radius > 0))
+        return world().system<PhysicsWorld>().sphereCast(origin, radius, direction, maxDistance, layerMask, triggers);
+    const float m = direction.magnitude();
+    if (!(m > 1e-12f) || !(maxDistance > 0)) return std::nullopt;
+    const Vec3 unit = direction / m;
+    const float length = std::min(maxDistance, 1e5f);  // PhysicsWorld's longest ray
+    PhysicsWorldImpl& s = *self->impl;
+    s.syncIfNeeded();
+    btSphereShape sphere(radius);
+    btTransform from, to;
+    from.setIdentity();
+    to.setIdentity();
+    from.setOrigin(toBt(origin));
+    to.setOrigin(toBt(origin + unit * length));
+    PastSelfSweep cb(&s, self->object.get(), layerMask, triggers);
+    s.dynamics.convexSweepTest(&sphere, from, to, cb, 0);
+    if (!cb.best) return std::nullopt;
+    return s.makeHit(*cb.best, toVec(cb.point), toVec(cb.normal.normalized()), length * cb.m_closestHitFraction,
+                     cb.triangle);
 }

@@ -3,8 +3,14 @@
 // move() is called, and other bodies meet it as a kinematic capsule. It does not push bodies itself
 // (onControllerHit receivers may).
 #pragma once
+#include <optional>
+#include <vector>
+
 #include "platform/core/TypeRegistry.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ControllerHit.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/RaycastHit.h"
 
 /// Where the last move touched something; bits, combined with |.
 enum class CollisionFlags : int { None = 0, Sides = 1, Above = 2, Below = 4 };
@@ -43,6 +49,15 @@ public:
     Vec3 velocity() const { return m_velocity; }
     CollisionFlags collisionFlags() const { return m_flags; }
 
+    /// PhysicsWorld::sphereCast as if this controller's own capsule were not there. A cast from
+    /// inside the capsule (a ground probe from its centre) starts overlapping it, and working out
+    /// that overlap (Bullet's penetration solver) costs far more than the rest of the cast, only
+    /// for the result to be discarded: a sweep ignores what it overlaps where it starts. So the
+    /// answer is the same, without that work.
+    std::optional<RaycastHit> sphereCastPastSelf(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                                 int layerMask = Physics::AllLayers,
+                                                 QueryTriggers triggers = QueryTriggers::Ignore);
+
     ColliderKind kind() const override { return ColliderKind::Controller; }
     void appendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
     ShapeKey shapeKey() const override;
@@ -58,4 +73,8 @@ private:
     bool m_grounded = false;
     Vec3 m_velocity;
     CollisionFlags m_flags = CollisionFlags::None;
+    // Buffers a move takes out and gives back, so moving every physics step allocates nothing (a
+    // move started from inside a hit receiver finds them taken and uses fresh ones).
+    std::vector<ControllerHit> m_hitBuffer;
+    std::vector<Ref<Component>> m_receiverBuffer;
 };

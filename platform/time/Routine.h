@@ -10,6 +10,7 @@
 // scale is 0; a wait of 0 or fewer seconds resumes on the next frame, never at once.
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -31,6 +32,11 @@ public:
         std::uint32_t entry = 0;                ///< the scheduler entry of the outermost routine
         std::coroutine_handle<> continuation;   ///< the routine awaiting this one, if any
         std::exception_ptr exception;
+
+        // Frames come from per-thread free lists (RoutineFrames.cpp): starting a routine in a warm
+        // game does not touch the heap.
+        static void* operator new(std::size_t n);
+        static void operator delete(void* p, std::size_t n) noexcept;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -12,7 +12,7 @@
 
 Scheduler::~Scheduler() { stopEverything(); }
 
-RoutineHandle Scheduler::start(Component& owner, Routine routine, std::string name) {
+RoutineHandle Scheduler::start(Component& owner, Routine routine, std::string_view name) {
     if (!routine.valid()) return {};
     if (!owner.object().activeInHierarchy()) {
         Log::error(fmt::format("{}: cannot start routine '{}' on an inactive object", owner.logName(), name));
@@ -30,7 +30,7 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine, std::string na
     e.owner = owner;
     e.top = routine.release();
     e.leaf = {};
-    e.name = std::move(name);
+    e.name.assign(name);
     e.alive = true;
     e.running = false;
     e.stopRequested = false;
@@ -168,13 +168,17 @@ bool Scheduler::suspendEndOfFrame(std::uint32_t entry, std::coroutine_handle<> l
 void Scheduler::resumeFrame() {
     // Routines that asked for "the next frame" during this very frame (in an update, say) wait for
     // the following one.
+    // The lists swap buffers with the members instead of being made anew, so a warm frame allocates
+    // nothing here.
     const std::int64_t frame = m_clock.frameCount();
-    std::vector<Wake> due;
-    std::vector<Wake> later;
-    for (auto& w : m_nextFrame) (w.frame < frame ? due : later).push_back(w);
-    m_nextFrame = std::move(later);
+    std::vector<Wake> due = std::move(m_dueScratch);
+    due.clear();
+    m_laterScratch.clear();
+    for (auto& w : m_nextFrame) (w.frame < frame ? due : m_laterScratch).push_back(w);
+    m_nextFrame.swap(m_laterScratch);
     for (auto& w : due)
         if (current(w)) resume(w.entry);
+    m_dueScratch = std::move(due);
     drainTimed(m_scaled, m_clock.timePrecise());
     drainTimed(m_unscaled, m_clock.unscaledTimePrecise());
 }
@@ -188,10 +192,12 @@ void Scheduler::drainTimed(TimedQueue& q, double now) {
 }
 
 void Scheduler::resumeEndOfFrame() {
-    std::vector<Wake> list;
+    std::vector<Wake> list = std::move(m_endScratch);
+    list.clear();
     list.swap(m_endOfFrame);
     for (auto& w : list)
         if (current(w)) resume(w.entry);
+    m_endScratch = std::move(list);
 }
 
 // ---- awaitables ----

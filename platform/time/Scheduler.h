@@ -26,7 +26,9 @@ public:
 
     /// Starts a routine owned by a component and runs its first step now. Returns an empty handle
     /// when the routine finished in that first step.
-    RoutineHandle start(Component& owner, Routine routine, std::string name);
+    /// The name is copied into the entry's own buffer, which a reused entry keeps: a warm game starts
+    /// named routines without allocating.
+    RoutineHandle start(Component& owner, Routine routine, std::string_view name);
     void stop(RoutineHandle h);
     void stop(Component& owner, std::string_view name);
     void stopAll(Component& owner);
@@ -87,4 +89,9 @@ private:
     TimedQueue m_unscaled;
     std::vector<Wake> m_nextFrame;
     std::vector<Wake> m_endOfFrame;
+    // Buffers kept between frames for the phases' working lists. A phase takes its buffer out while
+    // it runs, so a routine step that reaches the scheduler again cannot disturb the list in use.
+    std::vector<Wake> m_dueScratch;
+    std::vector<Wake> m_laterScratch;
+    std::vector<Wake> m_endScratch;
 };

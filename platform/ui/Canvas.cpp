@@ -17,4 +17,6 @@ bool Canvas::visible() const {
     return true;
 }
 
-void Canvas::awake() { world().system<UiSystem>(); }
+// Also tells the interface that its list of canvases is out of date: a canvas awakes before it
+// can first be shown (added to an active object, or its object switched on).
+void Canvas::awake() { world().system<UiSystem>().canvasesChanged(); }

@@ -31,6 +31,12 @@ Rect UiRect::layoutOf(const SceneObject& o, Vec2 screen) {
     return parentRectOf(o, screen);
 }
 
+Rect UiRect::layoutIn(const SceneObject& o, const Rect& parentRect, Vec2 screen) {
+    if (o.getComponent<Canvas>()) return {0, 0, screen.x, screen.y};
+    if (const UiRect* r = o.getComponent<UiRect>()) return placeIn(*r, parentRect);
+    return parentRect;
+}
+
 Rect UiRect::parentRectOf(const SceneObject& o, Vec2 screen) {
     const SceneObject* p = o.parent();
     if (!p) return {0, 0, screen.x, screen.y};

@@ -35,6 +35,8 @@ public:
     /// The rectangle an object occupies: its UiRect's, else its parent's (inherited through objects
     /// without a UiRect); a Canvas object covers the screen.
     static Rect layoutOf(const SceneObject& object, Vec2 screen);
+    /// layoutOf when the parent's rectangle is already known (a walk down the tree has it).
+    static Rect layoutIn(const SceneObject& object, const Rect& parentRect, Vec2 screen);
     /// The rectangle children of `object` are placed in.
     static Rect parentRectOf(const SceneObject& object, Vec2 screen);
 };

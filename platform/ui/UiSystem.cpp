@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <tuple>
 
 #include "platform/core/Log.h"
@@ -44,69 +43,99 @@ void UiSystem::render() {
     runGuiPass();
 }
 
-void UiSystem::buildDrawList() {
-    m_drawList.clear();
-    m_controls.clear();
-    std::vector<Canvas*> canvases;
-    for (Canvas* c : world().findComponents<Canvas>())
-        if (c->visible()) canvases.push_back(c);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
-    const Vec2 screen = screenSize();
-    for (Canvas* canvas : canvases) {
-        const int order = canvas->sortOrder;
-        // An open dropdown's option list lies over everything else of its canvas.
-        std::vector<DrawItem> openLists;
-        std::function<void(const SceneObject&)> walk = [&](const SceneObject& o) {
-            if (!o.activeInHierarchy()) return;
-            if (!m_touchControlsShown && (o.getComponent<JoystickBase>() || o.getComponent<OnScreenButton>())) return;
-            Rect rect = UiRect::layoutOf(o, screen);
-            for (auto& comp : o.components()) {
-                Component* c = comp.get();
-                if (!c->isActiveAndEnabled()) continue;
-                if (auto* label = dynamic_cast<TextLabel*>(c)) {
-                    DrawItem item;
-                    item.kind = DrawItem::Kind::Label;
-                    item.rect = rect;
-                    item.canvasOrder = order;
-                    item.color = label->color;
-                    item.text = label->text;
-                    item.fontSize = label->fontSize;
-                    item.alignment = label->alignment;
-                    item.source = Ref<Component>(c);
-                    m_drawList.push_back(std::move(item));
-                } else if (auto* image = dynamic_cast<Image*>(c)) {
-                    DrawItem item;
-                    item.kind = DrawItem::Kind::Image;
-                    item.rect = rect;
-                    item.canvasOrder = order;
-                    item.color = image->color;
-                    item.sprite = image->sprite;
-                    item.fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
-                    item.source = Ref<Component>(c);
-                    m_drawList.push_back(std::move(item));
-                } else if (auto* slider = dynamic_cast<Slider*>(c)) {
-                    DrawItem item;
-                    item.kind = DrawItem::Kind::Slider;
-                    item.rect = rect;
-                    item.canvasOrder = order;
-                    item.fill = slider->normalizedValue();
-                    item.source = Ref<Component>(c);
-                    m_drawList.push_back(std::move(item));
-                } else if (dynamic_cast<JoystickBase*>(c) || dynamic_cast<OnScreenButton*>(c) ||
-                           dynamic_cast<Button*>(c)) {
-                    m_controls.emplace_back(c);
-                } else if (auto* dropdown = dynamic_cast<Dropdown*>(c)) {
-                    m_controls.emplace_back(c);
-                    if (dropdown->expanded()) listOptions(*dropdown, rect, order, openLists);
-                }
-            }
-            for (const SceneObject* k : o.children())
-                if (!k->getComponent<Canvas>()) walk(*k);  // a nested canvas is drawn as its own
-        };
-        walk(canvas->object());
-        for (DrawItem& item : openLists) m_drawList.push_back(std::move(item));
+UiSystem::DrawItem& UiSystem::nextItem() {
+    if (m_drawCount == m_drawList.size()) {
+        ++m_drawCount;
+        return m_drawList.emplace_back();
     }
+    DrawItem& item = m_drawList[m_drawCount++];
+    std::string text = std::move(item.text);  // keeps its buffer for this frame's text
+    text.clear();
+    item = DrawItem{};
+    item.text = std::move(text);
+    return item;
+}
+
+void UiSystem::buildDrawList() {
+    m_drawCount = 0;
+    m_controls.clear();
+    m_canvases.clear();
+    for (const Ref<Canvas>& c : m_allCanvases)
+        if (!c.get()) m_canvasListStale = true;  // destroyed since the list was read
+    if (m_canvasListStale) {
+        m_allCanvases.clear();
+        for (Canvas* c : world().findComponents<Canvas>(/*includeInactive=*/true)) m_allCanvases.emplace_back(c);
+        m_canvasListStale = false;
+    }
+    // visible() asks for an active object too, as the scene search without inactive objects did.
+    for (const Ref<Canvas>& ref : m_allCanvases)
+        if (Canvas* c = ref.get(); c && c->visible()) m_canvases.push_back(c);
+    // Stable by sort order, in place: an insertion sort over the handful of canvases a scene has
+    // (std::stable_sort takes a buffer from the heap).
+    for (std::size_t i = 1; i < m_canvases.size(); ++i)
+        for (std::size_t j = i; j > 0 && m_canvases[j]->sortOrder < m_canvases[j - 1]->sortOrder; --j)
+            std::swap(m_canvases[j], m_canvases[j - 1]);
+    const Vec2 screen = screenSize();
+    for (Canvas* canvas : m_canvases) {
+        // An open dropdown's option list lies over everything else of its canvas.
+        m_openLists.clear();
+        listObject(canvas->object(), canvas->sortOrder, screen, UiRect::layoutOf(canvas->object(), screen));
+        for (const DrawItem& option : m_openLists) {
+            DrawItem& item = nextItem();
+            std::string text = std::move(item.text);
+            item = option;
+            text.assign(option.text);
+            item.text = std::move(text);
+        }
+    }
+    // Spare slots keep no sprite or component alive (their text buffers stay for reuse).
+    for (std::size_t i = m_drawCount; i < m_drawList.size(); ++i) {
+        m_drawList[i].sprite.reset();
+        m_drawList[i].source.reset();
+    }
+}
+
+void UiSystem::listObject(const SceneObject& o, int order, Vec2 screen, const Rect& rect) {
+    if (!o.activeInHierarchy()) return;
+    if (!m_touchControlsShown && (o.getComponent<JoystickBase>() || o.getComponent<OnScreenButton>())) return;
+    for (auto& comp : o.components()) {
+        Component* c = comp.get();
+        if (!c->isActiveAndEnabled()) continue;
+        if (auto* label = componentCast<TextLabel>(c)) {
+            DrawItem& item = nextItem();
+            item.kind = DrawItem::Kind::Label;
+            item.rect = rect;
+            item.canvasOrder = order;
+            item.color = label->color;
+            item.text.assign(label->text);
+            item.fontSize = label->fontSize;
+            item.alignment = label->alignment;
+            item.source = Ref<Component>(c);
+        } else if (auto* image = componentCast<Image>(c)) {
+            DrawItem& item = nextItem();
+            item.kind = DrawItem::Kind::Image;
+            item.rect = rect;
+            item.canvasOrder = order;
+            item.color = image->color;
+            item.sprite = image->sprite;
+            item.fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+            item.source = Ref<Component>(c);
+        } else if (auto* slider = componentCast<Slider>(c)) {
+            DrawItem& item = nextItem();
+            item.kind = DrawItem::Kind::Slider;
+            item.rect = rect;
+            item.canvasOrder = order;
+            item.fill = slider->normalizedValue();
+            item.source = Ref<Component>(c);
+        } else if (componentCast<JoystickBase>(c) || componentCast<OnScreenButton>(c) || componentCast<Button>(c)) {
+            m_controls.emplace_back(c);
+        } else if (auto* dropdown = componentCast<Dropdown>(c)) {
+            m_controls.emplace_back(c);
+            if (dropdown->expanded()) listOptions(*dropdown, rect, order, m_openLists);
+        }
+    }
+    for (const SceneObject* k : o.children())
+        if (!k->getComponent<Canvas>()) listObject(*k, order, screen, UiRect::layoutIn(*k, rect, screen));
 }
 
 Rect UiSystem::optionRect(const Rect& dropdownRect, int index) {

@@ -10,6 +10,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@
 #include "platform/ui/TextAlignment.h"
 
 class Button;
+class Canvas;
 class Component;
 class Dropdown;
+class SceneObject;
 class Sprite;
 
 class UiSystem : public WorldSystem {
@@ -66,7 +69,7 @@ public:
     const Gui& gui() const { return m_gui; }
 
     /// What the visible canvases showed in the last render phase.
-    const std::vector<DrawItem>& drawList() const { return m_drawList; }
+    std::span<const DrawItem> drawList() const { return {m_drawList.data(), m_drawCount}; }
 
     // ---- pointers (the window host, touch) ----
     /// Where an open dropdown lists its option `index`: rows of the box's size, downwards from it.
@@ -105,8 +108,17 @@ public:
 
     void render() override;
 
+    /// A canvas awoke: the scene's list of canvases is read again before the next draw list.
+    void canvasesChanged() { m_canvasListStale = true; }
+
 private:
     void buildDrawList();
+    /// Lists one object of a canvas, laid out in `rect`, and, depth first, its children (a nested
+    /// canvas is its own). Each child's rectangle is placed in its parent's as the walk goes down.
+    void listObject(const SceneObject& o, int order, Vec2 screen, const Rect& rect);
+    /// The next slot of the draw list, cleared; slots (and their text buffers) are kept from frame
+    /// to frame, so a warm interface lists itself without allocating.
+    DrawItem& nextItem();
     void listOptions(const Dropdown& dropdown, const Rect& rect, int order, std::vector<DrawItem>& out) const;
     /// The open list's option under the position, or −1.
     int optionAt(const Dropdown& dropdown, Vec2 screenPos) const;
@@ -117,7 +129,14 @@ private:
     int m_width = 1280;
     int m_height = 720;
     Gui m_gui;
-    std::vector<DrawItem> m_drawList;
+    std::vector<DrawItem> m_drawList;  ///< the first m_drawCount are this frame's; the rest spare
+    std::size_t m_drawCount = 0;
+    std::vector<Canvas*> m_canvases;      ///< the visible canvases of this frame's list
+    /// Every canvas of the scene, shown or not, in creation order: read again only when one awoke
+    /// or one of them went away, so a frame does not search the scene for them.
+    std::vector<Ref<Canvas>> m_allCanvases;
+    bool m_canvasListStale = true;
+    std::vector<DrawItem> m_openLists;    ///< open dropdown lists of the canvas being listed
     std::vector<Ref<Component>> m_controls;  ///< on-screen controls in drawing order
     std::map<int, Ref<Component>> m_captured;  ///< by pointer id
     bool m_touchControlsShown = true;

@@ -1,7 +1,10 @@
 // Health holders, the template and sprite registries, and one-shot sounds.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <vector>
 
 #include "game/GameTypes.h"
 #include "game/bootstrap/HealthManager.h"
@@ -131,4 +134,23 @@ TEST(HealthManager, RefererCycleStopsWithOneErrorAndNaNCountsAsDead) {
     auto& c = w.create("C").add<HealthManager>();
     c.SetHealth(std::nanf(""));
     EXPECT_TRUE(c.IsDead());
+}
+
+TEST(HealthManager, LongChainsFindTheirMainHolderWithAndWithoutALoop) {
+    // Longer than any real chain: the walk's record of seen holders outgrows its small buffer.
+    for (const bool loop : {false, true}) {
+        GameWorld w;
+        std::vector<HealthManager*> chain;
+        for (int i = 0; i < 40; ++i) chain.push_back(&w.create(fmt::format("H{}", i)).add<HealthManager>());
+        for (int i = 0; i + 1 < 40; ++i) chain[i]->referer = *chain[i + 1];
+        if (loop) chain[39]->referer = *chain[20];  // back into the middle: H39 is the end
+        LogCapture log;
+        chain[0]->ApplyDamage(30);
+        EXPECT_FLOAT_EQ(chain[39]->health(), 70) << loop;
+        EXPECT_FLOAT_EQ(chain[20]->health(), 100) << loop;
+        EXPECT_FALSE(chain[5]->IsDead());
+        chain[39]->SetHealth(0);
+        EXPECT_TRUE(chain[0]->IsDead()) << loop;
+        EXPECT_EQ(log.count(LogLevel::Error, "loops back"), loop ? 1 : 0);
+    }
 }

@@ -274,3 +274,30 @@ TEST(AudioSystem, OpenALPlaysOnTheNullDeviceAndKeepsTheSameTimeline) {
     EXPECT_FALSE(s.isPlaying());
     EXPECT_EQ(log.count(LogLevel::Error), 0);
 }
+
+TEST(AudioSource, TheJournalKeepsTheLatestVoicesInOrderWithTheirObjectsPaths) {
+    Fixture f;
+    TestWorld w;
+    auto& root = w.create("Horde");
+    auto& zombie = w.create("Zombie", &root);
+    auto& source = w.create("Mouth", &zombie).add<AudioSource>();
+    w.step();
+    auto& audio = w.system<AudioSystem>();
+    const std::size_t limit = SilentAudioBackend::kJournalLimit;
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    for (int i = 0; i < 3; ++i) clips.push_back(clipOf(0.1f, "sounds/groan" + std::to_string(i) + ".wav"));
+    // Past the limit the oldest entries make way; the rest stay in the order they started.
+    for (std::size_t i = 0; i < limit + 4; ++i) {
+        source.clip = clips[i % 3];
+        source.play();
+    }
+    const auto journal = audio.silent()->journal();
+    ASSERT_EQ(journal.size(), limit);
+    for (std::size_t i = 0; i < limit; ++i) ASSERT_EQ(journal[i].clip, clips[(i + 4) % 3]->path) << i;
+    EXPECT_EQ(journal.front().object, "Horde/Zombie/Mouth");
+    EXPECT_EQ(audio.silent()->sounding(), (std::vector<std::string>{clips[(limit + 3) % 3]->path}));
+    audio.silent()->clearJournal();
+    source.play();
+    ASSERT_EQ(audio.silent()->journal().size(), 1u);
+    EXPECT_EQ(audio.silent()->journal()[0].object, "Horde/Zombie/Mouth");
+}

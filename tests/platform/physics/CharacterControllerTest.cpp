@@ -225,3 +225,47 @@ TEST(PhysicsCharacterController, IsPushedOutOfGeometryThatMovedIntoIt) {
     EXPECT_NEAR(p.position().x, 0.3f - p.cc->radius, 0.01f);
     EXPECT_TRUE(p.cc->isGrounded());
 }
+
+TEST(PhysicsCharacterController, ACastPastItsOwnCapsuleAnswersAsTheWorldsSphereCast) {
+    PhysicsTestWorld w;
+    w.floor(0);
+    w.box("Wall", {3, 1, 0}, {1, 2, 4});
+    SceneObject& zone = w.box("Zone", {0, 0.5f, -3}, {2, 1, 2});
+    zone.getComponent<BoxCollider>()->isTrigger = true;
+    Player p = makePlayer(w, {0, 0.1f, 0});
+    w.simulate(0.2f);
+    struct Case {
+        Vec3 direction;
+        float distance;
+        int mask;
+        QueryTriggers triggers;
+        const char* struck;  ///< what both casts meet, if anything
+    };
+    const Case cases[] = {
+        {Vec3::down(), 1.0f, Physics::AllLayers, QueryTriggers::Ignore, "Floor"},    // the ground probe
+        {Vec3::right(), 5.0f, Physics::AllLayers, QueryTriggers::Ignore, "Wall"},   // the wall
+        {Vec3::up(), 5.0f, Physics::AllLayers, QueryTriggers::Ignore, nullptr},      // nothing
+        {Vec3::down(), 1.0f, 0, QueryTriggers::Ignore, nullptr},                     // masked out
+        {Vec3::back(), 5.0f, Physics::AllLayers, QueryTriggers::Collide, "Zone"},   // the trigger
+        {Vec3::back(), 5.0f, Physics::AllLayers, QueryTriggers::Ignore, nullptr},
+        {Vec3::zero(), 5.0f, Physics::AllLayers, QueryTriggers::Ignore, nullptr},    // no direction
+    };
+    for (bool enabled : {true, false}) {
+        p.cc->enabled = enabled;  // a switched-off capsule is not in Bullet: plain casts
+        for (const Case& c : cases) {
+            const Vec3 origin = p.position();  // the capsule's centre, inside it
+            auto mine = p.cc->sphereCastPastSelf(origin, p.cc->radius, c.direction, c.distance, c.mask, c.triggers);
+            auto world = w.physics().sphereCast(origin, p.cc->radius, c.direction, c.distance, c.mask, c.triggers);
+            ASSERT_EQ(bool(mine), bool(world)) << c.direction.x << c.direction.y << c.direction.z << enabled;
+            ASSERT_EQ(bool(mine), c.struck != nullptr);
+            if (!mine) continue;
+            EXPECT_EQ(mine->object->name, c.struck);
+            EXPECT_EQ(mine->object.get(), world->object.get());
+            EXPECT_EQ(mine->collider.get(), world->collider.get());
+            EXPECT_EQ(mine->point, world->point);
+            EXPECT_EQ(mine->normal, world->normal);
+            EXPECT_EQ(mine->distance, world->distance);
+            EXPECT_EQ(mine->triangleIndex, world->triangleIndex);
+        }
+    }
+}

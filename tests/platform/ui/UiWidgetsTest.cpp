@@ -312,3 +312,42 @@ TEST(UiWidgets, DropdownShowsItsChoiceAndReportsChanges) {
     d.setValue(2);
     EXPECT_EQ(caption.text, "OFF");
 }
+
+TEST(UiWidgets, CanvasesThatArriveLeaveOrSwitchOnLaterAreListedFromTheNextFrame) {
+    UiWorld w;
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (auto& item : w.system<UiSystem>().drawList()) out.push_back(item.text);
+        return out;
+    };
+    auto canvasWithLabel = [&](const char* name, int order, const char* text, bool active) -> SceneObject& {
+        auto& o = w.create(name);
+        o.setActive(active);
+        o.add<Canvas>().sortOrder = order;
+        w.create("Label", &o).add<TextLabel>().text = text;
+        return o;
+    };
+    auto& a = canvasWithLabel("A", 0, "a", true);
+    auto& late = canvasWithLabel("Late", 2, "late", false);  // never awake until switched on
+    w.step();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"a"}));
+    late.setActive(true);
+    w.step();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"a", "late"}));
+    a.setActive(false);
+    w.step();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"late"}));
+    a.setActive(true);
+    w.destroy(late);
+    w.step();
+    w.step();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"a"}));
+    canvasWithLabel("B", -1, "b", true);
+    auto& c = canvasWithLabel("C", 0, "c", true);  // the same order as A: after it, made later
+    w.step();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"b", "a", "c"}));
+    w.destroy(*c.getComponent<Canvas>());
+    w.step();
+    w.step();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"b", "a"}));
+}
