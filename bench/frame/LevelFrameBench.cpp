@@ -482,14 +482,15 @@ struct LimitScene {
                 crowd->editableAgent(agent[k]).params.maxSpeed = 0;
             }
         }
-        // Avoidance only with neighbours around, as the engine's agents do.
+        // Avoidance only with neighbours around, as the engine's agents do: planned every other
+        // step, at the lowest quality with two neighbours or more.
         for (int i = 0; i < n; ++i) {
             dtCrowdAgent& ag = crowd->editableAgent(agent[std::size_t(i)]);
             const bool avoid = ag.nneis > 0;
-            if (avoid != bool(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)) {
+            if (avoid != bool(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE))
                 ag.params.updateFlags ^= DT_CROWD_OBSTACLE_AVOIDANCE;
-                ag.params.obstacleAvoidanceType = 1;  // "Medium", the template's
-            }
+            ag.params.updateFlags |= NavCrowd::kAvoidEveryOtherStep;
+            ag.params.obstacleAvoidanceType = ag.nneis >= 2 ? 0 : 1;  // 1: "Medium", the template's
         }
         crowd->update(dt, benchThreads() > 0 ? benchThreads() : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency()))));
         for (int i = 0; i < n; ++i) {

@@ -58,9 +58,9 @@ constexpr float kNeighbourSeconds = 1.0f;
 /// first. (Destinations that only moved a little are followed at once and never wait.)
 constexpr int kMaxPlansPerPhase = 128;
 /// Agents with this many neighbours or more (dtCrowd keeps at most six) steer round them at the
-/// lowest avoidance quality and plan that only every other step (NavCrowd::kAvoidEveryOtherStep,
-/// half of them each step), so that a dense crowd costs per agent about what a sparse one does.
-constexpr int kCrowdedNeighbours = 3;
+/// lowest avoidance quality, so that a dense crowd costs per agent about what a sparse one does
+/// (most of a dense crowd's extra cost is the avoidance of agents with neighbours).
+constexpr int kCrowdedNeighbours = 2;
 /// Longest crowd step (seconds): a long frame is walked in several.
 constexpr float kMaxCrowdStep = 0.1f;
 constexpr int kMaxCrowdSteps = 5;
@@ -197,10 +197,10 @@ dtCrowdAgentParams agentParams(const NavAgent& a, float maxSpeed, bool avoid, in
         p.obstacleAvoidanceType = (unsigned char)(int(a.obstacleAvoidance) - 1);
         // Each avoidance sample is tested against every neighbour: in a throng the lowest quality
         // keeps an agent's cost near what it is in the open (the pushing apart still works).
-        if (neighbours >= kCrowdedNeighbours) {
-            p.obstacleAvoidanceType = 0;
-            p.updateFlags |= NavCrowd::kAvoidEveryOtherStep;
-        }
+        if (neighbours >= kCrowdedNeighbours) p.obstacleAvoidanceType = 0;
+        // A choice 1/60 s old is still good: avoidance is planned every other step, half of the
+        // agents each step (only agents with neighbours avoid at all).
+        p.updateFlags |= NavCrowd::kAvoidEveryOtherStep;
     }
     p.queryFilterType = 0;
     return p;
