@@ -54,6 +54,7 @@ std::unique_ptr<NavCrowd> NavCrowd::create(dtNavMesh& mesh, float maxAgentRadius
     c->m_active.reserve(std::size_t(capacity));
     c->m_pos[0].assign(std::size_t(capacity) * 3, 0.0f);
     c->m_pos[1].assign(std::size_t(capacity) * 3, 0.0f);
+    c->m_vel.assign(std::size_t(capacity) * 3, 0.0f);
     c->m_replan.assign(std::size_t(capacity), 0);
 
     // Avoidance quality levels 0..3 (low to high): more velocity samples cost more time.
@@ -385,25 +386,29 @@ void NavCrowd::update(float dt, int threads) {
         m_grid->addItem((unsigned short)i, p[0] - r, p[2] - r, p[0] + r, p[2] + r);
     }
     forEachAgent([&](int slot, Scratch& s) { senseAndSteer(slot, s); });
-    forEachAgent([&](int slot, Scratch& s) { planVelocity(slot, s); });
-
-    // Acceleration-limited velocity change, then the move; the positions go to the first buffer.
+    // The new velocity, acceleration-limited, and the move it makes, in the same pass: both go to
+    // buffers (others read this agent's velocity and position for their avoidance meanwhile), and
+    // the first overlap round takes the velocity over.
     float* pos0 = m_pos[0].data();
-    forEachAgent([&](int slot, Scratch&) {
-        dtCrowdAgent& ag = *m_crowd->getEditableAgent(slot);
-        if (ag.state == DT_CROWDAGENT_STATE_WALKING) {
-            const float maxDelta = ag.params.maxAcceleration * dt;
-            float dv[3];
-            dtVsub(dv, ag.nvel, ag.vel);
-            const float ds = dtVlen(dv);
-            if (ds > maxDelta) dtVscale(dv, dv, maxDelta / ds);
-            dtVadd(ag.vel, ag.vel, dv);
-            if (dtVlen(ag.vel) > 0.0001f)
-                dtVmad(ag.npos, ag.npos, ag.vel, dt);
-            else
-                dtVset(ag.vel, 0, 0, 0);
-        }
-        dtVcopy(&pos0[slot * 3], ag.npos);
+    float* vel = m_vel.data();
+    forEachAgent([&](int slot, Scratch& s) {
+        planVelocity(slot, s);
+        const dtCrowdAgent& ag = *m_crowd->getAgent(slot);
+        float* v = &vel[slot * 3];
+        float* p = &pos0[slot * 3];
+        dtVcopy(v, ag.vel);
+        dtVcopy(p, ag.npos);
+        if (ag.state != DT_CROWDAGENT_STATE_WALKING) return;
+        const float maxDelta = ag.params.maxAcceleration * dt;
+        float dv[3];
+        dtVsub(dv, ag.nvel, ag.vel);
+        const float ds = dtVlen(dv);
+        if (ds > maxDelta) dtVscale(dv, dv, maxDelta / ds);
+        dtVadd(v, v, dv);
+        if (dtVlen(v) > 0.0001f)
+            dtVmad(p, p, v, dt);
+        else
+            dtVset(v, 0, 0, 0);
     });
 
     // Overlaps pushed apart over a few iterations, each reading the positions the last one left.
@@ -413,6 +418,7 @@ void NavCrowd::update(float dt, int threads) {
         const bool last = iter == kCollisionIterations - 1;
         forEachAgent([&](int slot, Scratch& s) {
             dtCrowdAgent& ag = *m_crowd->getEditableAgent(slot);
+            if (iter == 0) dtVcopy(ag.vel, &vel[slot * 3]);
             const float* p = &from[slot * 3];
             float* out = &to[slot * 3];
             if (ag.state != DT_CROWDAGENT_STATE_WALKING) {

@@ -18,8 +18,9 @@
 // overlap resolution, moving along the mesh), each a pass over the agents in which an agent writes
 // only its own state and reads its neighbours' state from earlier passes. So a pass can run on
 // several threads (oneTBB, one Detour query and avoidance query per thread) and the result is the
-// same bit for bit whatever the number of threads or their scheduling. Overlap resolution reads
-// the positions of the previous iteration from one buffer and writes the next into another.
+// same bit for bit whatever the number of threads or their scheduling. Integration writes to
+// buffers while others still read the old velocities, and overlap resolution reads the positions
+// of the previous iteration from one buffer and writes the next into another.
 // Detour's own path queue is never used (paths come from setPath()); an agent whose corridor
 // became invalid is flagged for a new path (takeReplan()) instead.
 #pragma once
@@ -104,6 +105,7 @@ private:
     dtObstacleAvoidanceParams m_avoidance[8]{};
     std::vector<int> m_active;            ///< slots of the active agents, in slot order
     std::vector<float> m_pos[2];          ///< overlap resolution: positions by slot, two iterations
+    std::vector<float> m_vel;             ///< velocities by slot, integrated, until the first round
     std::vector<unsigned char> m_replan;  ///< by slot
     std::vector<std::unique_ptr<Scratch>> m_scratch;
     std::unique_ptr<struct NavCrowdArena> m_arena;
