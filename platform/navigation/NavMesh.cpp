@@ -61,6 +61,10 @@ constexpr int kMaxPlansPerPhase = 128;
 /// lowest avoidance quality, so that a dense crowd costs per agent about what a sparse one does
 /// (most of a dense crowd's extra cost is the avoidance of agents with neighbours).
 constexpr int kCrowdedNeighbours = 2;
+/// A crowd smaller than this steps on the calling thread: handing its passes out and waking the
+/// other threads costs more than it saves (measured: 500 agents stepped slower on eight threads than
+/// on one, 1,000 faster).
+constexpr int kMinParallelAgents = 768;
 /// Longest crowd step (seconds): a long frame is walked in several.
 constexpr float kMaxCrowdStep = 0.1f;
 constexpr int kMaxCrowdSteps = 5;
@@ -866,7 +870,9 @@ void NavMesh::navigate(float deltaTime) {
         const int steps = std::min(kMaxCrowdSteps, int(std::ceil(deltaTime / kMaxCrowdStep)));
         const float step = std::min(deltaTime / float(steps), kMaxCrowdStep);
         const int threads =
-            crowdThreads > 0 ? crowdThreads : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+            m.crowd->count() < kMinParallelAgents ? 1
+            : crowdThreads > 0                    ? crowdThreads
+                                                  : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
         for (int i = 0; i < steps; ++i) m.crowd->update(step, threads);
     }
     for (auto& r : m.records)

@@ -63,8 +63,9 @@ public:
     const Stats& stats() const;
     /// Threads the build may use (0: one per core, at most 8). The result does not depend on it.
     int buildThreads = 0;
-    /// Threads the crowd step may use (0: one per core, at most 8; 1: the calling thread only).
-    /// Agents move the same whatever it is.
+    /// Threads the crowd step may use (0: one per core, at most 8; 1: the calling thread only);
+    /// a crowd of fewer than 768 agents always steps on the calling thread. Agents move the same
+    /// whatever it is.
     int crowdThreads = 0;
     /// Whether builds read and write baked meshes in the user's cache folder
     /// ($XDG_CACHE_HOME/zsiege/navmesh): a level seen before loads without building its mesh. A

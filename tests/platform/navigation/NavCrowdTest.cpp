@@ -141,16 +141,17 @@ TEST(NavCrowd, AvoidingEveryOtherStepAThrongStillPartsAndGathersAtItsTarget) {
 }
 
 TEST(NavCrowd, TheNavigationSystemMovesAgentsTheSameOnOneThreadOrMany) {
+    // Enough agents that the crowd step does go over several threads.
     auto run = [](int threads) {
         NavTestWorld w;
         w.nav().crowdThreads = threads;
-        EXPECT_TRUE(w.buildBoxes({kFloor, kWall}));
+        EXPECT_TRUE(w.buildBoxes({{{-30, -1, -30}, {30, 0, 30}}, {{-10, 0, -1}, {10, 2, 1}}}));
         std::vector<NavAgent*> agents;
-        for (int i = 0; i < 90; ++i) {
-            agents.push_back(&w.agent({-4.0f + 0.9f * float(i % 10), 0, -2.0f - 0.9f * float(i / 10)}));
-            EXPECT_TRUE(agents.back()->setDestination({float(i % 3) - 1.0f, 0, 5}));
+        for (int i = 0; i < 800; ++i) {
+            agents.push_back(&w.agent({-20.0f + 1.1f * float(i % 40), 0, -4.0f - 1.1f * float(i / 40)}));
+            EXPECT_TRUE(agents.back()->setDestination({float(i % 5) - 2.0f, 0, 8}));
         }
-        w.simulate(3.0f);
+        w.simulate(2.0f);
         std::vector<Vec3> out;
         for (NavAgent* a : agents) out.push_back(a->transform().position());
         return out;
@@ -158,8 +159,11 @@ TEST(NavCrowd, TheNavigationSystemMovesAgentsTheSameOnOneThreadOrMany) {
     const std::vector<Vec3> one = run(1);
     const std::vector<Vec3> many = run(7);
     ASSERT_EQ(one.size(), many.size());
+    int moved = 0;
     for (std::size_t i = 0; i < one.size(); ++i) {
-        EXPECT_EQ(one[i].x, many[i].x) << i;
-        EXPECT_EQ(one[i].z, many[i].z) << i;
+        ASSERT_EQ(one[i].x, many[i].x) << i;
+        ASSERT_EQ(one[i].z, many[i].z) << i;
+        moved += one[i].z > -4.0f - 1.1f * float(i / 40) + 1.0f;
     }
+    EXPECT_GT(moved, 600);
 }
