@@ -1,15 +1,17 @@
 #!/bin/bash
-# bench/peer.sh — the level frame side by side with the Godot 3 peer, in one run, on one core.
+# bench/peer.sh — the level frame side by side with the Godot 3 peer, in one run: on one core,
+# and ours once more using several cores for its parallel parts.
 #
 # Usage: bench/peer.sh [BUILD_DIR]        (BUILD_DIR defaults to build; it must hold bench/bench_frame)
 # Environment: ROUNDS (3), FRAMES (300 measured frames per run, after 60 of warm-up), CORE (the
-# core every run is pinned to, 2), NS ("250 500 1000 2000"), PEER (the godot-chase folder; by
-# default shared/peers/godot-chase beside the repository or beside its worktree folder), GODOT
-# (godot3-server).
+# core every one-core run is pinned to, 2), CORES (the cores of the all-cores run, 0-7), NS
+# ("250 500 1000 2000"), PEER (the godot-chase folder; by default shared/peers/godot-chase beside
+# the repository or beside its worktree folder), GODOT (godot3-server).
 #
 # Each round runs, for every N in turn: the peer in bodies mode (every pursuer with a capsule body
 # and a sphere head in Godot's physics, the player's aim ray), our BM_LevelFrame with the
-# template's colliders and without them, and BM_Limit (the hand-written loop). Rounds interleave,
+# template's colliders on one core and on CORES (ZS_BENCH_THREADS=0: the crowd step spread over
+# them), without colliders, and BM_Limit (the hand-written loop, one core). Rounds interleave,
 # so a slow spell of the machine hits every column alike; each cell is the median over the rounds
 # of the runs' mean frame times (the peer's avg_frame_ms, our mean_ms: both count the frames with
 # path-refresh bursts). Prints one Markdown table and the growth from 250 to 2,000 zombies.
@@ -23,6 +25,7 @@ bench="$build/bench/bench_frame"
 ROUNDS=${ROUNDS:-3}
 FRAMES=${FRAMES:-300}
 CORE=${CORE:-2}
+CORES=${CORES:-0-7}
 NS=${NS:-"250 500 1000 2000"}
 if [ -z "${PEER:-}" ]; then
 	# Beside the repository (../shared), or beside the folder of worktrees it sits in.
@@ -44,8 +47,8 @@ export XDG_CACHE_HOME="$tmp/cache"
 export ZS_BENCH_FRAMES=$FRAMES
 
 # The mean_ms counter of the one benchmark a filter selects (Google Benchmark's CSV output).
-ours() {
-	taskset -c "$CORE" "$bench" --benchmark_filter="$1" --benchmark_format=csv 2>/dev/null |
+ours() {  # filter [cores]
+	ZS_BENCH_THREADS=$([ -n "${2:-}" ] && echo 0 || echo 1) taskset -c "${2:-$CORE}" "$bench" --benchmark_filter="$1" --benchmark_format=csv 2>/dev/null |
 		awk -F, '/^name,/ { for (i = 1; i <= NF; i++) if ($i == "mean_ms" || $i == "\"mean_ms\"") c = i; next }
 		         c && /^"BM_/ { print $c; exit }'
 }
@@ -60,6 +63,7 @@ for round in $(seq "$ROUNDS"); do
 		echo "round $round/$ROUNDS, N=$n" >&2
 		echo "$n peer $(peer "$n")" >>"$tmp/runs"
 		echo "$n ours $(ours "BM_LevelFrame/zombies:$n/colliders:1/")" >>"$tmp/runs"
+		echo "$n cores $(ours "BM_LevelFrame/zombies:$n/colliders:1/" "$CORES")" >>"$tmp/runs"
 		echo "$n bare $(ours "BM_LevelFrame/zombies:$n/colliders:0/")" >>"$tmp/runs"
 		echo "$n limit $(ours "BM_Limit/zombies:$n/")" >>"$tmp/runs"
 	done
@@ -70,19 +74,20 @@ median() {  # N column
 		awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-echo "Mean frame, ms (median of $ROUNDS interleaved runs, $FRAMES frames each, core $CORE)"
+echo "Mean frame, ms (median of $ROUNDS interleaved runs, $FRAMES frames each; one core: core $CORE, all cores: $CORES)"
 echo
-echo "| N | ours | ours, no colliders | the limit | peer (bodies) | ours / limit | peer / ours | colliders / none |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| N | ours, one core | ours, all cores | ours, no colliders | the limit | peer (bodies) | ours / limit | peer / ours, one core | peer / ours, all cores | colliders / none |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
 first=""
 for n in $NS; do
-	o=$(median "$n" ours) b=$(median "$n" bare) l=$(median "$n" limit) p=$(median "$n" peer)
-	awk -v n="$n" -v o="$o" -v b="$b" -v l="$l" -v p="$p" 'BEGIN {
-		printf "| %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.1f | %.2f |\n", n, o, b, l, p, o / l, p / o, o / b }'
-	[ -z "$first" ] && first="$o $p"
-	last="$o $p"
+	o=$(median "$n" ours) c=$(median "$n" cores) b=$(median "$n" bare) l=$(median "$n" limit) p=$(median "$n" peer)
+	awk -v n="$n" -v o="$o" -v c="$c" -v b="$b" -v l="$l" -v p="$p" 'BEGIN {
+		printf "| %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.1f | %.1f | %.2f |\n", n, o, c, b, l, p, o / l, p / o, p / c, o / b }'
+	[ -z "$first" ] && first="$o $p $c"
+	last="$o $p $c"
 done
 echo
 awk -v f="$first" -v l="$last" -v a="${NS%% *}" -v z="${NS##* }" 'BEGIN {
 	split(f, F, " "); split(l, L, " ");
-	printf "growth %d -> %d zombies: ours %.1f, peer %.1f\n", a, z, L[1] / F[1], L[2] / F[2] }'
+	printf "growth %d -> %d zombies: ours %.1f (all cores %.1f), peer %.1f\n", a, z, L[1] / F[1], L[3] / F[3], L[2] / F[2] }'
+echo "load average when done: $(cut -d' ' -f1-3 /proc/loadavg)"

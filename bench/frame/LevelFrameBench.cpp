@@ -41,6 +41,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/demo/DemoComponents.h"
@@ -108,6 +109,13 @@ constexpr int kWarmup = 60;
 int measuredFrames() {
     if (const char* f = std::getenv("ZS_BENCH_FRAMES"); f && std::atoi(f) > 0) return std::atoi(f);
     return 600;
+}
+
+/// Threads the parallel parts of a frame may use (ZS_BENCH_THREADS; 1, the default, keeps the
+/// whole frame on one core; 0 lets them take one per core).
+int benchThreads() {
+    if (const char* t = std::getenv("ZS_BENCH_THREADS"); t && std::atoi(t) >= 0) return std::atoi(t);
+    return 1;
 }
 
 std::size_t liveHeap() {
@@ -193,6 +201,7 @@ struct LevelScene {
         addBox({-ChaseLevel::kHalfSize, -1.0f, -ChaseLevel::kHalfSize}, {ChaseLevel::kHalfSize, 0.0f, ChaseLevel::kHalfSize});
         for (const auto& b : level().boxes) addBox(b.min, b.max);
         world.system<NavMesh>().rebuild();
+        world.system<NavMesh>().crowdThreads = benchThreads();
 
         std::string error;
         auto zombie = assets.load<Template>("templates/zombie.json", error);
@@ -473,16 +482,17 @@ struct LimitScene {
                 crowd->editableAgent(agent[k]).params.maxSpeed = 0;
             }
         }
-        // Avoidance only with neighbours around, as the engine's agents do.
+        // Avoidance only with neighbours around, as the engine's agents do: planned every other
+        // step, at the lowest quality with two neighbours or more.
         for (int i = 0; i < n; ++i) {
             dtCrowdAgent& ag = crowd->editableAgent(agent[std::size_t(i)]);
             const bool avoid = ag.nneis > 0;
-            if (avoid != bool(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)) {
+            if (avoid != bool(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE))
                 ag.params.updateFlags ^= DT_CROWD_OBSTACLE_AVOIDANCE;
-                ag.params.obstacleAvoidanceType = 1;  // "Medium", the template's
-            }
+            ag.params.updateFlags |= NavCrowd::kAvoidEveryOtherStep;
+            ag.params.obstacleAvoidanceType = ag.nneis >= 2 ? 0 : 1;  // 1: "Medium", the template's
         }
-        crowd->update(dt);
+        crowd->update(dt, benchThreads() > 0 ? benchThreads() : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency()))));
         for (int i = 0; i < n; ++i) {
             const std::size_t k = std::size_t(i);
             const dtCrowdAgent& ag = crowd->agent(agent[k]);

@@ -12,12 +12,26 @@
 // hands it over with setPath(), targeting the corridor's own end; the crowd then only follows,
 // steers and avoids. setPath() writes the agent's corridor and target fields, which dtCrowd
 // exposes for exactly this kind of use (they are what its own path queue writes on completion).
+//
+// dtCrowd stores the agents, but update() is this class's own step: the same phases as
+// dtCrowd::update (path checks, topology, neighbours, corners, steering, avoidance, integration,
+// overlap resolution, moving along the mesh), each a pass over the agents in which an agent writes
+// only its own state and reads its neighbours' state from earlier passes. So a pass can run on
+// several threads (oneTBB, one Detour query and avoidance query per thread) and the result is the
+// same bit for bit whatever the number of threads or their scheduling. Integration writes to
+// buffers while others still read the old velocities, and overlap resolution reads the positions
+// of the previous iteration from one buffer and writes the next into another.
+// Detour's own path queue is never used (paths come from setPath()); an agent whose corridor
+// became invalid is flagged for a new path (takeReplan()) instead.
 #pragma once
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+#include <DetourObstacleAvoidance.h>
+#include <DetourProximityGrid.h>
 
 #include <memory>
+#include <vector>
 
 class NavCrowd {
 public:
@@ -60,12 +74,43 @@ public:
     /// Drops an agent's path; it slows down and stops.
     void resetPath(int index) { m_crowd->resetMoveTarget(index); }
 
-    void update(float deltaTime) { m_crowd->update(deltaTime, nullptr); }
+    /// One step of every agent, on up to `threads` threads (1: on the calling thread only).
+    void update(float deltaTime, int threads = 1);
+    /// Detour's own dtCrowd::update, single-threaded: what update() computes too (kept to check it).
+    void updateWithDetour(float deltaTime) { m_crowd->update(deltaTime, nullptr); }
+    /// True once after a step found the agent's corridor invalid (the mesh changed under it):
+    /// it needs a new path from setPath().
+    bool takeReplan(int index);
+
+    /// An update flag of this crowd's own (dtCrowd leaves the bit alone): the agent plans its
+    /// avoidance only every other step, alternating with the agents of the other parity of
+    /// slot, and in between keeps the velocity it chose (no faster than it now wants to go). For
+    /// agents in a throng, whose avoidance costs the most and whose choice changes little in
+    /// 1/60 s; their overlaps are still resolved every step.
+    static constexpr unsigned char kAvoidEveryOtherStep = 0x40;
 
 private:
     NavCrowd() = default;
+    struct Scratch;
+    template <class F>
+    void forEachAgent(F&& f);
+    void validatePaths(int slot, float dt, Scratch& s);
+    void optimizeTopology(float dt);
+    void senseAndSteer(int slot, Scratch& s);
+    void planVelocity(int slot, Scratch& s);
 
     dtCrowd* m_crowd = nullptr;
+    dtNavMesh* m_mesh = nullptr;
+    dtProximityGrid* m_grid = nullptr;
+    dtObstacleAvoidanceParams m_avoidance[8]{};
+    std::vector<int> m_active;            ///< slots of the active agents, in slot order
+    std::vector<float> m_pos[2];          ///< overlap resolution: positions by slot, two iterations
+    std::vector<float> m_vel;             ///< velocities by slot, integrated, until the first round
+    std::vector<unsigned char> m_replan;  ///< by slot
+    std::vector<std::unique_ptr<Scratch>> m_scratch;
+    std::unique_ptr<struct NavCrowdArena> m_arena;
+    int m_threads = 1;  ///< of the current step
+    unsigned m_steps = 0;  ///< steps taken (the parity of kAvoidEveryOtherStep)
     int m_capacity = 0;
     int m_count = 0;
     float m_maxAgentRadius = 0;

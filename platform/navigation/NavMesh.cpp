@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -57,8 +58,13 @@ constexpr float kNeighbourSeconds = 1.0f;
 /// first. (Destinations that only moved a little are followed at once and never wait.)
 constexpr int kMaxPlansPerPhase = 128;
 /// Agents with this many neighbours or more (dtCrowd keeps at most six) steer round them at the
-/// lowest avoidance quality, so that a dense crowd costs per agent about what a sparse one does.
-constexpr int kCrowdedNeighbours = 3;
+/// lowest avoidance quality, so that a dense crowd costs per agent about what a sparse one does
+/// (most of a dense crowd's extra cost is the avoidance of agents with neighbours).
+constexpr int kCrowdedNeighbours = 2;
+/// A crowd smaller than this steps on the calling thread: handing its passes out and waking the
+/// other threads costs more than it saves (measured: 500 agents stepped slower on eight threads than
+/// on one, 1,000 faster).
+constexpr int kMinParallelAgents = 768;
 /// Longest crowd step (seconds): a long frame is walked in several.
 constexpr float kMaxCrowdStep = 0.1f;
 constexpr int kMaxCrowdSteps = 5;
@@ -177,7 +183,7 @@ NavMesh::~NavMesh() {
 
 namespace {
 
-dtCrowdAgentParams agentParams(const NavAgent& a, float maxSpeed, bool avoid, bool crowded = false) {
+dtCrowdAgentParams agentParams(const NavAgent& a, float maxSpeed, bool avoid, int neighbours = 0) {
     dtCrowdAgentParams p{};
     p.radius = std::max(a.radius, 0.01f);
     p.height = std::max(a.height, 0.01f);
@@ -195,7 +201,10 @@ dtCrowdAgentParams agentParams(const NavAgent& a, float maxSpeed, bool avoid, bo
         p.obstacleAvoidanceType = (unsigned char)(int(a.obstacleAvoidance) - 1);
         // Each avoidance sample is tested against every neighbour: in a throng the lowest quality
         // keeps an agent's cost near what it is in the open (the pushing apart still works).
-        if (crowded) p.obstacleAvoidanceType = 0;
+        if (neighbours >= kCrowdedNeighbours) p.obstacleAvoidanceType = 0;
+        // A choice 1/60 s old is still good: avoidance is planned every other step, half of the
+        // agents each step (only agents with neighbours avoid at all).
+        p.updateFlags |= NavCrowd::kAvoidEveryOtherStep;
     }
     p.queryFilterType = 0;
     return p;
@@ -760,7 +769,7 @@ void NavMesh::syncParams(Record& r, const NavAgent& agent) {
     // (its sense of danger does not know where the agent means to stop); overlaps are still
     // resolved there.
     const bool avoid = ag.nneis > 0 && (!agent.m_hasPath || agent.m_remainingDistance > agent.radius * 4.0f);
-    const dtCrowdAgentParams p = agentParams(agent, maxSpeed, avoid, ag.nneis >= kCrowdedNeighbours);
+    const dtCrowdAgentParams p = agentParams(agent, maxSpeed, avoid, ag.nneis);
     if (!sameParams(p, r.sent)) {
         r.sent = p;
         m_impl->crowd->setParams(r.crowdIndex, p);
@@ -860,9 +869,17 @@ void NavMesh::navigate(float deltaTime) {
     if (deltaTime > 0) {
         const int steps = std::min(kMaxCrowdSteps, int(std::ceil(deltaTime / kMaxCrowdStep)));
         const float step = std::min(deltaTime / float(steps), kMaxCrowdStep);
-        for (int i = 0; i < steps; ++i) m.crowd->update(step);
+        const int threads =
+            m.crowd->count() < kMinParallelAgents ? 1
+            : crowdThreads > 0                    ? crowdThreads
+                                                  : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+        for (int i = 0; i < steps; ++i) m.crowd->update(step, threads);
     }
     for (auto& r : m.records)
         if (r.crowdIndex >= 0)
-            if (NavAgent* a = r.agent.get()) writeBack(r, *a, deltaTime);
+            if (NavAgent* a = r.agent.get()) {
+                writeBack(r, *a, deltaTime);
+                // A corridor the step found broken is planned again next phase.
+                if (m.crowd->takeReplan(r.crowdIndex) && (a->m_hasPath || a->m_pathPending)) r.needsPath = true;
+            }
 }

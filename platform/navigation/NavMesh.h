@@ -9,9 +9,9 @@
 //
 // Each frame's navigation phase first computes every path asked for since the last one (a
 // destination less than a metre from the last is followed at once instead, see
-// NavAgent::setDestination), then moves all agents one step through DetourCrowd and writes their
-// objects' positions and headings, all on the calling thread; only a build spreads its tiles over
-// threads (buildThreads).
+// NavAgent::setDestination), then moves all agents one crowd step (NavCrowd: DetourCrowd's step,
+// its passes over the agents spread over crowdThreads threads) and writes their objects' positions
+// and headings on the calling thread. A build spreads its tiles over threads too (buildThreads).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -63,6 +63,10 @@ public:
     const Stats& stats() const;
     /// Threads the build may use (0: one per core, at most 8). The result does not depend on it.
     int buildThreads = 0;
+    /// Threads the crowd step may use (0: one per core, at most 8; 1: the calling thread only);
+    /// a crowd of fewer than 768 agents always steps on the calling thread. Agents move the same
+    /// whatever it is.
+    int crowdThreads = 0;
     /// Whether builds read and write baked meshes in the user's cache folder
     /// ($XDG_CACHE_HOME/zsiege/navmesh): a level seen before loads without building its mesh. A
     /// damaged or stale file is built again, with one warning.
