@@ -23,12 +23,20 @@ namespace {
 /// A version of the file that says what it must look like: its payload is made from its number.
 std::string payloadFor(int n) { return std::string(2000 + (n % 7) * 3000, char('a' + n % 26)); }
 
-[[noreturn]] void writeForever(const std::filesystem::path& file) {
+/// Saves new versions until killed; tells `ready` once the first one is saved, so that every round
+/// adds a version however slowly a loaded machine runs the child.
+[[noreturn]] void writeForever(const std::filesystem::path& file, int ready) {
     StoredSettings settings(file);
     for (int n = settings.getInt("n", 0) + 1;; ++n) {
         settings.setInt("n", n);
         settings.setString("payload", payloadFor(n));
         settings.save();
+        if (ready >= 0) {
+            const char byte = 1;
+            (void)!::write(ready, &byte, 1);
+            ::close(ready);
+            ready = -1;
+        }
     }
 }
 
@@ -41,15 +49,24 @@ TEST(StoredSettings, KilledWhileSavingLeavesTheOldOrTheNewFile) {
     std::mt19937 random(17);  // the kill moments: arbitrary, but the same every run
     int last = 0, versionsSeen = 0;
     for (int round = 0; round < 40; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) writeForever(file);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            writeForever(file, pipeFds[1]);
+        }
+        ::close(pipeFds[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(pipeFds[0], &byte, 1), 1) << "round " << round << ": the writer saved nothing";
+        ::close(pipeFds[0]);
         ::usleep(std::uniform_int_distribution<int>(200, 20000)(random));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
-        if (!std::filesystem::exists(file)) continue;  // killed before the first save finished
+        ASSERT_TRUE(std::filesystem::exists(file)) << "round " << round;
         std::ifstream in(file, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
