@@ -6,8 +6,9 @@
 
 #include <fstream>
 
-#include "app/demo/DemoComponents.h"
+#include "zsiege/demo/DemoComponents.h"
 #include "game/GameTypes.h"
+#include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"

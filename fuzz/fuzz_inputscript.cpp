@@ -6,7 +6,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/input/Input.h"
-#include "platform/input/InputScript.h"
+#include "platform/app/InputScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::setUp();

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
-#include "platform/input/InputScript.h"
+#include "platform/app/InputScript.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 TEST(ElementClick, ScriptClickReachesTheButtonByPathInTheNextFrame) {
