@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "zsiege/demo/DemoComponents.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/GameTypes.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
+#include "zsiege/demo/DemoComponents.h"
 
 namespace fs = std::filesystem;
 

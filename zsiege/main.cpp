@@ -10,8 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "zsiege/Autopilot.h"
-#include "zsiege/demo/DemoComponents.h"
 #include "game/GameTypes.h"
 #include "kit/KitTypes.h"
 #include "platform/PlatformTypes.h"
@@ -21,6 +19,8 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/ui/UiSystem.h"
+#include "zsiege/Autopilot.h"
+#include "zsiege/demo/DemoComponents.h"
 
 namespace {
 

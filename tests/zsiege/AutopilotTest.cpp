@@ -6,7 +6,6 @@
 #include <optional>
 #include <regex>
 
-#include "zsiege/Autopilot.h"
 #include "game/GameTypes.h"
 #include "game/bootstrap/HealthManager.h"
 #include "game/enemies/KillReward.h"
@@ -17,6 +16,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/scene/SceneManager.h"
 #include "tests/game/weapons/PlayerRig.h"
+#include "zsiege/Autopilot.h"
 
 using weapontest::PlayerRig;
 

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "zsiege/Autopilot.h"
 #include "game/GameTypes.h"
 #include "game/bootstrap/HealthManager.h"
 #include "platform/PlatformTypes.h"
@@ -16,6 +15,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "tests/support/TempDir.h"
+#include "zsiege/Autopilot.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;

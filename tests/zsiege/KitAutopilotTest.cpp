@@ -2,13 +2,13 @@
 // weapons, and the targets are hit (heads too), die, drop pickups, leave corpses and come back.
 #include <gtest/gtest.h>
 
-#include "zsiege/Autopilot.h"
 #include "game/GameTypes.h"
 #include "kit/KitTypes.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "zsiege/Autopilot.h"
 
 TEST(KitAutopilot, PlaysTheRange) {
     RunOptions o;

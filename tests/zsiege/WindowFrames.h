@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "zsiege/demo/DemoComponents.h"
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
 #include "platform/app/WindowHost.h"
 #include "platform/core/World.h"
 #include "platform/render/Renderer.h"
+#include "zsiege/demo/DemoComponents.h"
 
 /// An RGB frame, rows top down.
 struct Frame {

@@ -20,8 +20,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "zsiege/Autopilot.h"
-#include "zsiege/demo/DemoComponents.h"
 #include "game/GameTypes.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
@@ -30,6 +28,8 @@
 #include "platform/navigation/NavMesh.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/SceneManager.h"
+#include "zsiege/Autopilot.h"
+#include "zsiege/demo/DemoComponents.h"
 
 namespace {
 
