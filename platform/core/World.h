@@ -29,13 +29,13 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Scheduler.h"
 #include "platform/core/WorldSystem.h"
 #include "platform/input/Input.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Random.h"
 #include "platform/math/Vec.h"
 #include "platform/time/Clock.h"
-#include "platform/core/Scheduler.h"
 
 
 class World {

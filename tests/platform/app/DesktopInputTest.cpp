@@ -6,10 +6,10 @@
 #include <SDL.h>
 
 #include "platform/app/AppServices.h"
+#include "platform/app/DesktopInput.h"
 #include "platform/app/PlayerOptions.h"
 #include "platform/app/StoredSettings.h"
 #include "platform/core/Log.h"
-#include "platform/app/DesktopInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/JoystickBase.h"
 #include "tests/platform/ui/OffscreenGl.h"
