@@ -23,10 +23,10 @@ test_env = env -u DISPLAY -u WAYLAND_DISPLAY ALSOFT_DRIVERS=null SDL_AUDIODRIVER
 
 play: compile
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-		$(BUILD)/app/zsiege; \
+		$(BUILD)/zsiege/zsiege; \
 	else \
 		echo "No display available: running the headless autopilot demo."; \
-		$(BUILD)/app/zsiege --headless --autopilot --seconds 120; \
+		$(BUILD)/zsiege/zsiege --headless --autopilot --seconds 120; \
 	fi
 
 test: compile

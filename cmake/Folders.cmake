@@ -1,6 +1,32 @@
 # Folder conventions: a library is every .cpp below a source folder; a test binary is every .cpp in
 # one tests/ folder. New files are picked up on the next build (CONFIGURE_DEPENDS).
+#
+# Nothing puts the source root on an include path. Each folder gets an include root of its own in
+# the build tree, include/<key>/<folder>, a link to the source folder, so "platform/core/World.h"
+# resolves for a target only when it holds or links platform/core: an include of a folder above
+# fails to compile.
 
+# zs_include_root(<target> <PUBLIC|PRIVATE|INTERFACE> <folder or file, relative to the source root>)
+function(zs_include_root target visibility path)
+  string(REPLACE "/" "_" key "${path}")
+  set(root "${CMAKE_BINARY_DIR}/include/${key}")
+  set(link "${root}/${path}")
+  set(wanted "${CMAKE_SOURCE_DIR}/${path}")
+  set(current "")
+  if(IS_SYMLINK "${link}")
+    file(READ_SYMLINK "${link}" current)
+  endif()
+  if(NOT current STREQUAL wanted)
+    # A build tree configured from another checkout points at that one: point it here.
+    file(REMOVE "${link}")
+    get_filename_component(parent "${link}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    file(CREATE_LINK "${wanted}" "${link}" SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${visibility} "${root}")
+endfunction()
+
+# zs_folder_library(<target> <folder>): every .cpp below the folder, the folder's include root public.
 function(zs_folder_library name folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
@@ -8,7 +34,16 @@ function(zs_folder_library name folder)
     set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  zs_include_root(${name} PUBLIC ${folder})
+endfunction()
+
+# zs_platform_folder(<folder> [PUBLIC|PRIVATE <libs>...]): zs_<folder> from platform/<folder>,
+# linking the layers below it.
+function(zs_platform_folder folder)
+  zs_folder_library(zs_${folder} platform/${folder})
+  if(ARGN)
+    target_link_libraries(zs_${folder} ${ARGN})
+  endif()
 endfunction()
 
 # zs_folder_test(<tests folder relative to tests/> LIBS <libs...>)

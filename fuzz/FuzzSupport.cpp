@@ -6,11 +6,12 @@
 
 #include <fstream>
 
-#include "app/demo/DemoComponents.h"
 #include "game/GameTypes.h"
+#include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
+#include "zsiege/demo/DemoComponents.h"
 
 namespace fuzz {
 

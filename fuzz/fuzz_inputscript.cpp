@@ -5,8 +5,8 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
+#include "platform/app/InputScript.h"
 #include "platform/input/Input.h"
-#include "platform/input/InputScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::setUp();

@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "app/demo/DemoComponents.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/GameTypes.h"
+#include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
+#include "zsiege/demo/DemoComponents.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.dataDir = root.string();
     options.frames = 30;
     Application app(options);
+    app.typeRegistrations.push_back(registerPlatformTypes);
     app.typeRegistrations.push_back(registerGameTypes);
     app.typeRegistrations.push_back(registerDemoTypes);
     std::string error;

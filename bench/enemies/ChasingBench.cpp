@@ -24,6 +24,7 @@
 #include "game/GameTypes.h"
 #include "game/bootstrap/HealthManager.h"
 #include "game/enemies/Chasing.h"
+#include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Transform.h"

@@ -44,13 +44,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/demo/DemoComponents.h"
+#include "zsiege/demo/DemoComponents.h"
 #include "bench/navigation/ChaseLevel.h"
 #include "bench/support/ZombieHorde.h"
 #include "bench/support/FrameStats.h"
 #include "game/GameTypes.h"
 #include "game/bootstrap/HealthManager.h"
 #include "game/enemies/Chasing.h"
+#include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Log.h"

@@ -22,6 +22,7 @@
 
 #include "bench/support/FrameStats.h"
 #include "game/GameTypes.h"
+#include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/app/WindowHost.h"
 #include "platform/core/Transform.h"
@@ -48,6 +49,7 @@ void WindowFrame_Demogame(benchmark::State& state) {
     o.scene = "Demogame";
     o.seed = 7;
     Application app(o);
+    app.typeRegistrations.push_back(registerPlatformTypes);
     app.typeRegistrations.push_back(registerGameTypes);
     WindowOptions w;
     w.width = 1280;

@@ -13,8 +13,8 @@
 #include "platform/core/Transform.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
-#include "platform/input/InputRecorder.h"
-#include "platform/input/InputScript.h"
+#include "platform/app/InputRecorder.h"
+#include "platform/app/InputScript.h"
 #include "platform/scene/BuildList.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -54,7 +54,6 @@ bool Application::setup(std::string& error) {
             std::fwrite(line.data(), 1, line.size(), stdout);
         });
     auto& registry = TypeRegistry::instance();
-    registerPlatformTypes(registry);
     for (auto& r : typeRegistrations) r(registry);
 
     const std::string dataDir = m_options.dataDir.empty() ? defaultDataDir() : m_options.dataDir;

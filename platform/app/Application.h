@@ -36,7 +36,8 @@ public:
     explicit Application(RunOptions options);
     ~Application();
 
-    /// Type registration of the layers above the platform (game, kit, app); called by setup.
+    /// Type registrations, called by setup in this order: the engine's own (registerPlatformTypes,
+    /// which this layer cannot name) first, then the game's, the kit's, the program's.
     std::vector<std::function<void(TypeRegistry&)>> typeRegistrations;
     /// Called before each frame (the autopilot feeds input here).
     std::function<void(World&)> beforeFrame;
@@ -82,6 +83,3 @@ private:
     int m_stdoutSink = 0;
     bool m_badOption = false;
 };
-
-/// Registers every platform folder's component types.
-void registerPlatformTypes(TypeRegistry& registry);

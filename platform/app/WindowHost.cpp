@@ -8,11 +8,11 @@
 #include <cstdlib>
 
 #include "platform/app/Application.h"
+#include "platform/app/DesktopInput.h"
 #include "platform/app/WindowDisplay.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/input/DesktopInput.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiDrawer.h"
 #include "platform/ui/UiSystem.h"

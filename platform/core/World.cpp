@@ -8,7 +8,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/scene/Template.h"
 
 namespace {
 const char* hookName(Component::Hook bit) {
@@ -521,9 +520,6 @@ SceneObject& World::instantiate(const SceneObject& original, Vec3 position, Quat
     return *root;
 }
 
-SceneObject& World::instantiate(const Template& original, Vec3 position, Quat rotation, SceneObject* parent) {
-    return instantiate(original.root(), position, rotation, parent);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Look-ups

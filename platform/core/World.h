@@ -29,15 +29,14 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Scheduler.h"
 #include "platform/core/WorldSystem.h"
 #include "platform/input/Input.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Random.h"
 #include "platform/math/Vec.h"
 #include "platform/time/Clock.h"
-#include "platform/time/Scheduler.h"
 
-class Template;
 
 class World {
 public:
@@ -60,12 +59,11 @@ public:
     /// Deferred: takes effect at the end of this frame, or once `delaySeconds` of scaled time passed.
     void destroy(SceneObject& object, float delaySeconds = 0);
     void destroy(Component& component, float delaySeconds = 0);
-    /// Copies an object tree (a template's or a live one) into this world; references inside the tree
-    /// are remapped to the copy. awake and onEnable of the copy run inside this call.
+    /// Copies an object tree (a template's, which converts to its root, or a live one) into this
+    /// world; references inside the tree are remapped to the copy. awake and onEnable of the copy run inside this call.
     SceneObject& instantiate(const SceneObject& original, SceneObject* parent = nullptr);
     SceneObject& instantiate(const SceneObject& original, Vec3 position, Quat rotation,
                              SceneObject* parent = nullptr);
-    SceneObject& instantiate(const Template& original, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
 
     /// Active object by name, or by path "A/B/C" from a root; nullptr when none.
     SceneObject* find(std::string_view nameOrPath) const;

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform/input/InputRecorder.h"
 
 namespace {
 
@@ -148,21 +147,21 @@ void Input::setButton(std::string_view name, bool held) {
     ButtonState& state = button(name);
     if (state.fedHeld == held) return;
     state.feed(held);
-    if (InputRecorder* r = recorder()) r->button(name, held ? InputRecorder::Press : InputRecorder::Release);
+    if (InputFeedListener* r = recorder()) r->button(name, held ? ButtonFeed::Press : ButtonFeed::Release);
 }
 
 void Input::tapButton(std::string_view name) {
     ButtonState& state = button(name);
     state.feed(true);
     state.feed(false);
-    if (InputRecorder* r = recorder()) r->button(name, InputRecorder::Tap);
+    if (InputFeedListener* r = recorder()) r->button(name, ButtonFeed::Tap);
 }
 
 void Input::setRepeatWhileHeld(std::string_view name, bool repeat) {
     ButtonState& state = button(name);
     if (state.repeatWhileHeld == repeat) return;
     state.repeatWhileHeld = repeat;
-    if (InputRecorder* r = recorder()) r->button(name, repeat ? InputRecorder::Repeat : InputRecorder::Once);
+    if (InputFeedListener* r = recorder()) r->button(name, repeat ? ButtonFeed::Repeat : ButtonFeed::Once);
 }
 
 void Input::setAxis(std::string_view name, float value) {
@@ -171,31 +170,31 @@ void Input::setAxis(std::string_view name, float value) {
     // Bit patterns, not ==: -0 and 0 must both reach a recording.
     if (std::bit_cast<std::uint32_t>(it->second.fed) == std::bit_cast<std::uint32_t>(value)) return;
     it->second.fed = value;
-    if (InputRecorder* r = recorder()) r->axis(name, value);
+    if (InputFeedListener* r = recorder()) r->axis(name, value);
 }
 
 void Input::setKey(Key key, bool held) {
     const auto index = static_cast<size_t>(key);
     if (index >= m_keys.size() || m_keys[index].fedHeld == held) return;
     m_keys[index].feed(held);
-    if (InputRecorder* r = recorder()) r->key(key, held);
+    if (InputFeedListener* r = recorder()) r->key(key, held);
 }
 
 void Input::setMouseButton(int button, bool held) {
     if (!validMouseButton(button) || m_mouseButtons[static_cast<size_t>(button)].fedHeld == held) return;
     m_mouseButtons[static_cast<size_t>(button)].feed(held);
-    if (InputRecorder* r = recorder()) r->mouse(button, held);
+    if (InputFeedListener* r = recorder()) r->mouse(button, held);
 }
 
 void Input::setMousePosition(Vec2 position) {
     if (position == m_mouseFed) return;
     m_mouseFed = position;
-    if (InputRecorder* r = recorder()) r->pointer(position);
+    if (InputFeedListener* r = recorder()) r->pointer(position);
 }
 
 void Input::clickElement(std::string_view objectPath) {
     m_elementClicksFed.emplace_back(objectPath);
-    if (InputRecorder* r = recorder()) r->click(objectPath);
+    if (InputFeedListener* r = recorder()) r->click(objectPath);
 }
 
 void Input::releaseAll() {
@@ -210,7 +209,7 @@ void Input::releaseAll() {
     for (auto& state : m_mouseButtons) release(state);
     for (auto& [name, axis] : m_axes) axis.fed = 0.0f;
     m_elementClicksFed.clear();
-    if (InputRecorder* r = recorder()) r->releaseAll();
+    if (InputFeedListener* r = recorder()) r->releaseAll();
 }
 
 void Input::beginFrame() {

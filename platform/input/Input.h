@@ -35,7 +35,24 @@ std::string_view keyName(Key key);
 /// The key with that exact (case-sensitive) name, or nothing.
 std::optional<Key> keyFromName(std::string_view name);
 
-class InputRecorder;
+/// What a feed did to a button, in the words of an input script.
+enum class ButtonFeed : uint8_t { Tap, Press, Release, Repeat, Once };
+
+/// Told of every feed made between frames. The run's recorder (platform/app) is one: this layer
+/// only says what happened, writing it down is the host's business.
+class InputFeedListener {
+public:
+    virtual void button(std::string_view name, ButtonFeed action) = 0;
+    virtual void axis(std::string_view name, float value) = 0;
+    virtual void key(Key key, bool held) = 0;
+    virtual void mouse(int button, bool held) = 0;
+    virtual void pointer(Vec2 position) = 0;
+    virtual void releaseAll() = 0;
+    virtual void click(std::string_view objectPath) = 0;
+
+protected:
+    ~InputFeedListener() = default;
+};
 
 /// How the window host treats the system cursor.
 enum class CursorLockMode : uint8_t {
@@ -125,7 +142,7 @@ public:
     /// to `recorder` as well; nullptr stops. Feeds made during a frame come from the frame's own
     /// components (an on-screen button under the recorded pointer) and are left out: a replay
     /// makes them again.
-    void setRecorder(InputRecorder* recorder) { m_recorder = recorder; }
+    void setRecorder(InputFeedListener* recorder) { m_recorder = recorder; }
 
 private:
     struct ButtonState {
@@ -161,9 +178,9 @@ private:
     Vec2 m_mouseSnapshot;
     std::vector<std::string> m_elementClicksFed;
     std::vector<std::string> m_elementClicks;
-    InputRecorder* m_recorder = nullptr;
+    InputFeedListener* m_recorder = nullptr;
     bool m_inFrame = false;
-    InputRecorder* recorder() const { return m_inFrame ? nullptr : m_recorder; }
+    InputFeedListener* recorder() const { return m_inFrame ? nullptr : m_recorder; }
     CursorLockMode m_cursorLockState = CursorLockMode::None;
     bool m_cursorVisible = true;
 };

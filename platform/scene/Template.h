@@ -1,5 +1,7 @@
 // platform/scene/Template.h — an object tree read from a template file; it lives outside every scene
 // (in a world of its own where nothing runs) and is copied into a scene by World::instantiate.
+// A template converts to its root, so `world.instantiate(*tpl, position, rotation)` reads the same as
+// copying any object tree while the world (platform/core) never needs to know what a template is.
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -19,6 +21,7 @@ public:
     /// The tree's root, to copy from; never live.
     const SceneObject& root() const { return *m_root; }
     SceneObject& root() { return *m_root; }
+    operator const SceneObject&() const { return *m_root; }
 
     static std::shared_ptr<Template> loadAsset(Assets& assets, const std::string& path,
                                                const std::filesystem::path& file, std::string& error);

@@ -5,7 +5,8 @@
 //   }
 //   startRoutine(blink());            // first step runs inside this call
 //
-// A Routine is inert until a component starts it; the world's Scheduler then owns it. Awaiting another
+// A Routine is inert until a component starts it; the world's Scheduler (platform/core) then owns it
+// and is reached here only through RoutineScheduler, so this layer knows nothing of components. Awaiting another
 // Routine runs it to completion before the caller goes on. Waits on scaled time freeze while the time
 // scale is 0; a wait of 0 or fewer seconds resumes on the next frame, never at once.
 #pragma once
@@ -15,7 +16,17 @@
 #include <exception>
 #include <utility>
 
-class Scheduler;
+/// What a started routine suspends into. The awaitables below register with it; the world's
+/// Scheduler implements it.
+class RoutineScheduler {
+public:
+    virtual bool suspendTimed(std::uint32_t entry, std::coroutine_handle<> leaf, float seconds, bool realtime) = 0;
+    virtual bool suspendNextFrame(std::uint32_t entry, std::coroutine_handle<> leaf) = 0;
+    virtual bool suspendEndOfFrame(std::uint32_t entry, std::coroutine_handle<> leaf) = 0;
+
+protected:
+    ~RoutineScheduler() = default;
+};
 
 /// Identifies a started routine; empty once it has finished or been stopped.
 struct RoutineHandle {
@@ -28,7 +39,7 @@ struct RoutineHandle {
 class [[nodiscard]] Routine {
 public:
     struct promise_type {
-        Scheduler* scheduler = nullptr;         ///< set when started (or when awaited by a started routine)
+        RoutineScheduler* scheduler = nullptr; ///< set when started (or when awaited by a started routine)
         std::uint32_t entry = 0;                ///< the scheduler entry of the outermost routine
         std::coroutine_handle<> continuation;   ///< the routine awaiting this one, if any
         std::exception_ptr exception;

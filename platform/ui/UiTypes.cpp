@@ -8,7 +8,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/JoystickBase.h"
 #include "platform/ui/OnScreenButton.h"
-#include "platform/ui/OptionsPanel.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiRect.h"
@@ -23,5 +22,4 @@ void registerUiTypes(TypeRegistry& r) {
     r.add<OnScreenButton>();
     r.add<JoystickBase>();
     r.add<Dropdown>();
-    r.add<OptionsPanel>();
 }

@@ -11,13 +11,14 @@
 
 #include "game/GameTypes.h"
 #include "game/weapons/WeaponBase.h"
+#include "platform/PlatformTypes.h"
 #include "platform/app/AppServices.h"
 #include "platform/app/Application.h"
+#include "platform/app/DesktopInput.h"
 #include "platform/app/PlayerOptions.h"
 #include "platform/app/StoredSettings.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
-#include "platform/input/DesktopInput.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/JoystickBase.h"
 #include "platform/ui/UiRect.h"
@@ -90,6 +91,7 @@ protected:
         o.headless = true;
         o.scene = "Demogame";
         app = std::make_unique<Application>(o);
+        app->typeRegistrations.push_back(registerPlatformTypes);
         app->typeRegistrations.push_back(registerGameTypes);
         std::string error;
         ASSERT_TRUE(app->setup(error)) << error;

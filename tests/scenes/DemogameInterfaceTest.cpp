@@ -8,10 +8,11 @@
 
 #include "game/GameTypes.h"
 #include "game/bootstrap/HealthManager.h"
+#include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
+#include "platform/app/DesktopInput.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/input/DesktopInput.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiDrawer.h"
 #include "platform/ui/UiSystem.h"
@@ -28,6 +29,7 @@ protected:
         o.headless = true;
         o.scene = "Demogame";
         app = std::make_unique<Application>(o);
+        app->typeRegistrations.push_back(registerPlatformTypes);
         app->typeRegistrations.push_back(registerGameTypes);
         std::string error;
         ASSERT_TRUE(app->setup(error)) << error;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/GameTypes.h"
+#include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -15,6 +16,7 @@ TEST(Demogame, BootsWithOnePlayerAtTheSpawnPoint) {
     o.scene = "Demogame";
     o.frames = 300;
     Application app(o);
+    app.typeRegistrations.push_back(registerPlatformTypes);
     app.typeRegistrations.push_back(registerGameTypes);
     LogCapture log;
     std::string error;

@@ -5,6 +5,7 @@
 #include "game/GameTypes.h"
 #include "kit/KitTypes.h"
 #include "kit/PlayerCharacter.h"
+#include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -17,6 +18,7 @@ TEST(KitRange, BootsArmedAndTheGunnersFireBack) {
     o.scene = "KitRange";
     o.frames = 60 * 20;
     Application app(o);
+    app.typeRegistrations.push_back(registerPlatformTypes);
     app.typeRegistrations.push_back(registerGameTypes);
     app.typeRegistrations.push_back(registerKitTypes);
     LogCapture log;

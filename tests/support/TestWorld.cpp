@@ -1,6 +1,7 @@
 // tests/support/TestWorld.cpp
 #include "tests/support/TestWorld.h"
 
+#include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 
 void Probe::describe(TypeBuilder<Probe>& t) {

@@ -20,15 +20,16 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/Autopilot.h"
-#include "app/demo/DemoComponents.h"
 #include "game/GameTypes.h"
+#include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/SceneManager.h"
+#include "zsiege/Autopilot.h"
+#include "zsiege/demo/DemoComponents.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     options.seconds = seconds;
     options.seed = seed;
     Application app(options);
+    app.typeRegistrations.push_back(registerPlatformTypes);
     app.typeRegistrations.push_back(registerGameTypes);
     app.typeRegistrations.push_back(registerDemoTypes);
     Autopilot autopilot;

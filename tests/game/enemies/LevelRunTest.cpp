@@ -10,6 +10,7 @@
 #include "game/bootstrap/HealthManager.h"
 #include "game/enemies/EnemySpawner.h"
 #include "game/enemies/Pursuer.h"
+#include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -23,6 +24,7 @@ struct LevelRun {
     LogCapture log;
 
     LevelRun(const char* scene, double seconds) : app(options(scene, seconds)) {
+        app.typeRegistrations.push_back(registerPlatformTypes);
         app.typeRegistrations.push_back(registerGameTypes);
     }
     static RunOptions options(const char* scene, double seconds) {

@@ -8,6 +8,7 @@
 
 #include "game/GameTypes.h"
 #include "game/frontend/MainMenuController.h"
+#include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -34,6 +35,7 @@ struct HomeRun {
             options.inputFile = (dir.path() / "input.json").string();
         }
         app = std::make_unique<Application>(options);
+        app->typeRegistrations.push_back(registerPlatformTypes);
         app->typeRegistrations.push_back(registerGameTypes);
     }
     bool setup() {

@@ -3,8 +3,8 @@
 // switched-off button says so instead of doing nothing quietly.
 #include <gtest/gtest.h>
 
+#include "platform/app/InputScript.h"
 #include "platform/core/Log.h"
-#include "platform/input/InputScript.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 TEST(ElementClick, ScriptClickReachesTheButtonByPathInTheNextFrame) {

@@ -1,0 +1,30 @@
+// The player's display options reach the real window (SDL's offscreen driver): borderless full
+// screen on and off again as the option changes, without reopening anything.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/app/AppServices.h"
+#include "platform/app/PlayerOptions.h"
+#include "platform/app/StoredSettings.h"
+#include "tests/zsiege/WindowFrames.h"
+#include "tests/support/TempDir.h"
+
+TEST(WindowOptions, BorderlessFullScreenFollowsTheOption) {
+    TempDir dir;
+    WindowRun run("Home");
+    ASSERT_TRUE(run.ok()) << run.error();
+    run.world().system<AppServices>().setStoredSettings(std::make_shared<StoredSettings>(dir.path() / "s.json"));
+    auto* window = static_cast<SDL_Window*>(run.host().sdlWindow());
+    run.frames(2);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    PlayerOptions& o = run.world().system<PlayerOptions>();
+    o.setDisplayMode(DisplayMode::Borderless);
+    run.frames(2);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    o.setDisplayMode(DisplayMode::Window);
+    run.frames(2);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+}

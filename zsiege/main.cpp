@@ -1,0 +1,178 @@
+// zsiege/main.cpp — the zsiege command line.
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "game/GameTypes.h"
+#include "kit/KitTypes.h"
+#include "platform/PlatformTypes.h"
+#include "platform/app/Application.h"
+#include "platform/app/WindowHost.h"
+#include "platform/core/LoadContext.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/core/World.h"
+#include "platform/ui/UiSystem.h"
+#include "zsiege/Autopilot.h"
+#include "zsiege/demo/DemoComponents.h"
+
+namespace {
+
+// --- Option values. Numbers are read as text and checked here, not by CLI11's validators: those
+// take "nan" for a number, wrap "-1" into an unsigned seed, accept integers beyond 64 bits, and
+// quote the largest double in full as the top of the allowed range.
+
+/// A whole number in [lo, hi], decimal digits only. False with `error` naming the allowed range.
+bool parseWhole(const std::string& name, const std::string& text, std::uint64_t lo, std::uint64_t hi,
+                std::uint64_t& out, std::string& error) {
+    std::uint64_t v = 0;
+    const char* end = text.data() + text.size();
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    auto r = std::from_chars(text.data(), end, v);
+    if (!digits || r.ec != std::errc() || r.ptr != end || v < lo || v > hi) {
+        error = fmt::format("{}: expected a whole number from {} to {}, got '{}'", name, lo, hi, clipForError(text, 32));
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+/// Checks and converts the numeric options; false with `error` set (the run then exits 2).
+bool readRunLimits(const std::string& secondsText, const std::string& framesText, const std::string& seedText,
+                   RunOptions& options, std::string& error) {
+    if (!secondsText.empty()) {
+        // Up to 1e12 simulated seconds: the frame count it makes still fits a 64-bit integer.
+        constexpr double kMaxSeconds = 1e12;
+        char* end = nullptr;
+        const double s = std::strtod(secondsText.c_str(), &end);
+        if (end != secondsText.c_str() + secondsText.size() || !(s > 0 && s <= kMaxSeconds)) {
+            error = fmt::format("--seconds: expected a number of seconds more than 0 and at most {:g}, got '{}'",
+                                kMaxSeconds, clipForError(secondsText, 32));
+            return false;
+        }
+        options.seconds = s;
+    }
+    std::uint64_t v = 0;
+    if (!framesText.empty()) {
+        if (!parseWhole("--frames", framesText, 1, std::uint64_t(std::numeric_limits<long long>::max()), v, error))
+            return false;
+        options.frames = static_cast<long long>(v);
+    }
+    if (!seedText.empty()) {
+        if (!parseWhole("--seed", seedText, 0, std::numeric_limits<std::uint64_t>::max(), v, error)) return false;
+        options.seed = v;
+    }
+    if (options.sceneGiven && options.scene.empty()) {
+        error = "--scene: expected a scene name or build index, got an empty text";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A redirected run (a log piped to a file, a soak run watched with tail) shows each line as it
+    // is written, not 4 KB later or never if the run hangs.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    CLI::App cli{"Zombie Siege: a first-person zombie shooter"};
+    RunOptions options;
+    std::string secondsText, framesText, seedText;
+    cli.add_flag("--headless", options.headless, "run without a window; the log goes to standard output");
+    auto* sceneOpt = cli.add_option("--scene", options.scene, "scene to start with, by name or build index");
+    auto* secondsOpt = cli.add_option("--seconds", secondsText, "simulated seconds to run (more than 0)")->type_name("S");
+    auto* framesOpt = cli.add_option("--frames", framesText, "frames to run (1 or more)")->type_name("N");
+    secondsOpt->excludes(framesOpt);
+    cli.add_option("--seed", seedText, "seed of the world's random numbers (0 to 2^64-1)")->type_name("N");
+    cli.add_option("--input", options.inputFile, "input script to replay")->check(CLI::ExistingFile);
+    cli.add_option("--record", options.recordFile, "write the input this run receives to FILE, to replay with --input")
+        ->type_name("FILE");
+    cli.add_flag("--autopilot", options.autopilot, "let the bot play");
+    cli.add_option("--data", options.dataDir, "data folder")->check(CLI::ExistingDirectory);
+    cli.add_flag("--dump", options.dump, "print the scene's object tree at the end of a headless run");
+    std::string screenshot;
+    bool touch = false;  // a desktop hides the on-screen touch controls until a finger touches the screen
+    cli.add_flag("--touch", touch, "show the on-screen touch controls in the window");
+    auto* shotOpt = cli.add_option("--screenshot", screenshot, "render the frames offscreen and write the last as PNG");
+    shotOpt->excludes(cli.get_option("--headless"));
+    std::string size = "1280x720";
+    cli.add_option("--size", size, "window size in pixels, WIDTHxHEIGHT")
+        ->check([](const std::string& s) {
+            int w = 0, h = 0;
+            char x = 0;
+            return std::sscanf(s.c_str(), "%d%c%d", &w, &x, &h) == 3 && x == 'x' && w >= 64 && h >= 64 &&
+                           w <= 8192 && h <= 8192
+                       ? std::string()
+                       : std::string("expected WIDTHxHEIGHT, 64 to 8192 each");
+        });
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        cli.exit(e);
+        return 2;
+    }
+    options.sceneGiven = sceneOpt->count() > 0;
+    if (std::string error; !readRunLimits(secondsText, framesText, seedText, options, error)) {
+        std::fprintf(stderr, "zsiege: %s\n", error.c_str());
+        return 2;
+    }
+
+    const bool windowed = !options.headless && (!screenshot.empty() || WindowHost::displayAvailable());
+    if (!options.headless && !windowed) {
+        // No display to open a window on: the game still shows what it does, as text.
+        std::puts("zsiege: no display: running the headless autopilot demo instead");
+        options.headless = true;
+        options.autopilot = true;
+        if (!options.seconds && !options.frames) options.seconds = 120;
+    }
+    options.logToStdout = windowed;
+    // The bot plays a level, not the menus: without a scene of its own choosing it plays Demogame.
+    if (options.autopilot && options.scene.empty()) options.scene = "Demogame";
+
+    Application app(options);
+    app.typeRegistrations.push_back(registerPlatformTypes);
+    app.typeRegistrations.push_back(registerGameTypes);
+    app.typeRegistrations.push_back(registerKitTypes);
+    app.typeRegistrations.push_back(registerDemoTypes);
+    Autopilot autopilot;
+    if (options.autopilot) app.beforeFrame = [&](World& w) { autopilot.beforeFrame(w); };
+    std::string error;
+    if (!app.setup(error)) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "error: %s\n", error.c_str());
+        // A scene the command line names and the build list lacks is a bad option, not bad data.
+        return app.badOption() ? 2 : 1;
+    }
+    int status = 0;
+    if (windowed) {
+        WindowOptions window;
+        std::sscanf(size.c_str(), "%dx%d", &window.width, &window.height);
+        window.screenshotFile = screenshot;
+        // A screenshot is of a chosen moment: frames of a fixed length reach it however slowly
+        // the frames draw.
+        if (!screenshot.empty()) window.fixedFrameSeconds = app.world().frameTime;
+        app.world().system<UiSystem>().setTouchControlsShown(touch);
+        WindowHost host(app, window);
+        if (!host.open(error)) {
+            std::fprintf(stderr, "error: %s\n", error.c_str());
+            std::fflush(stdout);
+            return 1;
+        }
+        status = host.run();
+    } else {
+        status = app.runHeadless();
+    }
+    if (options.autopilot) {
+        std::puts(autopilot.summary().c_str());
+        std::fflush(stdout);
+    }
+    return status;
+}
