@@ -1,7 +1,7 @@
 # Third-party libraries, all from Debian 12 packages (tools/debian-packages.txt installs them).
-# zs::deps_public is what every user of the engine's headers needs; zs::deps_private is what only
-# the engine's own sources see: Bullet, Recast, SDL, GL, ImGui and OpenAL headers stay inside
-# platform/ and never reach game/ or kit/.
+# zs::deps_public is what every user of the engine's headers needs. The others are linked by the
+# platform/ folder that wraps them (platform/CMakeLists.txt), privately: Bullet, Recast, SDL, GL,
+# ImGui and OpenAL headers stay inside their folder and never reach game/ or kit/.
 #
 # Every target name below is stable: platform/ folders link or include through them, so a change
 # of how a package is found stays in this file.
@@ -74,9 +74,3 @@ target_link_libraries(zs::imgui INTERFACE PkgConfig::ZS_IMGUI SDL2::SDL2 OpenGL:
 add_library(zs_deps_public INTERFACE)
 add_library(zs::deps_public ALIAS zs_deps_public)
 target_link_libraries(zs_deps_public INTERFACE nlohmann_json::nlohmann_json fmt::fmt)
-
-add_library(zs_deps_private INTERFACE)
-add_library(zs::deps_private ALIAS zs_deps_private)
-target_link_libraries(zs_deps_private INTERFACE
-  zs::bullet zs::recast zs::imgui zs::stb
-  SDL2::SDL2 GLEW::GLEW OpenGL::GL OpenAL::OpenAL glm::glm Threads::Threads TBB::tbb)
