@@ -2,6 +2,7 @@
 #include "tests/support/TestWorld.h"
 
 #include "platform/app/Application.h"
+#include "platform/core/TypeRegistry.h"
 
 void Probe::describe(TypeBuilder<Probe>& t) {
     t.name("Probe").field("label", &Probe::label).handler("Ping", &Probe::Ping).handler("SetValue", &Probe::SetValue);
