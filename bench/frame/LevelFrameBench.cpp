@@ -272,7 +272,7 @@ void BM_LevelFrame(benchmark::State& state) {
 // ---------------------------------------------------------------------------------------------
 // The limit: plain arrays, the same crowd and a bare Bullet world.
 
-/// The engine's corridor rules (platform/navigation/NavMesh.cpp), repeated here.
+/// The engine's corridor rules (platform/navigation/NavMeshAgents.cpp), repeated here.
 constexpr int kCorridorPolys = 4;
 constexpr float kCorridorRenew = 3.0f;
 constexpr float kIncrementalRange = 1.0f;

@@ -12,6 +12,9 @@
 // serves the scene loader (fields by name from JSON), copying object trees (field by field, with
 // references inside the copied tree remapped), named dispatch (animation events, messages, interface
 // buttons) and debugging dumps.
+//
+// Headers declare `describe` with TypeFwd.h alone; this header is for the .cpp files that describe,
+// register or look up types.
 #pragma once
 #include <any>
 #include <cmath>
