@@ -7,6 +7,7 @@
 #include "game/enemies/EnemiesTypes.h"
 #include "game/frontend/FrontendTypes.h"
 #include "game/weapons/WeaponsTypes.h"
+#include "platform/core/TypeRegistry.h"
 
 void registerGameTypes(TypeRegistry& registry) {
     registerBootstrapTypes(registry);

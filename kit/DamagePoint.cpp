@@ -3,6 +3,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Fieldcraft {
 

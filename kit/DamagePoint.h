@@ -2,7 +2,7 @@
 // own factor and hands it to the health on its object or above it.
 #pragma once
 #include "kit/IHealth.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/shooter/DamageHandler.h"
 
 namespace Fieldcraft {

@@ -1,6 +1,7 @@
 // kit/DropdownElement.cpp
 #include "kit/DropdownElement.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/shooter/GameSettings.h"
 #include "platform/ui/Button.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/math/Vec.h"
 #include "platform/scene/Template.h"
 #include "platform/shooter/ShooterWeapon.h"

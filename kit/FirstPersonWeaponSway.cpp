@@ -7,6 +7,7 @@
 #include "kit/PlayerCharacter.h"
 #include "platform/animation/AnimationPlayer.h"
 #include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/math/MathUtil.h"
 #include "platform/math/Quat.h"

@@ -11,7 +11,7 @@
 
 #include "platform/animation/AnimationClipInfo.h"
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/math/Vec.h"
 #include "platform/shooter/HudCrosshair.h"
 #include "platform/shooter/IWeaponView.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kit/IHealth.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/scene/Template.h"
 #include "platform/shooter/DamageHandler.h"
 #include "platform/shooter/ShooterEvent.h"

@@ -1,6 +1,8 @@
 // kit/NonPlayerCharacter.cpp
 #include "kit/NonPlayerCharacter.h"
 
+#include "platform/core/TypeRegistry.h"
+
 namespace Fieldcraft {
 
 void NonPlayerCharacter::describe(TypeBuilder<NonPlayerCharacter>& t) { t.name("NonPlayerCharacter").base<Health>(); }

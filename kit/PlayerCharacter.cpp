@@ -1,6 +1,7 @@
 // kit/PlayerCharacter.cpp
 #include "kit/PlayerCharacter.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/shooter/GameSettings.h"
 

@@ -6,6 +6,7 @@
 #include "kit/Health.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
 
 namespace Fieldcraft {
 

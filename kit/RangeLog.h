@@ -3,7 +3,7 @@
 // object's template, where it answers "SetOwner" and "OnSpawn".
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/shooter/DamageHandler.h"
 
 namespace Fieldcraft {

@@ -3,6 +3,7 @@
 
 #include "kit/utils/ComponentExtensions.h"
 #include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/math/MathUtil.h"
 #include "platform/shooter/ShooterAudio.h"

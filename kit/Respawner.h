@@ -6,7 +6,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
 #include "platform/shooter/ShooterEvent.h"

@@ -6,6 +6,7 @@
 #include "kit/PlayerCharacter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/shooter/LevelCache.h"
 #include "platform/shooter/ShooterWeapon.h"

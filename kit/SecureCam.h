@@ -3,7 +3,7 @@
 // the respawner brings its body back.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/scene/Template.h"
 
 class ShooterWeapon;

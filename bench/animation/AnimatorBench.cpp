@@ -10,6 +10,7 @@
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/AnimationTypes.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 namespace {

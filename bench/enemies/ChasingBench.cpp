@@ -28,6 +28,7 @@
 #include "platform/app/Application.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/NavMesh.h"

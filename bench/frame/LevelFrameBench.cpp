@@ -56,6 +56,7 @@
 #include "platform/core/Asset.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/NavCrowd.h"
@@ -272,7 +273,7 @@ void BM_LevelFrame(benchmark::State& state) {
 // ---------------------------------------------------------------------------------------------
 // The limit: plain arrays, the same crowd and a bare Bullet world.
 
-/// The engine's corridor rules (platform/navigation/NavMesh.cpp), repeated here.
+/// The engine's corridor rules (platform/navigation/NavMeshAgents.cpp), repeated here.
 constexpr int kCorridorPolys = 4;
 constexpr float kCorridorRenew = 3.0f;
 constexpr float kIncrementalRange = 1.0f;

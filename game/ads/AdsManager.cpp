@@ -7,6 +7,7 @@
 #include "platform/app/AppServices.h"
 #include "platform/app/DeploymentSettings.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 Ref<AdsManager> AdsManager::Instance;

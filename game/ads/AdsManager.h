@@ -13,7 +13,7 @@
 #include "platform/ads/MobileAds.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 class AdsManager : public Component {
 public:

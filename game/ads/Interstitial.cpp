@@ -6,6 +6,7 @@
 #include "game/ads/AdsManager.h"
 #include "platform/ads/AdsSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 namespace {

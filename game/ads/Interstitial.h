@@ -5,7 +5,7 @@
 
 #include "platform/ads/PlacementAds.h"
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 class Interstitial : public Component {
 public:

@@ -8,6 +8,7 @@
 #include "game/bootstrap/PrefabManager.h"
 #include "game/bootstrap/SoundManager.h"
 #include "game/bootstrap/SpriteManager.h"
+#include "platform/core/TypeRegistry.h"
 
 void registerBootstrapTypes(TypeRegistry& r) {
     r.add<NetworkManager>()

@@ -3,7 +3,7 @@
 #pragma once
 #include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/ui/TextLabel.h"
 
 class HealthManager : public Component {

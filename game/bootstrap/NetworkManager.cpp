@@ -3,6 +3,7 @@
 
 #include "game/economy/KillCounterScript.h"
 #include "game/enemies/EnemySpawner.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 void NetworkManager::describe(TypeBuilder<NetworkManager>& t) {

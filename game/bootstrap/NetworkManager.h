@@ -3,7 +3,7 @@
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/Transform.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/scene/Template.h"
 
 class NetworkManager : public Component {

@@ -3,7 +3,7 @@
 #pragma once
 #include "game/bootstrap/HealthManager.h"
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 class FirstPersonController;
 class WeaponBase;

@@ -1,6 +1,7 @@
 // game/bootstrap/PrefabManager.cpp
 #include "game/bootstrap/PrefabManager.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 void PrefabItem::describe(TypeBuilder<PrefabItem>& t) {

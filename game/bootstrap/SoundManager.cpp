@@ -1,6 +1,7 @@
 // game/bootstrap/SoundManager.cpp
 #include "game/bootstrap/SoundManager.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 void OneShotPlayer::Play(const std::shared_ptr<AudioClip>& clip) {

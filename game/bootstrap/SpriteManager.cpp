@@ -1,6 +1,7 @@
 // game/bootstrap/SpriteManager.cpp
 #include "game/bootstrap/SpriteManager.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 void SpriteItem::describe(TypeBuilder<SpriteItem>& t) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/ui/Sprite.h"
 
 struct SpriteItem {

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "game/economy/KillCounterScript.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 

@@ -8,6 +8,7 @@
 #include "game/economy/RewardText.h"
 #include "game/economy/Shop.h"
 #include "game/economy/ShopDetector.h"
+#include "platform/core/TypeRegistry.h"
 
 void registerEconomyTypes(TypeRegistry& r) {
     r.add<FundSystem>()

@@ -2,7 +2,7 @@
 // fund label shows it.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/ui/TextLabel.h"
 
 class FundSystem : public Component {

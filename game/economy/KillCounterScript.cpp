@@ -6,6 +6,7 @@
 #include "game/economy/BoxPicker.h"
 #include "game/weapons/WeaponBase.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 void KillCounterScript::describe(TypeBuilder<KillCounterScript>& t) {

@@ -3,7 +3,7 @@
 // what the level prepared for its exit (message, guide lights with the helicopter, scene changer).
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/ui/TextLabel.h"
 
 class BoxPicker;

@@ -2,7 +2,7 @@
 // needs 30 more than the last, and the level and experience labels and bar show where he stands.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
 

@@ -2,7 +2,7 @@
 // "Fund +10 $"); it clears 5 seconds after the last kill.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/time/Routine.h"
 #include "platform/ui/TextLabel.h"
 

@@ -1,6 +1,8 @@
 // game/economy/Shop.cpp
 #include "game/economy/Shop.h"
 
+#include "platform/core/TypeRegistry.h"
+
 void Shop::describe(TypeBuilder<Shop>& t) {
     t.name("Shop")
         .field("shopType", &Shop::shopType)

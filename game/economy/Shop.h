@@ -5,7 +5,7 @@
 
 #include "game/economy/ShopType.h"
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 class Shop : public Component {
 public:

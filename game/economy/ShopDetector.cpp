@@ -10,6 +10,7 @@
 #include "game/economy/Shop.h"
 #include "game/weapons/WeaponBase.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsWorld.h"
 

@@ -12,7 +12,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/Transform.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/time/Routine.h"
 #include "platform/ui/TextLabel.h"
 

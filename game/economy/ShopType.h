@@ -1,6 +1,6 @@
 // game/economy/ShopType.h — the kinds of offer a shop point makes.
 #pragma once
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 /// What a shop point sells: ammunition for the weapon in hand, a firearm, or an upgrade of the
 /// weapon in hand. Stored as a 32-bit value in scene files by name.

@@ -2,6 +2,7 @@
 #include "game/enemies/Chase.h"
 
 #include "platform/core/SceneObject.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 void Chase::describe(TypeBuilder<Chase>& t) {

@@ -16,6 +16,7 @@
 #include "game/enemies/GenerateZombies.h"
 #include "game/enemies/KillReward.h"
 #include "game/enemies/zombie.h"
+#include "platform/core/TypeRegistry.h"
 
 void registerEnemiesTypes(TypeRegistry& r) {
     r.add<Chasing>()

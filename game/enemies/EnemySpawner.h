@@ -14,7 +14,7 @@
 #include "game/bootstrap/NetworkManager.h"
 #include "game/bootstrap/PrefabManager.h"
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/scene/Template.h"
 
 class EnemySpawner : public Component {

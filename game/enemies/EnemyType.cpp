@@ -1,6 +1,8 @@
 // game/enemies/EnemyType.cpp
 #include "game/enemies/EnemyType.h"
 
+#include "platform/core/TypeRegistry.h"
+
 void EnemyType::describe(TypeBuilder<EnemyType>& t) {
     // "type" names the component itself in scene files, so the field is read and written under
     // another key.

@@ -2,7 +2,7 @@
 // effect a weapon makes on it (blood for flesh, none for machines).
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 class EnemyType : public Component {
 public:

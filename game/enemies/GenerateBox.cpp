@@ -1,6 +1,8 @@
 // game/enemies/GenerateBox.cpp
 #include "game/enemies/GenerateBox.h"
 
+#include "platform/core/TypeRegistry.h"
+
 void GenerateBox::describe(TypeBuilder<GenerateBox>& t) {
     t.name("GenerateBox")
         .field("theBox", &GenerateBox::theBox)

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/scene/Template.h"
 #include "platform/time/Routine.h"
 

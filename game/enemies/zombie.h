@@ -3,7 +3,7 @@
 // walks after him every frame. It never strikes.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/physics/SphereCollider.h"
 

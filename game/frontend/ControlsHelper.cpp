@@ -2,6 +2,7 @@
 #include "game/frontend/ControlsHelper.h"
 
 #include "platform/app/PlayerOptions.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 void ControlsHelper::describe(TypeBuilder<ControlsHelper>& t) { t.name("ControlsHelper"); }

@@ -1,5 +1,7 @@
 // game/frontend/FixedJoystick.cpp
 #include "game/frontend/FixedJoystick.h"
 
+#include "platform/core/TypeRegistry.h"
+
 void FixedJoystick::describe(TypeBuilder<FixedJoystick>& t) { t.name("FixedJoystick").base<JoystickBase>(); }
 ZS_COMPONENT(FixedJoystick);

@@ -1,6 +1,6 @@
 // game/frontend/FixedJoystick.h — the on-screen joystick that stays where the layout puts it.
 #pragma once
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/ui/JoystickBase.h"
 
 class FixedJoystick : public JoystickBase {

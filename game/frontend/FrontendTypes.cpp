@@ -10,6 +10,7 @@
 #include "game/frontend/SceneChangerScript.h"
 #include "game/frontend/StartupText.h"
 #include "game/frontend/videoManagerScript.h"
+#include "platform/core/TypeRegistry.h"
 
 void registerFrontendTypes(TypeRegistry& r) {
     r.add<FixedJoystick>()

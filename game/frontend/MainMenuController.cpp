@@ -7,6 +7,7 @@
 #include "platform/app/StoredSettings.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/UiRect.h"

@@ -15,7 +15,7 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/math/Vec.h"
 
 class MainMenuController : public Component {

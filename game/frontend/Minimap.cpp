@@ -1,6 +1,7 @@
 // game/frontend/Minimap.cpp
 #include "game/frontend/Minimap.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 void Minimap::describe(TypeBuilder<Minimap>& t) { t.name("Minimap").field("player", &Minimap::player); }

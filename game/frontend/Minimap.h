@@ -2,7 +2,7 @@
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/Transform.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 class Minimap : public Component {
 public:

@@ -3,6 +3,7 @@
 
 #include "platform/app/AppServices.h"
 #include "platform/app/DeploymentSettings.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 void OpenLink::describe(TypeBuilder<OpenLink>& t) { t.name("OpenLink").handler("Openchannel", &OpenLink::Openchannel); }

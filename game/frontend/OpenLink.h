@@ -1,7 +1,7 @@
 // game/frontend/OpenLink.h — the store link button: opens the store page of the deployment settings.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 class OpenLink : public Component {
 public:

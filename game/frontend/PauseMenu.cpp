@@ -2,6 +2,7 @@
 #include "game/frontend/PauseMenu.h"
 
 #include "platform/app/AppServices.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 void PauseMenu::describe(TypeBuilder<PauseMenu>& t) {

@@ -1,7 +1,7 @@
 // game/frontend/PauseMenu.h — freezes and resumes the game ("Cancel" toggles) and shows its canvas.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/ui/Canvas.h"
 
 class PauseMenu : public Component {

@@ -1,6 +1,7 @@
 // game/frontend/SceneChangerScript.cpp
 #include "game/frontend/SceneChangerScript.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/SceneManager.h"

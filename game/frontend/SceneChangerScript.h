@@ -2,7 +2,7 @@
 // build index when the player walks in, with a red hint for its first seconds and a flickering light.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/render/Light.h"
 
 class SceneChangerScript : public Component {

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 void StartupText::describe(TypeBuilder<StartupText>& t) {

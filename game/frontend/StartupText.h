@@ -6,7 +6,7 @@
 #include "game/bootstrap/SoundManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/ui/TextLabel.h"
 
 class StartupText : public Component {

@@ -2,6 +2,7 @@
 #include "game/weapons/Glock.h"
 
 #include "game/bootstrap/SoundManager.h"
+#include "platform/core/TypeRegistry.h"
 
 void Glock::describe(TypeBuilder<Glock>& t) {
     t.name("Glock")

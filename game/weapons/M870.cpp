@@ -2,6 +2,7 @@
 #include "game/weapons/M870.h"
 
 #include "game/bootstrap/SoundManager.h"
+#include "platform/core/TypeRegistry.h"
 
 void M870::describe(TypeBuilder<M870>& t) {
     t.name("M870")

@@ -2,6 +2,7 @@
 #include "game/weapons/MagazineWeaponSounds.h"
 
 #include "game/bootstrap/SoundManager.h"
+#include "platform/core/TypeRegistry.h"
 
 void MagazineWeaponSounds::describe(TypeBuilder<MagazineWeaponSounds>& t) {
     t.name("MagazineWeaponSounds")

@@ -5,6 +5,7 @@
 
 #include "game/bootstrap/FirstPersonController.h"
 #include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/math/MathUtil.h"
 

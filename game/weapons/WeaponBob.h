@@ -2,7 +2,7 @@
 // centre (the rest position, or the aim position while aiming) while the player moves on the ground.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 class FirstPersonController;
 

@@ -2,6 +2,7 @@
 #include "game/weapons/WeaponManager.h"
 
 #include "game/weapons/WeaponBase.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 void WeaponManager::describe(TypeBuilder<WeaponManager>& t) {

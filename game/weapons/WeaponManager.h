@@ -3,7 +3,7 @@
 // switches slots on the keys 1 and 2.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/time/Routine.h"
 
 /// The weapons by name; each value's name is the name of its child object of the weapon holder.

@@ -2,6 +2,7 @@
 #include "game/weapons/WeaponSway.h"
 
 #include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/math/MathUtil.h"
 

@@ -2,7 +2,7 @@
 // touch look axes, within a limit, and lets it settle back to rest.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/math/Vec.h"
 
 class WeaponSway : public Component {

@@ -9,6 +9,7 @@
 #include "game/weapons/WeaponBob.h"
 #include "game/weapons/WeaponManager.h"
 #include "game/weapons/WeaponSway.h"
+#include "platform/core/TypeRegistry.h"
 
 void registerWeaponsTypes(TypeRegistry& r) {
     r.add<WeaponBase>()

@@ -2,7 +2,7 @@
 // routines on the host objects of delayed and repeated actions.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 namespace Fieldcraft::Utils {
 

@@ -1,6 +1,8 @@
 // platform/animation/AnimationClipInfo.cpp
 #include "platform/animation/AnimationClipInfo.h"
 
+#include "platform/core/TypeRegistry.h"
+
 void AnimationClipInfo::describe(TypeBuilder<AnimationClipInfo>& t) {
     t.name("AnimationClipInfo")
         .field("name", &AnimationClipInfo::name)

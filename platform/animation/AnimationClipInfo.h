@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 struct AnimationClipInfo {
     std::string name;   ///< the name the clip is played by

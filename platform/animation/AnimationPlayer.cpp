@@ -8,6 +8,7 @@
 
 #include "platform/animation/AnimationSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 void AnimationPlayer::describe(TypeBuilder<AnimationPlayer>& t) {

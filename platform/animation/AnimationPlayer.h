@@ -12,7 +12,7 @@
 
 #include "platform/animation/AnimationClipInfo.h"
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 class AnimationSystem;
 

@@ -9,6 +9,7 @@
 #include "platform/animation/AnimationSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 namespace {

@@ -29,7 +29,7 @@
 
 #include "platform/animation/AnimatorController.h"
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 class AnimationSystem;
 

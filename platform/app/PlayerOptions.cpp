@@ -12,6 +12,7 @@
 #include "platform/app/StoredSettings.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 

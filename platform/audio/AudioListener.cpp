@@ -2,6 +2,7 @@
 #include "platform/audio/AudioListener.h"
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
 void AudioListener::describe(TypeBuilder<AudioListener>& t) { t.name("AudioListener"); }

@@ -2,7 +2,7 @@
 // from its object's position and orientation. The listener enabled last is the one that hears.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 class AudioListener : public Component {
 public:

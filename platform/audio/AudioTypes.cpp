@@ -3,5 +3,6 @@
 
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/TypeRegistry.h"
 
 void registerAudioTypes(TypeRegistry& registry) { registry.add<AudioSource>().add<AudioListener>(); }

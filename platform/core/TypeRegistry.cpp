@@ -54,12 +54,11 @@ bool readFloats(const nlohmann::json& j, float* out, std::size_t minN, std::size
         std::string what = minN == n ? std::to_string(n) : std::to_string(minN) + " or " + std::to_string(n);
         return ctx.fail("expected an array of " + what + " numbers");
     }
+    // Each element goes through the float codec: 1e39 is refused at its own index, never read as
+    // infinity (which would poison a transform or a colour for good).
     for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) {
-            LoadContext::Step step(ctx, i);
-            return ctx.fail("expected a number");
-        }
-        out[i] = static_cast<float>(j[i].get<double>());
+        LoadContext::Step step(ctx, i);
+        if (!readNumber(j[i], out[i], ctx)) return false;
     }
     return true;
 }

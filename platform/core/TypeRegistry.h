@@ -12,6 +12,9 @@
 // serves the scene loader (fields by name from JSON), copying object trees (field by field, with
 // references inside the copied tree remapped), named dispatch (animation events, messages, interface
 // buttons) and debugging dumps.
+//
+// Headers declare `describe` with TypeFwd.h alone; this header is for the .cpp files that describe,
+// register or look up types.
 #pragma once
 #include <any>
 #include <cmath>
@@ -35,12 +38,10 @@
 #include "platform/core/LoadContext.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/core/TypeName.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
-
-template <class T>
-class TypeBuilder;
 
 /// Maps the objects of a copied tree to their copies, so references inside the tree follow the copy.
 class CloneMap {
@@ -110,35 +111,8 @@ const TypeInfo& typeInfoOf();
 // ---------------------------------------------------------------------------------------------
 // Field codecs: how a field type reads from JSON, writes to JSON and copies.
 
-/// Enumerations with names: ZS_ENUM_NAMES(WeaponType, {WeaponType::PISTOL, "PISTOL"}, ...).
-template <class E>
-struct EnumNames {
-    static constexpr bool defined = false;
-};
-#define ZS_ENUM_NAMES(E, ...)                                                          \
-    template <>                                                                        \
-    struct EnumNames<E> {                                                              \
-        static constexpr bool defined = true;                                          \
-        static const std::vector<std::pair<E, const char*>>& list() {                  \
-            static const std::vector<std::pair<E, const char*>> l = {__VA_ARGS__};     \
-            return l;                                                                  \
-        }                                                                              \
-    }
-
-/// The enumeration's name for a value, or its number.
-template <class E>
-std::string enumName(E value) {
-    if constexpr (EnumNames<E>::defined)
-        for (auto& [v, n] : EnumNames<E>::list())
-            if (v == value) return n;
-    return std::to_string(static_cast<long long>(value));
-}
-
 template <class T>
 concept Describable = requires(TypeBuilder<T>& b) { T::describe(b); };
-
-template <class F, class Enable = void>
-struct FieldCodec;
 
 template <class F>
 std::string integerRangeText() {

@@ -1,6 +1,7 @@
 // platform/navigation/NavAgent.cpp
 #include "platform/navigation/NavAgent.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavMesh.h"
 

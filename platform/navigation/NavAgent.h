@@ -8,7 +8,7 @@
 // in, it no longer moves.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/math/Vec.h"
 
 /// How hard an agent works to steer clear of the agents around it (costlier when higher). It is

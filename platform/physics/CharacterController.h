@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ControllerHit.h"
 #include "platform/physics/Physics.h"

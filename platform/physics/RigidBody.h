@@ -6,7 +6,7 @@
 // body's object and below it (down to another body) form its shape.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/math/Mat4.h"
 #include "platform/math/Vec.h"
 #include "platform/ui/Rect.h"

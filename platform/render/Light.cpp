@@ -1,6 +1,7 @@
 // platform/render/Light.cpp
 #include "platform/render/Light.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderSystem.h"
 

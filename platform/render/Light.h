@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/math/Vec.h"
 
 enum class LightKind : std::uint8_t { Directional, Point, Spot };

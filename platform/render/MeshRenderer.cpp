@@ -1,6 +1,7 @@
 // platform/render/MeshRenderer.cpp
 #include "platform/render/MeshRenderer.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderSystem.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/render/Material.h"
 
 /// The built-in shapes, each of unit size around the object's origin (a plane is 10 × 10 metres in

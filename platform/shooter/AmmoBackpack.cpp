@@ -1,6 +1,7 @@
 // platform/shooter/AmmoBackpack.cpp
 #include "platform/shooter/AmmoBackpack.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/math/MathUtil.h"
 #include "platform/shooter/Pickup.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 class AmmoBackpack : public Component {
 public:

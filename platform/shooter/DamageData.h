@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/core/Ref.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 class Transform;
 class DamageHandler;

@@ -1,6 +1,7 @@
 // platform/shooter/DamageHandler.cpp
 #include "platform/shooter/DamageHandler.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/math/MathUtil.h"
 #include "platform/shooter/GameSettings.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/shooter/DamageData.h"
 
 /// Five armour classes; each lets a fixed share of the damage through.

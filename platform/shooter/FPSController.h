@@ -3,7 +3,7 @@
 // Its movement flags are class-wide: the weapon view reads them without knowing the character.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 class CharacterController;
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/math/MathUtil.h"
 #include "platform/time/Clock.h"
 

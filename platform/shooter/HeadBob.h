@@ -1,7 +1,7 @@
 // platform/shooter/HeadBob.h — camera bob helpers of a first-person character: the head-bob curve
 // that sways the camera with the step cycle, and the short dip after a landing.
 #pragma once
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/math/Vec.h"
 #include "platform/time/Routine.h"
 

@@ -1,6 +1,7 @@
 // platform/shooter/HudCrosshair.cpp
 #include "platform/shooter/HudCrosshair.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiRect.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 class Image;
 class UiRect;

@@ -1,6 +1,7 @@
 // platform/shooter/HudDamageIndicator.cpp
 #include "platform/shooter/HudDamageIndicator.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/ui/Image.h"
 

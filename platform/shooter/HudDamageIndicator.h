@@ -2,7 +2,7 @@
 // a shot of his did damage.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 class Image;
 class World;

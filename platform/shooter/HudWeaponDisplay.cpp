@@ -1,6 +1,7 @@
 // platform/shooter/HudWeaponDisplay.cpp
 #include "platform/shooter/HudWeaponDisplay.h"
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/ui/TextLabel.h"
 

@@ -3,7 +3,7 @@
 // Its weapon fires as any non-player weapon does: no ammunition, reload or firing-mode checks.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 class ShooterWeapon;
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 enum class PickupType : std::uint8_t { Health, Ammo, Weapon };
 ZS_ENUM_NAMES(PickupType, {PickupType::Health, "Health"}, {PickupType::Ammo, "Ammo"},

@@ -2,6 +2,7 @@
 #include "platform/shooter/PlayerCamera.h"
 
 #include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/math/MathUtil.h"
 #include "platform/physics/Physics.h"

@@ -3,7 +3,7 @@
 // crosshair, a one-shot camera shake and the head-bob offsets of the step cycle.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/math/Vec.h"
 #include "platform/shooter/HeadBob.h"
 

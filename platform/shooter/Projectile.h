@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/scene/Template.h"
 #include "platform/shooter/DamageHandler.h"

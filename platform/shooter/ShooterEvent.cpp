@@ -1,6 +1,8 @@
 // platform/shooter/ShooterEvent.cpp
 #include "platform/shooter/ShooterEvent.h"
 
+#include "platform/core/TypeRegistry.h"
+
 #include "platform/ui/OperationBinding.h"
 
 void EventBinding::describe(TypeBuilder<EventBinding>& t) {
@@ -17,4 +19,16 @@ void ShooterEvent::invoke(const Component& raiser) const {
     }
     const auto listeners = m_listeners;
     for (const auto& l : listeners) l();
+}
+
+bool FieldCodec<ShooterEvent>::read(const nlohmann::json& j, ShooterEvent& out, LoadContext& ctx) {
+    return FieldCodec<std::vector<EventBinding>>::read(j, out.bindings, ctx);
+}
+
+nlohmann::json FieldCodec<ShooterEvent>::write(const ShooterEvent& e) {
+    return FieldCodec<std::vector<EventBinding>>::write(e.bindings);
+}
+
+void FieldCodec<ShooterEvent>::copy(const ShooterEvent& from, ShooterEvent& to, const CloneMap& map) {
+    FieldCodec<std::vector<EventBinding>>::copy(from.bindings, to.bindings, map);
 }

@@ -7,11 +7,13 @@
 // A binding whose target is gone is skipped (the object it named was destroyed: nothing to tell).
 #pragma once
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
+#include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 struct EventBinding {
     /// The component to call; when the scene names only an object, the first component on it with
@@ -37,14 +39,11 @@ private:
     std::vector<std::function<void()>> m_listeners;
 };
 
+/// An event reads and writes as its array of bindings (the codec is in ShooterEvent.cpp).
 template <>
 struct FieldCodec<ShooterEvent> {
-    static bool read(const nlohmann::json& j, ShooterEvent& out, LoadContext& ctx) {
-        return FieldCodec<std::vector<EventBinding>>::read(j, out.bindings, ctx);
-    }
-    static nlohmann::json write(const ShooterEvent& e) { return FieldCodec<std::vector<EventBinding>>::write(e.bindings); }
+    static bool read(const nlohmann::json& j, ShooterEvent& out, LoadContext& ctx);
+    static nlohmann::json write(const ShooterEvent& e);
     /// Bindings follow a copied tree; code listeners belong to the original and are not copied.
-    static void copy(const ShooterEvent& from, ShooterEvent& to, const CloneMap& map) {
-        FieldCodec<std::vector<EventBinding>>::copy(from.bindings, to.bindings, map);
-    }
+    static void copy(const ShooterEvent& from, ShooterEvent& to, const CloneMap& map);
 };

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"

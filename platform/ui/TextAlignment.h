@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 
 enum class TextAlignment : std::uint8_t {
     UpperLeft,

@@ -5,6 +5,7 @@
 #include "kit/DamagePoint.h"
 #include "kit/Health.h"
 #include "kit/PlayerCharacter.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/shooter/GameSettings.h"
 #include "platform/shooter/Pickup.h"
 #include "tests/kit/KitWorld.h"

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/scene/Template.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"

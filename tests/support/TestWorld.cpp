@@ -3,6 +3,7 @@
 
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
+#include "platform/core/TypeRegistry.h"
 
 void Probe::describe(TypeBuilder<Probe>& t) {
     t.name("Probe").field("label", &Probe::label).handler("Ping", &Probe::Ping).handler("SetValue", &Probe::SetValue);

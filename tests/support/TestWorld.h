@@ -6,7 +6,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/core/World.h"
 
 /// A world with fixed 1/60 s frames and every engine type registered (game types are registered by

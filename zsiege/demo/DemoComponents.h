@@ -2,7 +2,7 @@
 // on a timer, spinning, switching scenes). They exercise the engine until the game's own scenes exist.
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/core/TypeFwd.h"
 #include "platform/scene/Template.h"
 
 /// Spawns copies of a template at random points on a timer; each copy lives `lifetime` seconds.

@@ -17,6 +17,7 @@
 #include "platform/app/AppServices.h"
 #include "platform/app/DeploymentSettings.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 

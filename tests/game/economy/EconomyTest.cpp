@@ -10,6 +10,7 @@
 #include "game/economy/LevelSystem.h"
 #include "game/economy/RewardText.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TextLabel.h"
 #include "tests/support/TestWorld.h"

@@ -6,6 +6,7 @@
 #include "game/economy/BoxPicker.h"
 #include "game/economy/KillCounterScript.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/CharacterController.h"
 #include "tests/game/weapons/PlayerRig.h"
 

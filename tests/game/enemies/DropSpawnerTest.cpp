@@ -18,6 +18,7 @@
 #include "game/enemies/GenerateZombies.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

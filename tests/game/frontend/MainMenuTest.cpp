@@ -13,6 +13,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/StoredSettings.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiRect.h"

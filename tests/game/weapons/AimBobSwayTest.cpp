@@ -6,6 +6,7 @@
 
 #include "game/weapons/WeaponBob.h"
 #include "game/weapons/WeaponSway.h"
+#include "platform/core/TypeRegistry.h"
 #include "tests/game/weapons/PlayerRig.h"
 #include "tests/game/weapons/WeaponRig.h"
 

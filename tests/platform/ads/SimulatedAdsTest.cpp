@@ -14,6 +14,7 @@
 #include "platform/ads/SimulatedPlacementAds.h"
 #include "platform/app/DeploymentSettings.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/ui/UiSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"

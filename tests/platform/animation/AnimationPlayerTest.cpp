@@ -5,6 +5,7 @@
 #include "platform/animation/AnimationSystem.h"
 #include "platform/animation/AnimationTypes.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/animation/AnimationTypes.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/scene/SceneLoader.h"
 #include "tests/support/TestWorld.h"
 

@@ -7,6 +7,7 @@
 #include "platform/animation/AnimationTypes.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "tests/support/TestWorld.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/audio/SilentAudioBackend.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/scene/SceneLoader.h"
 #include "tests/support/TestWorld.h"
 

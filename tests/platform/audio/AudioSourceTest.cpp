@@ -12,6 +12,7 @@
 #include "platform/audio/SilentAudioBackend.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/time/Routine.h"
 #include "tests/support/TestWorld.h"
 

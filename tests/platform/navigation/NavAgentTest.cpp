@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/navigation/NavMeshSettings.h"
 #include "platform/scene/JsonFile.h"
 #include "platform/scene/SceneLoader.h"

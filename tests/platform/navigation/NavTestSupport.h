@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/navigation/NavigationTypes.h"

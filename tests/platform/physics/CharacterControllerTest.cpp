@@ -5,6 +5,8 @@
 
 #include "tests/platform/physics/PhysicsTestSupport.h"
 
+#include "platform/core/TypeRegistry.h"
+
 namespace {
 
 /// Walks at a constant horizontal speed under gravity each physics step, as a player controller would.

@@ -6,6 +6,8 @@
 
 #include "tests/platform/physics/PhysicsTestSupport.h"
 
+#include "platform/core/TypeRegistry.h"
+
 namespace {
 
 // A static trigger zone and a kinematic ball that the test moves; one physics step per frame.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/render/FigurePose.h"
 #include "platform/render/MeshRenderer.h"
 #include "tests/platform/render/RenderTestSupport.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/TerrainCollider.h"
 #include "platform/render/TerrainRenderer.h"

@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/scene/JsonFile.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/SceneManager.h"
@@ -35,10 +37,33 @@ public:
     }
 };
 
+/// One field of each number kind a component can have.
+class Gauge : public Component {
+public:
+    float level = 0;
+    std::vector<float> levels;
+    Color tint;
+    int whole = 0;
+    unsigned count = 0;
+    std::uint8_t small = 0;
+    std::size_t size = 0;
+    static void describe(TypeBuilder<Gauge>& t) {
+        t.name("Gauge")
+            .field("level", &Gauge::level)
+            .field("levels", &Gauge::levels)
+            .field("tint", &Gauge::tint)
+            .field("whole", &Gauge::whole)
+            .field("count", &Gauge::count)
+            .field("small", &Gauge::small)
+            .field("size", &Gauge::size);
+    }
+};
+
 struct Fixture {
     Fixture() {
         registerTestTypes();
         TypeRegistry::instance().add<Linker>();
+        TypeRegistry::instance().add<Gauge>();
     }
 };
 
@@ -115,6 +140,62 @@ TEST(SceneLoading, RefusedFilesNameFileAndPathAndLeaveNothing) {
         w.commitStaged();
         EXPECT_EQ(w.objectCount(), 0u) << c.text;
     }
+}
+
+TEST(SceneLoading, NumbersBeyondTheirFieldAreRefusedWithPathAndRange) {
+    Fixture f;
+    const std::string floats = "(allowed -3.40282e+38 to 3.40282e+38)";
+    struct Case {
+        std::string fields;  ///< of object A, or of its Gauge after "gauge:"
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"("position": [0, 1e39, 0])", "/objects/0/position/1: number out of range " + floats},
+        {R"("rotation": [0, 0, -1e39])", "/objects/0/rotation/2: number out of range " + floats},
+        {R"("scale": [3.5e38, 1, 1])", "/objects/0/scale/0: number out of range " + floats},
+        {R"(gauge: "level": -1e39)", "/objects/0/components/0/level: number out of range " + floats},
+        {R"(gauge: "levels": [1, 2, 1e39])", "/objects/0/components/0/levels/2: number out of range " + floats},
+        {R"(gauge: "tint": [1, 1, 1, 1e39])", "/objects/0/components/0/tint/3: number out of range " + floats},
+        {R"(gauge: "whole": 2147483648)", "/objects/0/components/0/whole: integer out of range (allowed -2147483648 to 2147483647)"},
+        {R"(gauge: "whole": -3e9)", "/objects/0/components/0/whole: integer out of range (allowed -2147483648 to 2147483647)"},
+        {R"(gauge: "count": -1)", "/objects/0/components/0/count: integer out of range (allowed 0 to 4294967295)"},
+        {R"(gauge: "count": 4294967296)", "/objects/0/components/0/count: integer out of range (allowed 0 to 4294967295)"},
+        {R"(gauge: "small": 256)", "/objects/0/components/0/small: integer out of range (allowed 0 to 255)"},
+        {R"(gauge: "size": -1)", "/objects/0/components/0/size: integer out of range (allowed 0 to 18446744073709551615)"},
+        {R"(gauge: "size": 1.8446744073709552e19)", "/objects/0/components/0/size: integer out of range (allowed 0 to 18446744073709551615)"},
+    };
+    auto sceneWith = [](const std::string& fields) {
+        const std::string gauge = "gauge: ";
+        if (fields.rfind(gauge, 0) == 0)
+            return R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Gauge", )" +
+                   fields.substr(gauge.size()) + "}]}]}";
+        return R"({"name": "S", "objects": [{"name": "A", )" + fields + "}]}";
+    };
+    for (const auto& c : cases) {
+        TestWorld w;
+        Assets assets;
+        std::string error;
+        EXPECT_FALSE(stage(w, assets, sceneWith(c.fields), error)) << c.fields;
+        EXPECT_NE(error.find("scene.json: " + c.error), std::string::npos) << "expected: " << c.error << "\n     got: " << error;
+        w.commitStaged();
+        EXPECT_EQ(w.objectCount(), 0u) << c.fields;
+        w.step();  // the world goes on
+    }
+    // The ends of each range are values like any other.
+    TestWorld w;
+    Assets assets;
+    std::string error;
+    ASSERT_TRUE(stage(w, assets, sceneWith(R"(gauge: "level": -3.4028234663852886e38, "levels": [3.4028234663852886e38],
+        "whole": -2147483648, "count": 4294967295, "small": 255, "size": 18446744073709551615)"), error))
+        << error;
+    w.commitStaged();
+    const Gauge* g = w.find("A")->getComponent<Gauge>();
+    EXPECT_EQ(g->level, -std::numeric_limits<float>::max());
+    EXPECT_EQ(g->levels.at(0), std::numeric_limits<float>::max());
+    EXPECT_EQ(g->whole, std::numeric_limits<int>::min());
+    EXPECT_EQ(g->count, std::numeric_limits<unsigned>::max());
+    EXPECT_EQ(g->small, 255);
+    EXPECT_EQ(g->size, std::numeric_limits<std::size_t>::max());
 }
 
 TEST(SceneLoading, InstantiateCopiesTemplateWithReferencesRemapped) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ui/Canvas.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/ui/JoystickBase.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
