@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <thread>
+#include <tbb/info.h>
 
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -454,7 +454,7 @@ void NavMesh::navigate(float deltaTime) {
         const int threads =
             m.crowd->count() < kMinParallelAgents ? 1
             : crowdThreads > 0                    ? crowdThreads
-                                                  : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+                                                  : std::min(8, std::max(1, tbb::info::default_concurrency()));
         for (int i = 0; i < steps; ++i) m.crowd->update(step, threads);
     }
     for (auto& r : m.records)

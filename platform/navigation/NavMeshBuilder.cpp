@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 #include <tbb/blocked_range.h>
+#include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
@@ -521,7 +522,7 @@ NavMeshBuilder::MeshPtr NavMeshBuilder::build(const NavMeshBuildSettings& s, Sta
         for (std::size_t k = range.begin(); k != range.end(); ++k)
             if (!jobs[k].tris.empty()) built[k] = buildTile(jobs[k]);
     };
-    int workers = threads > 0 ? threads : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    int workers = threads > 0 ? threads : std::min(8, std::max(1, tbb::info::default_concurrency()));
     workers = std::max(1, std::min<int>(workers, int(jobs.size())));
     if (workers == 1) {
         buildRange(tbb::blocked_range<std::size_t>(0, jobs.size()));
