@@ -385,20 +385,12 @@ std::optional<RaycastHit> CharacterController::sphereCastPastSelf(Vec3 origin, f
     // Not a standalone capsule in Bullet (or no sphere at all): nothing of its own to pass by.
     if (!self || !self->object || !(radius > 0))
         return world().system<PhysicsWorld>().sphereCast(origin, radius, direction, maxDistance, layerMask, triggers);
-    const float m = direction.magnitude();
-    if (!(m > 1e-12f) || !(maxDistance > 0)) return std::nullopt;
-    const Vec3 unit = direction / m;
-    const float length = std::min(maxDistance, 1e5f);  // PhysicsWorld's longest ray
+    Vec3 unit;
+    float length;
+    if (!PhysicsWorldImpl::rayExtent(direction, maxDistance, unit, length)) return std::nullopt;
     PhysicsWorldImpl& s = *self->impl;
-    s.syncIfNeeded();
-    btSphereShape sphere(radius);
-    btTransform from, to;
-    from.setIdentity();
-    to.setIdentity();
-    from.setOrigin(toBt(origin));
-    to.setOrigin(toBt(origin + unit * length));
     PastSelfSweep cb(&s, self->object.get(), layerMask, triggers);
-    s.dynamics.convexSweepTest(&sphere, from, to, cb, 0);
+    s.sweepSphere(origin, radius, origin + unit * length, cb);
     if (!cb.best) return std::nullopt;
     return s.makeHit(*cb.best, toVec(cb.point), toVec(cb.normal.normalized()), length * cb.m_closestHitFraction,
                      cb.triangle);

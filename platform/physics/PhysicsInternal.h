@@ -189,6 +189,13 @@ struct PhysicsWorldImpl {
     bool pairAllowed(const PhysicsOwner& a, const PhysicsOwner& b) const;
     bool ignoredBetween(const PhysicsOwner& a, const PhysicsOwner& b) const;
 
+    // ---- queries ----
+    /// A query's direction and reach: false for no direction or no distance; the reach is capped
+    /// at the longest ray the world answers.
+    static bool rayExtent(Vec3 direction, float maxDistance, Vec3& unit, float& length);
+    /// Sweeps a sphere from `origin` to `end` through the synced world into `cb`.
+    void sweepSphere(Vec3 origin, float radius, Vec3 end, btCollisionWorld::ConvexResultCallback& cb);
+
     // ---- keeping Bullet in step with the scene ----
     /// Brings moved transforms and changed settings into Bullet when anything may have changed.
     void syncIfNeeded();

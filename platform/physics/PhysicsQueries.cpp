@@ -135,7 +135,9 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     }
 };
 
-bool rayExtent(Vec3 direction, float maxDistance, Vec3& unit, float& length) {
+}  // namespace
+
+bool PhysicsWorldImpl::rayExtent(Vec3 direction, float maxDistance, Vec3& unit, float& length) {
     const float m = direction.magnitude();
     if (!(m > 1e-12f) || !(maxDistance > 0)) return false;
     unit = direction / m;
@@ -143,7 +145,16 @@ bool rayExtent(Vec3 direction, float maxDistance, Vec3& unit, float& length) {
     return true;
 }
 
-}  // namespace
+void PhysicsWorldImpl::sweepSphere(Vec3 origin, float radius, Vec3 end, btCollisionWorld::ConvexResultCallback& cb) {
+    syncIfNeeded();
+    btSphereShape sphere(radius);
+    btTransform from, to;
+    from.setIdentity();
+    to.setIdentity();
+    from.setOrigin(toBt(origin));
+    to.setOrigin(toBt(end));
+    dynamics.convexSweepTest(&sphere, from, to, cb, 0);
+}
 
 RaycastHit PhysicsWorldImpl::makeHit(ColliderState& cs, Vec3 point, Vec3 normal, float distance, int triangle) const {
     RaycastHit h;
@@ -166,7 +177,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
                                                 QueryTriggers triggers) {
     Vec3 unit;
     float length;
-    if (!rayExtent(direction, maxDistance, unit, length)) return std::nullopt;
+    if (!PhysicsWorldImpl::rayExtent(direction, maxDistance, unit, length)) return std::nullopt;
     PhysicsWorldImpl& s = *m_impl;
     s.syncIfNeeded();
     const btVector3 from = toBt(origin), to = toBt(origin + unit * length);
@@ -183,7 +194,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, fl
     std::vector<RaycastHit> out;
     Vec3 unit;
     float length;
-    if (!rayExtent(direction, maxDistance, unit, length)) return out;
+    if (!PhysicsWorldImpl::rayExtent(direction, maxDistance, unit, length)) return out;
     PhysicsWorldImpl& s = *m_impl;
     s.syncIfNeeded();
     RayCallback cb({&s, layerMask, triggers});
@@ -202,17 +213,10 @@ std::optional<RaycastHit> PhysicsWorld::sphereCast(Vec3 origin, float radius, Ve
     if (!(radius > 0)) return raycast(origin, direction, maxDistance, layerMask, triggers);
     Vec3 unit;
     float length;
-    if (!rayExtent(direction, maxDistance, unit, length)) return std::nullopt;
+    if (!PhysicsWorldImpl::rayExtent(direction, maxDistance, unit, length)) return std::nullopt;
     PhysicsWorldImpl& s = *m_impl;
-    s.syncIfNeeded();
-    btSphereShape sphere(radius);
-    btTransform from, to;
-    from.setIdentity();
-    to.setIdentity();
-    from.setOrigin(toBt(origin));
-    to.setOrigin(toBt(origin + unit * length));
     SweepCallback cb({&s, layerMask, triggers});
-    s.dynamics.convexSweepTest(&sphere, from, to, cb, 0);
+    s.sweepSphere(origin, radius, origin + unit * length, cb);
     if (!cb.best.cs) return std::nullopt;
     const float f = cb.best.fraction;
     return s.makeHit(*cb.best.cs, toVec(cb.best.point), toVec(cb.best.normal.normalized()), length * f,
