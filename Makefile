@@ -13,6 +13,9 @@ JOBS := $(shell nproc)
 
 BUILD := build
 ASAN_BUILD := build-asan
+# The sanitizer tree keeps line tables only (-g1): enough for every report's file:line stack, and a
+# much smaller, faster build than full debug information.
+ASAN_DEBUG_FLAGS := -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 
 # Tests never need a display or a sound card: SDL falls back to its offscreen driver, OpenAL to its
 # null device, and caches and stored settings land in the build tree instead of the home folder.
@@ -31,7 +34,7 @@ play: compile
 
 test: compile
 	$(call test_env,$(BUILD)) ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DZS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZS_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DZS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZS_BENCH=OFF $(ASAN_DEBUG_FLAGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	$(call test_env,$(ASAN_BUILD)) ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
@@ -42,7 +45,7 @@ SOAK_ASAN_SECONDS ?= 1800
 soak: compile
 	$(call test_env,$(BUILD)) $(BUILD)/tools/zsiege-soak --seconds $(SOAK_SECONDS) --seed 1 \
 		--csv $(BUILD)/soak.csv --log $(BUILD)/soak.log
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DZS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZS_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DZS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZS_BENCH=OFF $(ASAN_DEBUG_FLAGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS) --target zsiege-soak
 	$(call test_env,$(ASAN_BUILD)) ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		$(ASAN_BUILD)/tools/zsiege-soak --seconds $(SOAK_ASAN_SECONDS) --seed 2 \
@@ -68,6 +71,7 @@ packages:
 # `make test`: timings are not asserted anywhere.
 bench: compile
 	bash tools/install-packages.sh tools/bench-packages.txt
+	cmake --build $(BUILD) -j$(JOBS) --target benchmarks
 	$(BUILD)/bench/bench_frame --benchmark_filter='SceneLoad|Teardown'
 	bash bench/peer.sh $(BUILD)
 

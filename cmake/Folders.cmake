@@ -56,6 +56,8 @@ function(zs_folder_test folder)
   string(REPLACE "/" "_" target "test_${folder}")
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} zs_testsupport GTest::gtest_main GTest::gmock)
+  # The support library's precompiled header (tests/CMakeLists.txt).
+  target_precompile_headers(${target} REUSE_FROM zs_testsupport)
   # The data and generated-asset folders are compiled into the engine (ZS_DEFAULT_*_DIR), and the
   # Makefile gives the test run its sound and display environment, so no per-test environment is needed.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
