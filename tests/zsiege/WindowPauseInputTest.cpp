@@ -203,6 +203,10 @@ TEST(WindowPauseInput, ArrowsAndEnterPressTheFocusedPauseButton) {
     ASSERT_EQ(ui.focusedButton()->object().name, "ContinueButton");
     d.tapKey(SDL_SCANCODE_DOWN);
     EXPECT_EQ(ui.focusedButton()->object().name, "ReturnButton");
+    // The focus frame on Quit, the pointer over the store link (hover), to look at.
+    const SDL_Point store = d.windowPointOf("PauseCanvas/StoreButton");
+    d.motion(0, 0, store.x, store.y);
+    run.frames(1).keep("pause_focus_and_hover");
     d.tapKey(SDL_SCANCODE_UP);
     EXPECT_EQ(ui.focusedButton()->object().name, "ContinueButton");
     d.tapKey(SDL_SCANCODE_RETURN);
