@@ -273,9 +273,18 @@ void UiSystem::pointerUp(int pointerId, Vec2 screenPos) {
     }
 }
 
-Button* UiSystem::focusedButton() const {
-    auto* b = dynamic_cast<Button*>(m_focus.get());
+Button* UiSystem::menuButton(Component* c) const {
+    auto* b = dynamic_cast<Button*>(c);
     if (!b || !b->interactable || !b->isActiveAndEnabled()) return nullptr;
+    // A panel slid out of view keeps its buttons switched on; they are not there to be driven.
+    const Rect r = UiRect::layoutOf(b->object(), screenSize());
+    const bool onScreen = r.x < float(m_width) && r.x + r.width > 0 && r.y < float(m_height) && r.y + r.height > 0;
+    return onScreen ? b : nullptr;
+}
+
+Button* UiSystem::focusedButton() const {
+    Button* b = menuButton(m_focus.get());
+    if (!b) return nullptr;
     for (const Ref<Component>& c : m_controls)
         if (c.get() == b) return b;
     return nullptr;  // not on a visible canvas any more
@@ -287,8 +296,7 @@ void UiSystem::moveFocus(Vec2 direction) {
     const Vec2 screen = screenSize();
     std::vector<std::pair<Button*, Vec2>> buttons;
     for (const Ref<Component>& c : m_controls)
-        if (auto* b = dynamic_cast<Button*>(c.get()); b && b->interactable && b->isActiveAndEnabled())
-            buttons.emplace_back(b, UiRect::layoutOf(b->object(), screen).center());
+        if (Button* b = menuButton(c.get())) buttons.emplace_back(b, UiRect::layoutOf(b->object(), screen).center());
     if (buttons.empty()) return;
     Button* current = focusedButton();
     if (!current) {
@@ -320,7 +328,7 @@ void UiSystem::moveFocus(Vec2 direction) {
 
 bool UiSystem::buttonsShown() const {
     for (const Ref<Component>& c : m_controls)
-        if (auto* b = dynamic_cast<Button*>(c.get()); b && b->interactable && b->isActiveAndEnabled()) return true;
+        if (menuButton(c.get())) return true;
     return false;
 }
 
@@ -349,8 +357,7 @@ bool UiSystem::cancel() {
         }
     if (closed) return true;
     for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it)
-        if (auto* b = dynamic_cast<Button*>(it->get()); b && b->cancel && b->interactable && b->isActiveAndEnabled())
-            return b->click();
+        if (Button* b = menuButton(it->get()); b && b->cancel) return b->click();
     return false;
 }
 
@@ -358,8 +365,7 @@ void UiSystem::focusNext(int step) {
     const Vec2 screen = screenSize();
     std::vector<std::pair<Button*, Vec2>> buttons;
     for (const Ref<Component>& c : m_controls)
-        if (auto* b = dynamic_cast<Button*>(c.get()); b && b->interactable && b->isActiveAndEnabled())
-            buttons.emplace_back(b, UiRect::layoutOf(b->object(), screen).center());
+        if (Button* b = menuButton(c.get())) buttons.emplace_back(b, UiRect::layoutOf(b->object(), screen).center());
     if (buttons.empty() || step == 0) return;
     // Reading order: rows from the top (y up here), left to right within a row; buttons whose
     // centres lie within a few pixels of each other share a row.

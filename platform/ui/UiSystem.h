@@ -147,6 +147,8 @@ private:
     int optionAt(const Dropdown& dropdown, Vec2 screenPos) const;
     /// Clicks the buttons the input clicked by path this frame (Input::clickElement).
     void performElementClicks();
+    /// The component as a button a menu can drive: interactable, switched on and on the screen.
+    Button* menuButton(Component* c) const;
     void runGuiPass();
 
     int m_width = 1280;

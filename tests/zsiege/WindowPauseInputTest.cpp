@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <set>
 
 #include "game/frontend/PauseMenu.h"
 #include "platform/app/OptionsPanel.h"
@@ -212,4 +213,40 @@ TEST(WindowPauseInput, ArrowsAndEnterPressTheFocusedPauseButton) {
     d.tapKey(SDL_SCANCODE_RETURN);
     EXPECT_FALSE(menu->isPaused);
     EXPECT_EQ(w.clock().timeScale(), 1.0f);
+}
+
+TEST(WindowPauseInput, TheHomeMenuByKeyboardOpensAPanelAndEscapeGoesBack) {
+    WindowRun run("Home", 1280, 720);
+    ASSERT_TRUE(run.ok()) << run.error();
+    Driver d(run);
+    World& w = run.world();
+    UiSystem& ui = w.system<UiSystem>();
+    run.frames(10);
+    auto focused = [&] { return ui.focusedButton() ? ui.focusedButton()->object().path() : std::string(); };
+    // Tab walks the main buttons; the panels' buttons are not there yet.
+    std::set<std::string> seen;
+    for (int i = 0; i < 12; ++i) {
+        d.tapKey(SDL_SCANCODE_TAB);
+        seen.insert(focused());
+    }
+    EXPECT_TRUE(seen.count("Menu/MainButtons/Options"));
+    for (const std::string& path : seen) EXPECT_EQ(path.rfind("Menu/MainButtons/", 0), 0u) << path;
+    for (int i = 0; i < 12 && focused() != "Menu/MainButtons/Options"; ++i) d.tapKey(SDL_SCANCODE_TAB);
+    d.tapKey(SDL_SCANCODE_RETURN);
+    run.frames(40);  // the panel slides in
+    SceneObject* panel = w.findPath("Menu/MainOptionsPanel");
+    ASSERT_TRUE(panel->activeSelf());
+    bool reached = false;
+    for (int i = 0; i < 12 && !reached; ++i) {
+        d.tapKey(SDL_SCANCODE_TAB);
+        reached = focused().rfind("Menu/MainOptionsPanel/", 0) == 0;
+    }
+    EXPECT_TRUE(reached) << "the open panel's buttons take the focus";
+    // Escape presses the panel's Back: it slides out of view, and its buttons leave the Tab order.
+    d.tapKey(SDL_SCANCODE_ESCAPE);
+    run.frames(40);
+    for (int i = 0; i < 12; ++i) {
+        d.tapKey(SDL_SCANCODE_TAB);
+        EXPECT_NE(focused().rfind("Menu/MainOptionsPanel/", 0), 0u) << focused();
+    }
 }
