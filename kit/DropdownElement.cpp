@@ -48,6 +48,12 @@ void DropdownElement::start() {
         // The entry the scene keeps as the pattern is usually switched off; its copies are the
         // live ones.
         copy.setActive(true);
+        // One below the other from the top of the panel, in value order, as a list reads.
+        if (UiRect* r = copy.getComponent<UiRect>()) {
+            r->anchorMin = r->anchorMax = {0.5f, 1};
+            r->pivot = {0.5f, 1};
+            r->position = {0, -float(i) * r->size.y};
+        }
         if (TextLabel* label = copy.getComponentInChildren<TextLabel>(true)) label->text = names[i];
         if (Button* b = copy.getComponent<Button>()) {
             Ref<DropdownElement> self(this);
