@@ -434,7 +434,7 @@ void DesktopInput::handleEvent(const void* sdlEvent, World& world) {
             const Impl::Finger f = it->second;
             if (ev.type == SDL_FINGERMOTION) {
                 if (f.onControl) ui.pointerMove(f.pointerId, pos);
-                if (f.look) {
+                if (f.look && !menuOver(world)) {
                     // dx and dy are fractions of the window: exactly look-axis units.
                     s.look = s.look + Vec2{ev.tfinger.dx, -ev.tfinger.dy};
                     s.feedLook(in);
