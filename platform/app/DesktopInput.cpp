@@ -188,6 +188,13 @@ struct DesktopInput::Impl {
         releasePad(world);
         look = {};
         feedLook(world.input());
+        // A finger on an on-screen control (the fire button) lets go of it too; the controls are
+        // hidden under the menu.
+        UiSystem& ui = world.system<UiSystem>();
+        for (auto& [id, f] : fingers) {
+            if (f.onControl) ui.pointerUp(f.pointerId, {-1, -1});
+            f.onControl = f.look = false;
+        }
     }
 
     /// The keyboard in a menu; true when the key was the menu's.
