@@ -591,6 +591,21 @@ TEST(DesktopInput, AMenuOverTheGameFreesTheCursorAndLetsOnlyCancelThrough) {
     frame(desk, w, {keyEvent(SDL_SCANCODE_ESCAPE, true)});
     EXPECT_TRUE(in.getButtonDown("Cancel"));
     frame(desk, w, {keyEvent(SDL_SCANCODE_ESCAPE, false)});
+    // The pad alike: Start is "Cancel", the right trigger fires nothing, the right stick turns nothing.
+    SDL_Event trigger{};
+    trigger.type = SDL_CONTROLLERAXISMOTION;
+    trigger.caxis.which = kPad;
+    trigger.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    trigger.caxis.value = 32767;
+    SDL_Event stick = trigger;
+    stick.caxis.axis = SDL_CONTROLLER_AXIS_RIGHTX;
+    frame(desk, w, {padButton(SDL_CONTROLLER_BUTTON_START, true), trigger, stick});
+    EXPECT_TRUE(in.getButtonDown("Cancel"));
+    EXPECT_FALSE(in.getButton("Shoot"));
+    frame(desk, w, {padButton(SDL_CONTROLLER_BUTTON_START, false)});
+    EXPECT_EQ(in.getAxis("mouseX"), 0);
+    trigger.caxis.value = stick.caxis.value = 0;
+    frame(desk, w, {trigger, stick});
 
     // Closed: the game's lock is back, and with it looking and firing.
     menu->enabled = false;
