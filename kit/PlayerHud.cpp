@@ -6,7 +6,9 @@
 #include "kit/Health.h"
 #include "kit/Respawner.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/TextLabel.h"
 
 namespace Fieldcraft {
@@ -17,12 +19,15 @@ void PlayerHud::describe(TypeBuilder<PlayerHud>& t) {
         .field("respawner", &PlayerHud::respawner)
         .field("healthText", &PlayerHud::healthText)
         .field("deadScreen", &PlayerHud::deadScreen)
-        .field("deadText", &PlayerHud::deadText);
+        .field("deadText", &PlayerHud::deadText)
+        .field("deathCamera", &PlayerHud::deathCamera)
+        .field("eye", &PlayerHud::eye);
 }
 ZS_COMPONENT(PlayerHud);
 
 void PlayerHud::start() {
     if (SceneObject* s = deadScreen.get()) s->setActive(false);
+    if (Camera* c = deathCamera.get()) c->enabled = false;
     lateUpdate();
 }
 
@@ -41,6 +46,13 @@ void PlayerHud::lateUpdate() {
         m_shownDead = dead;
         m_shownSeconds = -1;
         if (SceneObject* s = deadScreen.get()) s->setActive(dead);
+        if (Camera* c = deathCamera.get()) {
+            if (const Transform* e = eye.get(); e && dead) {
+                c->transform().setPosition(e->position());
+                c->transform().setRotation(e->rotation());
+            }
+            c->enabled = dead;
+        }
     }
     if (!dead) return;
     // The respawner's whole seconds left; 0 before its countdown starts and once it is over.

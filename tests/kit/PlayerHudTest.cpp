@@ -1,10 +1,12 @@
 // The player's HUD panel: the health line follows hits and regeneration, the dead screen shows the
-// respawner's whole seconds while the body is away and goes once it is back.
+// respawner's whole seconds while the body is away and goes once it is back; a stand-in camera
+// shows the view from the body's eyes meanwhile.
 #include <gtest/gtest.h>
 
 #include "kit/PlayerCharacter.h"
 #include "kit/PlayerHud.h"
 #include "kit/Respawner.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/TextLabel.h"
 #include "tests/kit/KitWorld.h"
 
@@ -17,6 +19,12 @@ TEST(KitPlayerHud, ShowsHealthThenTheDeadScreenWithTheCountdownUntilTheRespawn) 
     respawner.minRespawnTime = respawner.maxRespawnTime = 3;
     auto& health = body.add<PlayerCharacter>();
     health.maxHealth = health.currentHealth = 200;
+    SceneObject& eye = w.create("Eye", &body);
+    eye.transform().setLocalPosition({0, 1.7f, 0});
+    eye.transform().setLocalEulerAngles({10, 0, 0});
+    body.transform().setPosition({3, 0, -4});
+    body.transform().setEulerAngles({0, 90, 0});
+    auto& standIn = w.create("DeathCamera").add<Camera>();
     SceneObject& hudObj = w.create("HUD");
     auto& healthText = w.create("Health", &hudObj).add<TextLabel>();
     SceneObject& dead = w.create("DeadScreen", &hudObj);
@@ -27,9 +35,12 @@ TEST(KitPlayerHud, ShowsHealthThenTheDeadScreenWithTheCountdownUntilTheRespawn) 
     hud.healthText = Ref<TextLabel>(&healthText);
     hud.deadScreen = Ref<SceneObject>(&dead);
     hud.deadText = Ref<TextLabel>(&deadText);
+    hud.deathCamera = Ref<Camera>(&standIn);
+    hud.eye = Ref<Transform>(&eye.transform());
     w.step();
     EXPECT_EQ(healthText.text, "Health 200 / 200");
     EXPECT_FALSE(dead.activeSelf()) << "hidden until a death";
+    EXPECT_FALSE(standIn.enabled);
 
     health.DecrementHealth(180);
     w.step();
@@ -42,12 +53,16 @@ TEST(KitPlayerHud, ShowsHealthThenTheDeadScreenWithTheCountdownUntilTheRespawn) 
     EXPECT_TRUE(dead.activeSelf());
     EXPECT_EQ(healthText.text, "Health 0 / 200");
     EXPECT_EQ(deadText.text, "YOU ARE DEAD\nBack in 3");
+    EXPECT_TRUE(standIn.enabled) << "the body's cameras are off with it";
+    EXPECT_LT((standIn.transform().position() - Vec3{3, 1.7f, -4}).magnitude(), 1e-4f);
+    EXPECT_LT(angle(standIn.transform().rotation(), Quat::euler({10, 90, 0})), 0.01f);
     w.simulate(1.2f);
     EXPECT_EQ(deadText.text, "YOU ARE DEAD\nBack in 2");
 
     w.simulate(2.0f);
     EXPECT_TRUE(body.activeSelf());
     EXPECT_FALSE(dead.activeSelf()) << "back: the dead screen goes";
+    EXPECT_FALSE(standIn.enabled);
     EXPECT_EQ(healthText.text, "Health 200 / 200");
 }
 
