@@ -39,6 +39,7 @@ void DropdownElement::start() {
     m_Text = Ref<TextLabel>(object().getComponentInChildren<TextLabel>(true));
     if (TextLabel* label = m_Text.get()) label->text = valueName(enumType, current);
 
+    markOpen();
     Button* entry = dropdownButton.get();
     UiRect* panel = dropdownPanel.get();
     if (!entry || !panel) return;
@@ -78,6 +79,14 @@ void DropdownElement::OnButtonClick(int eIndex, const std::string& eName) {
 
 void DropdownElement::SwitchActive() {
     if (UiRect* panel = dropdownPanel.get()) panel->object().setActive(!panel->object().activeSelf());
+    markOpen();
+}
+
+// While the list is open the dropdown's own button is the menu's way back: Escape closes the list
+// before it closes the menu around it.
+void DropdownElement::markOpen() {
+    const UiRect* panel = dropdownPanel.get();
+    if (Button* own = object().getComponent<Button>()) own->cancel = panel && panel->object().activeSelf();
 }
 
 }  // namespace Fieldcraft

@@ -119,3 +119,16 @@ TEST(KitDropdown, EntriesAreListedOneBelowTheOtherFromThePanelsTop) {
         top = r.y;
     }
 }
+
+TEST(KitDropdown, AnOpenListIsWhatEscapeClosesFirst) {
+    Menu m(DropdownSetting::DifficultyLevel);
+    Button& own = m.w.findPath("Difficulty")->add<Button>();
+    m.dropdown->SwitchActive();  // closes the list the fixture leaves open
+    EXPECT_FALSE(m.panel->object().activeSelf());
+    EXPECT_FALSE(own.cancel);
+    m.dropdown->SwitchActive();
+    EXPECT_TRUE(own.cancel) << "open: the dropdown's button is the way back";
+    m.panel->object().children()[0]->getComponent<Button>()->click();
+    EXPECT_FALSE(m.panel->object().activeSelf());
+    EXPECT_FALSE(own.cancel) << "a pick closes the list";
+}

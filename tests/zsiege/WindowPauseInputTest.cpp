@@ -197,6 +197,13 @@ TEST(WindowPauseInput, ArrowsAndEnterPressTheFocusedPauseButton) {
     auto* menu = w.findPath("PauseMenu")->getComponent<PauseMenu>();
     ASSERT_TRUE(menu->isPaused);
     UiSystem& ui = w.system<UiSystem>();
+    // Escape closes an open list first, and only then the menu.
+    d.clickElement("PauseCanvas/Settings/Difficulty");
+    SceneObject* list = w.findPath("PauseCanvas/Settings/Difficulty/Panel");
+    ASSERT_TRUE(list->activeSelf());
+    d.tapKey(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(list->activeSelf());
+    ASSERT_TRUE(menu->isPaused);
     // From nothing the first arrow focuses the top-left button; Tab walks on to Continue.
     for (int i = 0; i < 30 && !(ui.focusedButton() && ui.focusedButton()->object().name == "ContinueButton"); ++i)
         d.tapKey(i == 0 ? SDL_SCANCODE_DOWN : SDL_SCANCODE_TAB);
