@@ -239,6 +239,9 @@ TEST(WindowPauseInput, TheHomeMenuByKeyboardOpensAPanelAndEscapeGoesBack) {
     EXPECT_TRUE(seen.count("Menu/MainButtons/Options"));
     for (const std::string& path : seen) EXPECT_EQ(path.rfind("Menu/MainButtons/", 0), 0u) << path;
     for (int i = 0; i < 12 && focused() != "Menu/MainButtons/Options"; ++i) d.tapKey(SDL_SCANCODE_TAB);
+    const SDL_Point quit = d.windowPointOf("Menu/MainButtons/Quit");
+    d.motion(0, 0, quit.x, quit.y);
+    run.frames(1).keep("home_focus_and_hover");
     d.tapKey(SDL_SCANCODE_RETURN);
     run.frames(40);  // the panel slides in
     SceneObject* panel = w.findPath("Menu/MainOptionsPanel");
