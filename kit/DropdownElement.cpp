@@ -39,6 +39,7 @@ void DropdownElement::start() {
     m_Text = Ref<TextLabel>(object().getComponentInChildren<TextLabel>(true));
     if (TextLabel* label = m_Text.get()) label->text = valueName(enumType, current);
 
+    markOpen();
     Button* entry = dropdownButton.get();
     UiRect* panel = dropdownPanel.get();
     if (!entry || !panel) return;
@@ -48,6 +49,12 @@ void DropdownElement::start() {
         // The entry the scene keeps as the pattern is usually switched off; its copies are the
         // live ones.
         copy.setActive(true);
+        // One below the other from the top of the panel, in value order, as a list reads.
+        if (UiRect* r = copy.getComponent<UiRect>()) {
+            r->anchorMin = r->anchorMax = {0.5f, 1};
+            r->pivot = {0.5f, 1};
+            r->position = {0, -float(i) * r->size.y};
+        }
         if (TextLabel* label = copy.getComponentInChildren<TextLabel>(true)) label->text = names[i];
         if (Button* b = copy.getComponent<Button>()) {
             Ref<DropdownElement> self(this);
@@ -72,6 +79,14 @@ void DropdownElement::OnButtonClick(int eIndex, const std::string& eName) {
 
 void DropdownElement::SwitchActive() {
     if (UiRect* panel = dropdownPanel.get()) panel->object().setActive(!panel->object().activeSelf());
+    markOpen();
+}
+
+// While the list is open the dropdown's own button is the menu's way back: Escape closes the list
+// before it closes the menu around it.
+void DropdownElement::markOpen() {
+    const UiRect* panel = dropdownPanel.get();
+    if (Button* own = object().getComponent<Button>()) own->cancel = panel && panel->object().activeSelf();
 }
 
 }  // namespace Fieldcraft

@@ -41,6 +41,10 @@ public:
 
 protected:
     void start() override;
+
+private:
+    /// Marks the dropdown's own button as the way back while the list is open.
+    void markOpen();
 };
 
 }  // namespace Fieldcraft

@@ -9,6 +9,7 @@
 #include "kit/Health.h"
 #include "kit/NonPlayerCharacter.h"
 #include "kit/PlayerCharacter.h"
+#include "kit/PlayerHud.h"
 #include "kit/RangeLog.h"
 #include "kit/RangeShooter.h"
 #include "kit/RaycastHitExtensions.h"
@@ -25,6 +26,7 @@ void registerKitTypes(TypeRegistry& registry) {
         .add<Health>()
         .add<DamagePoint>()
         .add<PlayerCharacter>()
+        .add<PlayerHud>()
         .add<NonPlayerCharacter>()
         .add<Respawner>()
         .add<Debris>()

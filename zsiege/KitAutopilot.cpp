@@ -101,8 +101,9 @@ void KitAutopilot::beforeFrame(World& world) {
     }
     const float step = maxTurnRate * world.frameTime;
     const float sens = cam->sensitivity > 0 ? cam->sensitivity : 1;
+    const float pitchSens = cam->pitchDegreesPerUnit() > 0 ? cam->pitchDegreesPerUnit() : 1;
     in.setAxis(ShooterInput::kLookX, clamp(yawError, -step, step) / sens);
-    in.setAxis(ShooterInput::kLookY, -clamp(pitchError, -step, step) / sens);
+    in.setAxis(ShooterInput::kLookY, -clamp(pitchError, -step, step) / pitchSens);
 
     const float distance = target ? (aim - eye.position()).magnitude() : 0;
     in.setButton(ShooterInput::kZoom, target && distance > zoomRange && weapon->weaponName == "Rifle");

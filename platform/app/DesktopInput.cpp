@@ -5,6 +5,13 @@
 // desktop exactly as for input scripts: what arrives during the event loop is seen by the frame
 // stepped right after it.
 //
+// A menu over the game (a modal canvas: the pause menu) owns the devices while it is shown: the
+// cursor is free and visible whatever the game asked, the pointer works the menu, and nothing but
+// "Cancel" (which closes it) reaches the game; what the game held when the menu opened is let go.
+// In any menu the keyboard works the buttons as the pad's d-pad does: arrows and Tab move the focus,
+// Enter and Space press the focused button (on release, as a pointer does), Escape closes an open
+// list or presses the menu's way back.
+//
 // Several sources may hold one virtual button (a key and a pad button both bound to "Jump"): the
 // button is held while any of them is, and each source keeps its own state so that letting go of
 // one does not release the other.
@@ -56,7 +63,15 @@ const std::array kPadButtons = {
     PadButtonLine{SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, {}, Key::Alpha2},
 };
 
-bool cursorLocked(World& world) { return world.input().cursorLockState() == CursorLockMode::Locked; }
+/// The game holds the cursor for looking: it asked for a lock, and no menu is over it.
+bool cursorLocked(World& world) {
+    return world.input().cursorLockState() == CursorLockMode::Locked && !world.system<UiSystem>().modalShown();
+}
+
+bool menuOver(World& world) { return world.system<UiSystem>().modalShown(); }
+
+/// Only the button that closes the menu reaches the game under it.
+bool passesUnderMenu(std::string_view button) { return button == "Cancel"; }
 
 /// A window position (points, top-left origin) in the interface's screen (bottom-left origin),
 /// sampled at the pixel's centre so the top row is still inside the screen.
@@ -94,6 +109,9 @@ struct DesktopInput::Impl {
     bool rightTriggerDown = false;
     bool leftTriggerDown = false;
     bool padAPressedFocus = false;  ///< A went down on a focused menu button: its release is the click's
+    std::optional<Key> focusKey;    ///< Enter or Space went down on a focused menu button
+    bool escapeTaken = false;       ///< Escape went down on a menu that closed something with it
+    bool menuWasOver = false;
 
     // Touch.
     struct Finger {
@@ -129,7 +147,8 @@ struct DesktopInput::Impl {
             if (actions[i].axis == "Horizontal") keys.x += actions[i].axisValue;
             if (actions[i].axis == "Vertical") keys.y += actions[i].axisValue;
         }
-        const Vec2 stick = shapeStick({padAxes[SDL_CONTROLLER_AXIS_LEFTX], -padAxes[SDL_CONTROLLER_AXIS_LEFTY]}, 1);
+        const Vec2 stick = menuWasOver ? Vec2{}
+                                       : shapeStick({padAxes[SDL_CONTROLLER_AXIS_LEFTX], -padAxes[SDL_CONTROLLER_AXIS_LEFTY]}, 1);
         in.setAxis("Horizontal", std::clamp(keys.x + stick.x, -1.0f, 1.0f));
         in.setAxis("Vertical", std::clamp(keys.y + stick.y, -1.0f, 1.0f));
     }
@@ -139,6 +158,7 @@ struct DesktopInput::Impl {
         // A pointer button pressed outside play is not fed (a click that frees or takes the cursor
         // in a menu must not fire the weapon); its release then has nothing to release.
         if (down && by.device == InputBinding::Device::Mouse && !cursorLocked(world)) return;
+        if (down && menuOver(world) && !passesUnderMenu(a.button)) return;
         actionHeld[index] = down;
         heldBy[index] = by;
         Input& in = world.input();
@@ -158,6 +178,59 @@ struct DesktopInput::Impl {
         const float invert = options->invertLook() ? -1.0f : 1.0f;
         in.setAxis("mouseX", look.x * scale);
         in.setAxis("mouseY", look.y * scale * invert);
+    }
+
+    /// A menu opened over the game: everything the game held is let go (a held trigger must not
+    /// fire on behind the menu, a held key must not walk on once it closes).
+    void releaseGame(World& world) {
+        for (std::size_t i = 0; i < actionHeld.size(); ++i)
+            if (actionHeld[i]) feedAction(world, i, false, heldBy[i]);
+        releasePad(world);
+        look = {};
+        feedLook(world.input());
+        // A finger on an on-screen control (the fire button) lets go of it too; the controls are
+        // hidden under the menu.
+        UiSystem& ui = world.system<UiSystem>();
+        for (auto& [id, f] : fingers) {
+            if (f.onControl) ui.pointerUp(f.pointerId, {-1, -1});
+            f.onControl = f.look = false;
+        }
+    }
+
+    /// The keyboard in a menu; true when the key was the menu's.
+    bool menuKey(World& world, Key key, bool down, bool shift) {
+        UiSystem& ui = world.system<UiSystem>();
+        if (!down) {
+            if (focusKey == key) {
+                focusKey.reset();
+                ui.setFocusHeld(false);
+                ui.pressFocused();
+                return true;
+            }
+            if (key == Key::Escape && escapeTaken) {
+                escapeTaken = false;
+                return true;
+            }
+            return false;
+        }
+        const bool buttons = ui.buttonsShown();
+        switch (key) {
+            case Key::Up: if (buttons) ui.moveFocus({0, 1}); return buttons;
+            case Key::Down: if (buttons) ui.moveFocus({0, -1}); return buttons;
+            case Key::Left: if (buttons) ui.moveFocus({-1, 0}); return buttons;
+            case Key::Right: if (buttons) ui.moveFocus({1, 0}); return buttons;
+            case Key::Tab: if (buttons) ui.focusNext(shift ? -1 : 1); return buttons;
+            case Key::Return:
+            case Key::Space:
+                if (!ui.focusedButton() || focusKey) return false;
+                focusKey = key;
+                ui.setFocusHeld(true);
+                return true;
+            case Key::Escape:
+                escapeTaken = (buttons || menuOver(world)) && ui.cancel();
+                return escapeTaken;
+            default: return false;
+        }
     }
 
     void releasePad(World& world) {
@@ -246,7 +319,13 @@ void DesktopInput::beginFrame(World& world) {
         if (a.repeatWhileHeld && !a.button.empty()) in.setRepeatWhileHeld(a.button, true);
     // The right stick turns at a speed, so its share of the look is the stick's rate times the
     // length of the frame (real time: it turns in menus and pauses as the mouse does).
-    const Vec2 stick = shapeStick({s.padAxes[SDL_CONTROLLER_AXIS_RIGHTX], -s.padAxes[SDL_CONTROLLER_AXIS_RIGHTY]}, kLookCurve);
+    const bool menu = menuOver(world);
+    if (menu && !s.menuWasOver) s.releaseGame(world);
+    if (menu != s.menuWasOver) {
+        s.menuWasOver = menu;
+        s.refreshMoveAxes(in);  // a stick pushed when the menu closes walks on
+    }
+    const Vec2 stick = menu ? Vec2{} : shapeStick({s.padAxes[SDL_CONTROLLER_AXIS_RIGHTX], -s.padAxes[SDL_CONTROLLER_AXIS_RIGHTY]}, kLookCurve);
     const float frameSeconds = world.clock().unscaledDeltaTime() > 0 ? world.clock().unscaledDeltaTime() : world.frameTime;
     const float padScale = kPadLookUnitsPerSecond * frameSeconds * s.options->padLookSpeed() /
                            s.options->lookScale(false);  // feedLook applies the look scale on top
@@ -277,8 +356,12 @@ void DesktopInput::handleEvent(const void* sdlEvent, World& world) {
                     options.setBinding(*options.capturing(), InputBinding::key(*key));
                 return;
             }
+            const bool shift = (ev.key.keysym.mod & KMOD_SHIFT) != 0;
+            if (key && s.menuKey(world, *key, down, shift)) return;
             if (key) {
-                in.setKey(*key, down);
+                // Under a menu the game reads no keys of its own (weapon slots, help); a key it
+                // holds is still let go.
+                if (!down || !menuOver(world)) in.setKey(*key, down);
                 s.feedBinding(world, InputBinding::key(*key), down);
             }
             if (sc == SDL_SCANCODE_F3 && down != s.debugKeyHeld) {
@@ -304,6 +387,7 @@ void DesktopInput::handleEvent(const void* sdlEvent, World& world) {
                 // A free cursor over a control works the control (a menu button, the stick) and
                 // nothing else; with the cursor locked the button is the trigger.
                 if (down && !locked) s.pointerOnControl = ui.pointerDown(kMousePointer, pos);
+                ui.setHover(locked ? std::nullopt : std::optional<Vec2>(pos));
                 if (!down && s.pointerOnControl) {
                     s.pointerOnControl = false;
                     ui.pointerUp(kMousePointer, pos);
@@ -321,10 +405,12 @@ void DesktopInput::handleEvent(const void* sdlEvent, World& world) {
                 s.look = s.look + Vec2{float(ev.motion.xrel) / kLookPixelsX, -float(ev.motion.yrel) / kLookPixelsY};
                 s.feedLook(in);
                 in.setMousePosition(ui.screenSize() * 0.5f);
+                ui.setHover(std::nullopt);
             } else {
                 const Vec2 pos = toInterface(world, ev.motion.windowID, ev.motion.x, ev.motion.y);
                 in.setMousePosition(pos);
                 ui.pointerMove(kMousePointer, pos);
+                ui.setHover(pos);
             }
             return;
         }
@@ -346,7 +432,7 @@ void DesktopInput::handleEvent(const void* sdlEvent, World& world) {
                 Impl::Finger f;
                 f.pointerId = id;
                 f.onControl = ui.pointerDown(id, pos);
-                f.look = !f.onControl && pos.x >= screen.x * 0.5f;
+                f.look = !f.onControl && pos.x >= screen.x * 0.5f && !menuOver(world);
                 s.fingers[ev.tfinger.fingerId] = f;
                 return;
             }
@@ -355,7 +441,7 @@ void DesktopInput::handleEvent(const void* sdlEvent, World& world) {
             const Impl::Finger f = it->second;
             if (ev.type == SDL_FINGERMOTION) {
                 if (f.onControl) ui.pointerMove(f.pointerId, pos);
-                if (f.look) {
+                if (f.look && !menuOver(world)) {
                     // dx and dy are fractions of the window: exactly look-axis units.
                     s.look = s.look + Vec2{ev.tfinger.dx, -ev.tfinger.dy};
                     s.feedLook(in);
@@ -389,7 +475,7 @@ void DesktopInput::handleEvent(const void* sdlEvent, World& world) {
                     // Two thresholds: a trigger resting near one of them does not chatter.
                     const bool right = ev.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
                     bool& state = right ? s.rightTriggerDown : s.leftTriggerDown;
-                    const bool now = state ? v > kTriggerUp : v > kTriggerDown;
+                    const bool now = state ? v > kTriggerUp : v > kTriggerDown && !menuOver(world);
                     if (now != state) {
                         state = now;
                         s.refreshButton(in, right ? "Shoot" : "Fire2");
@@ -419,16 +505,21 @@ void DesktopInput::handleEvent(const void* sdlEvent, World& world) {
             if (b == SDL_CONTROLLER_BUTTON_A) {
                 if (down && ui.focusedButton()) {
                     s.padAPressedFocus = true;
+                    ui.setFocusHeld(true);
                     return;
                 }
                 if (!down && s.padAPressedFocus) {
                     s.padAPressedFocus = false;
+                    ui.setFocusHeld(false);
                     ui.pressFocused();
                     return;
                 }
             }
+            // The pad's B backs out of a menu as Escape does.
+            if (b == SDL_CONTROLLER_BUTTON_B && down && (ui.buttonsShown() || menuOver(world)) && ui.cancel()) return;
             for (std::size_t i = 0; i < kPadButtons.size(); ++i) {
                 if (kPadButtons[i].button != b || s.padHeld[i] == down) continue;
+                if (down && menuOver(world) && !passesUnderMenu(kPadButtons[i].virtualButton)) continue;
                 s.padHeld[i] = down;
                 if (kPadButtons[i].key) in.setKey(*kPadButtons[i].key, down);
                 s.refreshButton(in, kPadButtons[i].virtualButton);
@@ -444,6 +535,10 @@ void DesktopInput::handleEvent(const void* sdlEvent, World& world) {
                 s.padAxes.fill(0);
                 s.rightTriggerDown = s.leftTriggerDown = false;
                 s.debugKeyHeld = false;
+                s.focusKey.reset();
+                s.escapeTaken = false;
+                ui.setFocusHeld(false);
+                ui.setHover(std::nullopt);
                 if (s.pointerOnControl) {
                     s.pointerOnControl = false;
                     ui.pointerUp(kMousePointer, {-1, -1});
@@ -460,9 +555,11 @@ void DesktopInput::handleEvent(const void* sdlEvent, World& world) {
 void DesktopInput::applyCursor(void* sdlWindow, World& world) {
     Impl& s = *m_impl;
     const Input& in = world.input();
-    const bool relative = in.cursorLockState() == CursorLockMode::Locked;
-    const bool grab = in.cursorLockState() != CursorLockMode::None;
-    const bool shown = in.cursorVisible() && !relative;
+    // A menu over the game frees the cursor whatever the game asked for.
+    const bool menu = menuOver(world);
+    const bool relative = in.cursorLockState() == CursorLockMode::Locked && !menu;
+    const bool grab = in.cursorLockState() != CursorLockMode::None && !menu;
+    const bool shown = (in.cursorVisible() || menu) && !relative;
     if (s.cursorStateKnown && relative == s.relativeApplied && grab == s.grabApplied && shown == s.cursorShown) return;
     s.cursorStateKnown = true;
     s.relativeApplied = relative;

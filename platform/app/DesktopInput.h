@@ -4,7 +4,8 @@
 // controller API, hot-plugged) and touch fingers (the on-screen controls, and the right half of the
 // screen as the look pad). The key map is the options' (PlayerOptions: the bindings the player set,
 // the default table otherwise); sensitivity, aiming sensitivity and invert are applied here to
-// every look source alike.
+// every look source alike. A menu over the game (a modal canvas) frees the cursor and keeps the
+// game's input back while it is shown; the keyboard works menus as the pad's d-pad does.
 //
 // Events arrive as opaque pointers (const SDL_Event*) so that only this folder's sources include
 // SDL's input headers.
@@ -58,7 +59,8 @@ public:
     int activePad() const;
 
     /// After the frame was stepped: applies the cursor lock and visibility the game set
-    /// (sdlWindow is an SDL_Window*): relative mouse mode while locked.
+    /// (sdlWindow is an SDL_Window*): relative mouse mode while locked; free and shown under a
+    /// menu whatever the game set.
     void applyCursor(void* sdlWindow, World& world);
 
     /// The Key an SDL scancode reports to the game, if the game knows the key.

@@ -4,6 +4,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/math/MathUtil.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
@@ -15,6 +16,8 @@ void PlayerCamera::describe(TypeBuilder<PlayerCamera>& t) {
         .field("mainCamera", &PlayerCamera::mainCamera)
         .field("secondCamera", &PlayerCamera::secondCamera)
         .field("sensitivity", &PlayerCamera::sensitivity)
+        .field("pitchSensitivity", &PlayerCamera::pitchSensitivity)
+        .field("lockCursor", &PlayerCamera::lockCursor)
         .field("minPitch", &PlayerCamera::minPitch)
         .field("maxPitch", &PlayerCamera::maxPitch)
         .field("aimDistance", &PlayerCamera::aimDistance)
@@ -32,6 +35,17 @@ void PlayerCamera::start() {
     headBob.setup(m_rest, stepInterval);
     const float x = transform().localEulerAngles().x;
     m_pitch = x > 180 ? x - 360 : x;
+    if (lockCursor) updateCursorLock();
+}
+
+void PlayerCamera::updateCursorLock() {
+    Input& in = world().input();
+    if (in.getKeyUp(Key::Escape))
+        m_cursorIsLocked = false;
+    else if (in.getMouseButtonUp(0))
+        m_cursorIsLocked = true;
+    in.setCursorLockState(m_cursorIsLocked ? CursorLockMode::Locked : CursorLockMode::None);
+    in.setCursorVisible(!m_cursorIsLocked);
 }
 
 void PlayerCamera::update() {
@@ -39,7 +53,8 @@ void PlayerCamera::update() {
     const float dt = w.clock().deltaTime();
     // The character turns about the vertical; the camera only pitches.
     if (Transform* body = transform().parent()) body->rotate(Vec3{0, ShooterInput::lookX(w) * sensitivity, 0});
-    m_pitch = clamp(m_pitch - ShooterInput::lookY(w) * sensitivity, minPitch, maxPitch);
+    m_pitch = clamp(m_pitch - ShooterInput::lookY(w) * pitchDegreesPerUnit(), minPitch, maxPitch);
+    if (lockCursor) updateCursorLock();
     m_shake = std::max(0.0f, m_shake - 10 * m_shake * dt - 0.01f);
     transform().setLocalEulerAngles({m_pitch - m_shake, 0, 0});
     if (FPSController::moving && FPSController::grounded) {

@@ -1,6 +1,8 @@
 // platform/shooter/PlayerCamera.h — the shooter framework's player camera: mouse look (the character
 // turns, the camera pitches), the main and the second (weapon) camera, the aim point under the
-// crosshair, a one-shot camera shake and the head-bob offsets of the step cycle.
+// crosshair, a one-shot camera shake and the head-bob offsets of the step cycle. Like the game's own
+// mouse look it asks the host to hold the cursor while the player plays: locked from the start, let
+// go when Escape is released, taken again when the primary pointer button is released.
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/TypeFwd.h"
@@ -14,7 +16,10 @@ class PlayerCamera : public Component {
 public:
     Ref<Camera> mainCamera;      ///< the view; its transform is this object's
     Ref<Camera> secondCamera;    ///< draws the weapon; may be empty
-    float sensitivity = 2;       ///< degrees per unit of look axis
+    float sensitivity = 2;       ///< degrees of yaw per unit of the horizontal look axis
+    /// Degrees of pitch per unit of the vertical look axis; 0 or less: the same as `sensitivity`.
+    float pitchSensitivity = 0;
+    bool lockCursor = true;      ///< run the cursor-lock update each frame
     float minPitch = -80, maxPitch = 80;
     float aimDistance = 25;      ///< metres ahead when the crosshair is over nothing near
     int aimMask = ~(1 << 2);     ///< layers the aim ray sees
@@ -34,12 +39,17 @@ public:
     float bobHorizontal() const { return m_bob.x; }
     float bobVertical() const { return m_bob.y; }
     float shakeAmount() const { return m_shake; }
+    /// Degrees of pitch per unit of the vertical look axis in force.
+    float pitchDegreesPerUnit() const { return pitchSensitivity > 0 ? pitchSensitivity : sensitivity; }
 
 protected:
     void start() override;
     void update() override;
 
 private:
+    void updateCursorLock();
+
+    bool m_cursorIsLocked = true;
     float m_pitch = 0;
     float m_shake = 0;
     Vec3 m_rest;

@@ -1,5 +1,7 @@
 // platform/shooter/ShooterInput.h — the shooter framework's input: the virtual buttons and axes its
 // components read, by name, so the desktop mapping, on-screen controls and the autopilot all feed it.
+// On a keyboard the keys 1 to 9 also pick the weapon slots, Q switches the ammunition type, Left
+// Shift runs and C crouches (keys read as keys, like the game's weapon slots).
 #pragma once
 
 class World;

@@ -13,7 +13,8 @@ void Button::describe(TypeBuilder<Button>& t) {
         .field("interactable", &Button::interactable)
         .field("target", &Button::target)
         .field("operation", &Button::operation)
-        .field("inputButton", &Button::inputButton);
+        .field("inputButton", &Button::inputButton)
+        .field("cancel", &Button::cancel);
 }
 ZS_COMPONENT(Button);
 

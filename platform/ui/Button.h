@@ -26,6 +26,8 @@ public:
     std::string operation;
     /// A virtual input button tapped by each click (down the next frame, up the frame after); empty for none.
     std::string inputButton;
+    /// The menu's way back: Escape (or the pad's B) presses it while it is shown.
+    bool cancel = false;
 
     /// Clicks the button as a pointer release over it would. Returns false, doing nothing, when the
     /// button is not interactable or not active and enabled.

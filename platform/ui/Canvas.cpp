@@ -6,7 +6,8 @@
 #include "platform/core/World.h"
 #include "platform/ui/UiSystem.h"
 
-void Canvas::describe(TypeBuilder<Canvas>& t) { t.name("Canvas").field("sortOrder", &Canvas::sortOrder); }
+void Canvas::describe(TypeBuilder<Canvas>& t) { t.name("Canvas").field("sortOrder", &Canvas::sortOrder).field("modal", &Canvas::modal)
+        .field("backdrop", &Canvas::backdrop); }
 ZS_COMPONENT(Canvas);
 
 bool Canvas::visible() const {

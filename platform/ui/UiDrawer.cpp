@@ -26,6 +26,7 @@
 #include <iterator>
 #include <map>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -412,6 +413,24 @@ void UiDrawer::draw(World& world, int width, int height) {
         const float sx = float(width) / float(ui->screenWidth());
         const float sy = float(height) / float(ui->screenHeight());
         s.drawItems(dl, *ui, sx, sy, float(height));
+        const auto screenRect = [&](const Button& b) {
+            const Rect r = UiRect::layoutOf(b.object(), ui->screenSize());
+            return std::pair{ImVec2(r.x * sx, float(height) - (r.y + r.height) * sy),
+                             ImVec2((r.x + r.width) * sx, float(height) - r.y * sy)};
+        };
+        // Under the pointer a button lights up; held down it darkens, so a press shows before the
+        // release that clicks it.
+        const Button* pressed = ui->pressedButton();
+        if (const Button* hovered = ui->hoveredButton(); hovered && hovered != pressed) {
+            const auto [p0, p1] = screenRect(*hovered);
+            dl.AddRectFilled(p0, p1, IM_COL32(255, 255, 255, 40), 4);
+            dl.AddRect(p0, p1, IM_COL32(255, 255, 255, 150), 4, 0, 1.5f * std::min(sx, sy));
+        }
+        if (pressed) {
+            const auto [p0, p1] = screenRect(*pressed);
+            dl.AddRectFilled(p0, p1, IM_COL32(0, 0, 0, 110), 4);
+            dl.AddRect(p0, p1, IM_COL32(255, 255, 255, 90), 4, 0, 1.5f * std::min(sx, sy));
+        }
         // The button a gamepad would press: a bright frame around it.
         if (const Button* focused = ui->focusedButton()) {
             const Rect r = UiRect::layoutOf(focused->object(), ui->screenSize());

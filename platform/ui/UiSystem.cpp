@@ -75,10 +75,29 @@ void UiSystem::buildDrawList() {
     for (std::size_t i = 1; i < m_canvases.size(); ++i)
         for (std::size_t j = i; j > 0 && m_canvases[j]->sortOrder < m_canvases[j - 1]->sortOrder; --j)
             std::swap(m_canvases[j], m_canvases[j - 1]);
+    // A menu over the game hides what lies under it (the crosshair, the HUD, on-screen controls):
+    // the player sees the menu over the dimmed scene, and no pointer reaches the game's controls.
+    m_modalShown = false;
+    int modalOrder = 0;
+    for (const Canvas* c : m_canvases)
+        if (c->modal) {
+            modalOrder = m_modalShown ? std::max(modalOrder, c->sortOrder) : c->sortOrder;
+            m_modalShown = true;
+        }
+    if (m_modalShown)
+        std::erase_if(m_canvases, [&](const Canvas* c) { return c->sortOrder < modalOrder; });
     const Vec2 screen = screenSize();
     for (Canvas* canvas : m_canvases) {
         // An open dropdown's option list lies over everything else of its canvas.
         m_openLists.clear();
+        if (canvas->backdrop.a > 0) {
+            DrawItem& item = nextItem();
+            item.kind = DrawItem::Kind::Image;
+            item.rect = {0, 0, screen.x, screen.y};
+            item.canvasOrder = canvas->sortOrder;
+            item.color = canvas->backdrop;
+            item.source = Ref<Component>(canvas);
+        }
         listObject(canvas->object(), canvas->sortOrder, screen, UiRect::layoutOf(canvas->object(), screen));
         for (const DrawItem& option : m_openLists) {
             DrawItem& item = nextItem();
@@ -187,7 +206,8 @@ void UiSystem::performElementClicks() {
 
 void UiSystem::runGuiPass() {
     Input& input = world().input();
-    if (input.getMouseButtonUp(0) && input.cursorLockState() != CursorLockMode::Locked) {
+    // Under a menu the pointer is free whatever the game asked (the window host frees it).
+    if (input.getMouseButtonUp(0) && (input.cursorLockState() != CursorLockMode::Locked || m_modalShown)) {
         Vec2 p = input.mousePosition();
         m_gui.queueClick({p.x, float(m_height) - p.y});
     }
@@ -219,6 +239,7 @@ bool UiSystem::pointerDown(int pointerId, Vec2 screenPos) {
         if (auto* d = dynamic_cast<Dropdown*>(ref.get()); d && d != c && d->expanded()) d->hide();
     if (!c) return false;
     m_captured[pointerId] = Ref<Component>(c);
+    m_pointerAt[pointerId] = screenPos;
     if (auto* j = dynamic_cast<JoystickBase*>(c)) j->pointerDown(screenPos);
     if (auto* b = dynamic_cast<OnScreenButton*>(c)) b->press();
     return true;
@@ -227,6 +248,7 @@ bool UiSystem::pointerDown(int pointerId, Vec2 screenPos) {
 void UiSystem::pointerMove(int pointerId, Vec2 screenPos) {
     auto it = m_captured.find(pointerId);
     if (it == m_captured.end()) return;
+    m_pointerAt[pointerId] = screenPos;
     if (auto* j = dynamic_cast<JoystickBase*>(it->second.get())) j->drag(screenPos);
 }
 
@@ -235,6 +257,7 @@ void UiSystem::pointerUp(int pointerId, Vec2 screenPos) {
     if (it == m_captured.end()) return;
     Ref<Component> held = it->second;
     m_captured.erase(it);
+    m_pointerAt.erase(pointerId);
     Component* c = held.get();
     if (!c) return;  // the control went away while held
     if (auto* j = dynamic_cast<JoystickBase*>(c)) j->pointerUp();
@@ -250,9 +273,18 @@ void UiSystem::pointerUp(int pointerId, Vec2 screenPos) {
     }
 }
 
-Button* UiSystem::focusedButton() const {
-    auto* b = dynamic_cast<Button*>(m_focus.get());
+Button* UiSystem::menuButton(Component* c) const {
+    auto* b = dynamic_cast<Button*>(c);
     if (!b || !b->interactable || !b->isActiveAndEnabled()) return nullptr;
+    // A panel slid out of view keeps its buttons switched on; they are not there to be driven.
+    const Rect r = UiRect::layoutOf(b->object(), screenSize());
+    const bool onScreen = r.x < float(m_width) && r.x + r.width > 0 && r.y < float(m_height) && r.y + r.height > 0;
+    return onScreen ? b : nullptr;
+}
+
+Button* UiSystem::focusedButton() const {
+    Button* b = menuButton(m_focus.get());
+    if (!b) return nullptr;
     for (const Ref<Component>& c : m_controls)
         if (c.get() == b) return b;
     return nullptr;  // not on a visible canvas any more
@@ -264,8 +296,7 @@ void UiSystem::moveFocus(Vec2 direction) {
     const Vec2 screen = screenSize();
     std::vector<std::pair<Button*, Vec2>> buttons;
     for (const Ref<Component>& c : m_controls)
-        if (auto* b = dynamic_cast<Button*>(c.get()); b && b->interactable && b->isActiveAndEnabled())
-            buttons.emplace_back(b, UiRect::layoutOf(b->object(), screen).center());
+        if (Button* b = menuButton(c.get())) buttons.emplace_back(b, UiRect::layoutOf(b->object(), screen).center());
     if (buttons.empty()) return;
     Button* current = focusedButton();
     if (!current) {
@@ -293,6 +324,62 @@ void UiSystem::moveFocus(Vec2 direction) {
         }
     }
     if (best) m_focus = Ref<Component>(best);
+}
+
+bool UiSystem::buttonsShown() const {
+    for (const Ref<Component>& c : m_controls)
+        if (menuButton(c.get())) return true;
+    return false;
+}
+
+Button* UiSystem::hoveredButton() const {
+    if (!m_hover) return nullptr;
+    auto* b = dynamic_cast<Button*>(controlAt(*m_hover));
+    return b && b->interactable ? b : nullptr;
+}
+
+Button* UiSystem::pressedButton() const {
+    for (const auto& [id, ref] : m_captured) {
+        auto* b = dynamic_cast<Button*>(ref.get());
+        if (!b || !b->interactable || !b->isActiveAndEnabled()) continue;
+        const auto at = m_pointerAt.find(id);
+        if (at != m_pointerAt.end() && UiRect::layoutOf(b->object(), screenSize()).contains(at->second)) return b;
+    }
+    return m_focusHeld ? focusedButton() : nullptr;
+}
+
+bool UiSystem::cancel() {
+    bool closed = false;
+    for (const Ref<Component>& ref : m_controls)
+        if (auto* d = dynamic_cast<Dropdown*>(ref.get()); d && d->expanded()) {
+            d->hide();
+            closed = true;
+        }
+    if (closed) return true;
+    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it)
+        if (Button* b = menuButton(it->get()); b && b->cancel) return b->click();
+    return false;
+}
+
+void UiSystem::focusNext(int step) {
+    const Vec2 screen = screenSize();
+    std::vector<std::pair<Button*, Vec2>> buttons;
+    for (const Ref<Component>& c : m_controls)
+        if (Button* b = menuButton(c.get())) buttons.emplace_back(b, UiRect::layoutOf(b->object(), screen).center());
+    if (buttons.empty() || step == 0) return;
+    // Reading order: rows from the top (y up here), left to right within a row; buttons whose
+    // centres lie within a few pixels of each other share a row.
+    std::stable_sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) {
+        if (std::abs(a.second.y - b.second.y) > 4) return a.second.y > b.second.y;
+        return a.second.x < b.second.x;
+    });
+    const int n = int(buttons.size());
+    Button* current = focusedButton();
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+        if (buttons[std::size_t(i)].first == current) at = i;
+    const int next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
+    m_focus = Ref<Component>(buttons[std::size_t(next)].first);
 }
 
 bool UiSystem::pressFocused() {

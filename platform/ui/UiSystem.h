@@ -10,6 +10,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -96,13 +97,35 @@ public:
     bool touchControlsShown() const { return m_touchControlsShown; }
     void setTouchControlsShown(bool shown) { m_touchControlsShown = shown; }
 
-    // ---- focus (menus driven by a gamepad) ----
+    /// A modal canvas (a menu over the game) was shown in the last render phase.
+    bool modalShown() const { return m_modalShown; }
+    /// The last render phase listed an interactable button (a menu is there to be driven).
+    bool buttonsShown() const;
+
+    // ---- hover and press (drawn by the window) ----
+    /// Where the free mouse pointer is, or nothing (locked, or outside the window).
+    void setHover(std::optional<Vec2> screenPos) { m_hover = screenPos; }
+    /// The interactable button under the free mouse pointer, if any.
+    Button* hoveredButton() const;
+    /// The button held down now: by a pointer still over it, or the focused one while a key or
+    /// pad button that will press it is held (setFocusHeld).
+    Button* pressedButton() const;
+    void setFocusHeld(bool held) { m_focusHeld = held; }
+
+    /// Escape in a menu: closes an open dropdown list, or else presses the shown button marked
+    /// `cancel` (the one drawn last). False when there was nothing to close or press.
+    bool cancel();
+
+    // ---- focus (menus driven by a gamepad or the keyboard) ----
     /// The focused button, when it is still listed (active, interactable, on a visible canvas).
     Button* focusedButton() const;
     /// Moves the focus to the nearest listed button in `direction` (screen axes, y up) from the
     /// focused one; with nothing focused, focuses the top-left button.
     void moveFocus(Vec2 direction);
     void setFocus(Button* button);
+    /// Moves the focus to the next button in reading order (top to bottom, then left to right), or
+    /// the previous one for a negative step, wrapping around; with nothing focused, the first (last).
+    void focusNext(int step);
     /// Clicks the focused button; false when there is none.
     bool pressFocused();
 
@@ -124,6 +147,8 @@ private:
     int optionAt(const Dropdown& dropdown, Vec2 screenPos) const;
     /// Clicks the buttons the input clicked by path this frame (Input::clickElement).
     void performElementClicks();
+    /// The component as a button a menu can drive: interactable, switched on and on the screen.
+    Button* menuButton(Component* c) const;
     void runGuiPass();
 
     int m_width = 1280;
@@ -140,5 +165,9 @@ private:
     std::vector<Ref<Component>> m_controls;  ///< on-screen controls in drawing order
     std::map<int, Ref<Component>> m_captured;  ///< by pointer id
     bool m_touchControlsShown = true;
+    bool m_modalShown = false;
     Ref<Component> m_focus;
+    bool m_focusHeld = false;
+    std::optional<Vec2> m_hover;
+    std::map<int, Vec2> m_pointerAt;  ///< where each captured pointer is now
 };

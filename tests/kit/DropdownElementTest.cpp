@@ -93,3 +93,42 @@ TEST(KitDropdown, StoredValueOutsideTheNamesShowsItsNumber) {
         EXPECT_EQ(m.caption(), c.shown);
     }
 }
+
+TEST(KitDropdown, EntriesAreListedOneBelowTheOtherFromThePanelsTop) {
+    // A pattern entry with a rectangle, as the scenes have (the fixture's has none).
+    KitWorld w;
+    SceneObject& dd = w.create("Dropdown");
+    auto& panel = w.create("Panel", &dd).add<UiRect>();
+    panel.size = {220, 160};
+    SceneObject& entry = w.create("Entry", &dd);
+    entry.add<UiRect>().size = {220, 30};
+    entry.add<Button>();
+    w.create("Text", &entry).add<TextLabel>();
+    entry.setActive(false);
+    auto& d = dd.add<DropdownElement>();
+    d.enumType = DropdownSetting::DamageIndication;
+    d.dropdownButton = Ref<Button>(entry.getComponent<Button>());
+    d.dropdownPanel = Ref<UiRect>(&panel);
+    w.step();
+    const Vec2 screen{1280, 720};
+    const Rect box = UiRect::layoutOf(panel.object(), screen);
+    float top = box.y + box.height;
+    for (SceneObject* c : panel.object().children()) {
+        const Rect r = UiRect::layoutOf(*c, screen);
+        EXPECT_FLOAT_EQ(r.y + r.height, top) << c->getComponentInChildren<TextLabel>(true)->text;
+        top = r.y;
+    }
+}
+
+TEST(KitDropdown, AnOpenListIsWhatEscapeClosesFirst) {
+    Menu m(DropdownSetting::DifficultyLevel);
+    Button& own = m.w.findPath("Difficulty")->add<Button>();
+    m.dropdown->SwitchActive();  // closes the list the fixture leaves open
+    EXPECT_FALSE(m.panel->object().activeSelf());
+    EXPECT_FALSE(own.cancel);
+    m.dropdown->SwitchActive();
+    EXPECT_TRUE(own.cancel) << "open: the dropdown's button is the way back";
+    m.panel->object().children()[0]->getComponent<Button>()->click();
+    EXPECT_FALSE(m.panel->object().activeSelf());
+    EXPECT_FALSE(own.cancel) << "a pick closes the list";
+}

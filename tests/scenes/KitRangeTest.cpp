@@ -1,5 +1,6 @@
 // The shipped KitRange scene boots with the framework's player armed and the range's targets up;
-// left alone, the gunners fire back at the player (projectiles through the damage base); no error.
+// left alone, the gunners fire back at the player (projectiles through the damage base), and the HUD
+// shows the health they leave him; no error. Esc's pause menu is the game's, with the same options.
 #include <gtest/gtest.h>
 
 #include "game/GameTypes.h"
@@ -8,7 +9,11 @@
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/TextLabel.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/shooter/ShooterWeapon.h"
 #include "platform/shooter/WeaponsManager.h"
 
@@ -39,4 +44,13 @@ TEST(KitRange, BootsArmedAndTheGunnersFireBack) {
     auto* player = w.findComponent<Fieldcraft::PlayerCharacter>();
     ASSERT_NE(player, nullptr);
     EXPECT_LT(player->currentHealth, 200);
+    const auto* health = w.findPath("HUD/Health")->getComponent<TextLabel>();
+    EXPECT_EQ(health->text, "Health " + std::to_string(player->currentHealth) + " / 200");
+    EXPECT_FALSE(w.findPath("HUD/DeadScreen")->activeSelf()) << "alive: no dead screen";
+    // The pause menu: closed in play, a modal canvas holding the options panel and the range's settings.
+    const auto* pause = w.findPath("PauseCanvas")->getComponent<Canvas>();
+    EXPECT_FALSE(pause->enabled);
+    EXPECT_TRUE(pause->modal);
+    EXPECT_NE(w.findPath("PauseCanvas/Options/Rows/GameTab"), nullptr);
+    EXPECT_NE(w.findPath("PauseCanvas/Settings/Difficulty"), nullptr);
 }

@@ -54,6 +54,7 @@ RunOptions windowed(const std::string& scene) {
 WindowRun::WindowRun(const std::string& scene, int width, int height) : m_app(windowed(scene)) {
     m_app.typeRegistrations.push_back(registerPlatformTypes);
     m_app.typeRegistrations.push_back(registerGameTypes);
+    m_app.typeRegistrations.push_back(registerKitTypes);
     m_app.typeRegistrations.push_back(registerDemoTypes);
     WindowOptions w;
     w.width = width;

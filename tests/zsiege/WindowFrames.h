@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/GameTypes.h"
+#include "kit/KitTypes.h"
 #include "platform/app/Application.h"
 #include "platform/app/WindowHost.h"
 #include "platform/core/World.h"

@@ -11,6 +11,7 @@
 #include "platform/app/StoredSettings.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/JoystickBase.h"
 #include "tests/platform/ui/OffscreenGl.h"
 #include "tests/platform/ui/UiTestSupport.h"
@@ -439,4 +440,179 @@ TEST(DesktopInput, PressToBindTakesTheNextKeyOrPointerButtonAndEscapeGivesUp) {
     EXPECT_FALSE(o.capturing());
     EXPECT_FALSE(w.input().getButtonDown("Cancel"));
     EXPECT_EQ(o.binding(reload), InputBinding::mouse(2));
+}
+
+// ---- menus by keyboard, and a menu over the game ----
+
+namespace {
+
+SDL_Event shifted(SDL_Event ev) {
+    ev.key.keysym.mod = KMOD_LSHIFT;
+    return ev;
+}
+
+// kPadMenu's two buttons and a way back below them, on a canvas over a HUD.
+const char* kPauseMenu = R"({"name": "Menu", "objects": [
+  {"name": "Receiver", "components": [{"type": "MenuProbe"}]},
+  {"name": "HUD", "components": [{"type": "Canvas"}]},
+  {"name": "UI", "components": [{"type": "Canvas", "sortOrder": 5}], "children": [
+    {"name": "Continue", "components": [
+      {"type": "UiRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "position": [0, 60], "size": [200, 60]},
+      {"type": "Button", "target": {"path": "Receiver", "type": "MenuProbe"}, "operation": "Continue"}]},
+    {"name": "Quality", "components": [
+      {"type": "UiRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "position": [0, -60], "size": [200, 60]},
+      {"type": "Button", "inputButton": "Reload"}]},
+    {"name": "Back", "components": [
+      {"type": "UiRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "position": [0, -180], "size": [200, 60]},
+      {"type": "Button", "inputButton": "Ammo", "cancel": true}]}]}]})";
+
+}  // namespace
+
+TEST(DesktopInput, ArrowsTabEnterSpaceAndEscapeWorkTheMenu) {
+    OptionsWorld w;
+    std::string error;
+    ASSERT_TRUE(w.load(kPauseMenu, error)) << error;
+    std::vector<std::string> journal;
+    w.find("Receiver")->getComponent<MenuProbe>()->journal = &journal;
+    DesktopInput desk;
+    UiSystem& ui = w.system<UiSystem>();
+    Input& in = w.input();
+    frame(desk, w, {});
+    auto focused = [&] { return ui.focusedButton() ? ui.focusedButton()->object().name : std::string("none"); };
+    // Nothing focused: Enter is the game's "Enter" (the intro's skip) as before.
+    frame(desk, w, {keyEvent(SDL_SCANCODE_RETURN, true)});
+    EXPECT_TRUE(in.getButtonDown("Enter"));
+    frame(desk, w, {keyEvent(SDL_SCANCODE_RETURN, false)});
+    struct Step {
+        SDL_Event key;
+        const char* focus;
+    };
+    const Step steps[] = {
+        {keyEvent(SDL_SCANCODE_DOWN, true), "Continue"},  // the first press focuses the top button
+        {keyEvent(SDL_SCANCODE_DOWN, true), "Quality"},
+        {keyEvent(SDL_SCANCODE_UP, true), "Continue"},
+        {keyEvent(SDL_SCANCODE_TAB, true), "Quality"},
+        {keyEvent(SDL_SCANCODE_TAB, true), "Back"},
+        {keyEvent(SDL_SCANCODE_TAB, true), "Continue"},  // wraps
+        {shifted(keyEvent(SDL_SCANCODE_TAB, true)), "Back"},
+        {keyEvent(SDL_SCANCODE_UP, true), "Quality"},
+    };
+    for (const Step& s : steps) {
+        frame(desk, w, {s.key});
+        EXPECT_EQ(focused(), s.focus) << SDL_GetScancodeName(s.key.key.keysym.scancode);
+    }
+    // Enter presses the focused button on its release, and shows it pressed meanwhile; the game's
+    // "Enter" is not fed.
+    frame(desk, w, {keyEvent(SDL_SCANCODE_RETURN, true)});
+    EXPECT_EQ(ui.pressedButton(), ui.focusedButton());
+    EXPECT_FALSE(in.getButton("Enter"));
+    EXPECT_FALSE(in.getButtonDown("Reload"));
+    frame(desk, w, {keyEvent(SDL_SCANCODE_RETURN, false)});
+    EXPECT_EQ(ui.pressedButton(), nullptr);
+    EXPECT_TRUE(in.getButtonDown("Reload"));
+    // Space too, and it does not jump.
+    frame(desk, w, {keyEvent(SDL_SCANCODE_UP, true), keyEvent(SDL_SCANCODE_SPACE, true)});
+    EXPECT_FALSE(in.getButton("Jump"));
+    frame(desk, w, {keyEvent(SDL_SCANCODE_SPACE, false)});
+    EXPECT_EQ(journal, (std::vector<std::string>{"Continue"}));
+    // Escape presses the way back and is not the game's "Cancel".
+    frame(desk, w, {keyEvent(SDL_SCANCODE_ESCAPE, true)});
+    EXPECT_FALSE(in.getButton("Cancel"));
+    EXPECT_TRUE(in.getButtonDown("Ammo"));
+    frame(desk, w, {keyEvent(SDL_SCANCODE_ESCAPE, false)});
+    EXPECT_FALSE(in.getButton("Cancel"));
+    // With no way back shown, Escape is "Cancel" (the pause menu's toggle).
+    w.find("UI/Back")->setActive(false);
+    frame(desk, w, {});
+    frame(desk, w, {keyEvent(SDL_SCANCODE_ESCAPE, true)});
+    EXPECT_TRUE(in.getButtonDown("Cancel"));
+}
+
+TEST(DesktopInput, AMenuOverTheGameFreesTheCursorAndLetsOnlyCancelThrough) {
+    OffscreenGl gl;
+    std::string error;
+    ASSERT_TRUE(gl.open(320, 200, error)) << error;
+    OptionsWorld w;
+    ASSERT_TRUE(w.load(kPauseMenu, error)) << error;
+    std::vector<std::string> journal;
+    w.find("Receiver")->getComponent<MenuProbe>()->journal = &journal;
+    auto* menu = w.find("UI")->getComponent<Canvas>();
+    menu->modal = true;
+    menu->enabled = false;
+    DesktopInput desk;
+    UiSystem& ui = w.system<UiSystem>();
+    Input& in = w.input();
+    // In play: the cursor is the game's, locked for looking; W walks and the left button fires.
+    in.setCursorLockState(CursorLockMode::Locked);
+    in.setCursorVisible(false);
+    frame(desk, w, {keyEvent(SDL_SCANCODE_W, true), mouseButtonEvent(SDL_BUTTON_LEFT, true, 640, 360)});
+    EXPECT_EQ(in.getAxis("Vertical"), 1);
+    EXPECT_TRUE(in.getButton("Shoot"));
+    desk.applyCursor(gl.window, w);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+
+    // The menu opens: what the game held is let go, and the cursor is free although the game
+    // still asks for the lock.
+    menu->enabled = true;
+    frame(desk, w, {});
+    frame(desk, w, {});
+    EXPECT_EQ(in.getAxis("Vertical"), 0);
+    EXPECT_FALSE(in.getButton("Shoot"));
+    desk.applyCursor(gl.window, w);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_FALSE(SDL_GetRelativeMouseMode());
+    EXPECT_EQ(in.cursorLockState(), CursorLockMode::Locked) << "the game's wish is kept for later";
+
+    // Pointer motion points, it does not look; the buttons, keys and pad give the game nothing.
+    frame(desk, w, {motionEvent(600, 300, 40, 10)});
+    EXPECT_EQ(in.getAxis("mouseX"), 0);
+    EXPECT_EQ(ui.hoveredButton(), &*w.find("UI/Continue")->getComponent<Button>());
+    frame(desk, w, {mouseButtonEvent(SDL_BUTTON_LEFT, false, 640, 360), mouseButtonEvent(SDL_BUTTON_LEFT, true, 100, 100),
+                    mouseButtonEvent(SDL_BUTTON_RIGHT, true, 100, 100), keyEvent(SDL_SCANCODE_R, true),
+                    keyEvent(SDL_SCANCODE_2, true), padButton(SDL_CONTROLLER_BUTTON_A, true)});
+    EXPECT_FALSE(in.getButton("Shoot"));
+    EXPECT_FALSE(in.getButton("Fire2"));
+    EXPECT_FALSE(in.getButton("Reload"));
+    EXPECT_FALSE(in.getButton("Jump"));
+    EXPECT_FALSE(in.getKeyDown(Key::Alpha2));
+    frame(desk, w, {mouseButtonEvent(SDL_BUTTON_LEFT, false, 100, 100), mouseButtonEvent(SDL_BUTTON_RIGHT, false, 100, 100),
+                    keyEvent(SDL_SCANCODE_R, false), keyEvent(SDL_SCANCODE_2, false),
+                    padButton(SDL_CONTROLLER_BUTTON_A, false)});
+    // A click works the menu (Continue is 60 above the middle), the cursor stays free after it.
+    frame(desk, w, {mouseButtonEvent(SDL_BUTTON_LEFT, true, 640, 300)});
+    EXPECT_EQ(ui.pressedButton(), &*w.find("UI/Continue")->getComponent<Button>());
+    frame(desk, w, {mouseButtonEvent(SDL_BUTTON_LEFT, false, 640, 300)});
+    EXPECT_EQ(journal, (std::vector<std::string>{"Continue"}));
+    EXPECT_FALSE(in.getButton("Shoot"));
+    desk.applyCursor(gl.window, w);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    // "Cancel" still reaches the game: it closes the menu.
+    w.find("UI/Back")->setActive(false);
+    frame(desk, w, {keyEvent(SDL_SCANCODE_ESCAPE, true)});
+    EXPECT_TRUE(in.getButtonDown("Cancel"));
+    frame(desk, w, {keyEvent(SDL_SCANCODE_ESCAPE, false)});
+    // The pad alike: Start is "Cancel", the right trigger fires nothing, the right stick turns nothing.
+    SDL_Event trigger{};
+    trigger.type = SDL_CONTROLLERAXISMOTION;
+    trigger.caxis.which = kPad;
+    trigger.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    trigger.caxis.value = 32767;
+    SDL_Event stick = trigger;
+    stick.caxis.axis = SDL_CONTROLLER_AXIS_RIGHTX;
+    frame(desk, w, {padButton(SDL_CONTROLLER_BUTTON_START, true), trigger, stick});
+    EXPECT_TRUE(in.getButtonDown("Cancel"));
+    EXPECT_FALSE(in.getButton("Shoot"));
+    frame(desk, w, {padButton(SDL_CONTROLLER_BUTTON_START, false)});
+    EXPECT_EQ(in.getAxis("mouseX"), 0);
+    trigger.caxis.value = stick.caxis.value = 0;
+    frame(desk, w, {trigger, stick});
+
+    // Closed: the game's lock is back, and with it looking and firing.
+    menu->enabled = false;
+    frame(desk, w, {});
+    frame(desk, w, {motionEvent(600, 300, 40, 10), mouseButtonEvent(SDL_BUTTON_LEFT, true, 640, 360)});
+    EXPECT_GT(in.getAxis("mouseX"), 0);
+    EXPECT_TRUE(in.getButton("Shoot"));
+    desk.applyCursor(gl.window, w);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
 }

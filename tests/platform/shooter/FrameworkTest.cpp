@@ -220,3 +220,72 @@ TEST(ShooterFramework, BackpackReserves) {
     EXPECT_EQ(b.count(3), 9);
     EXPECT_EQ(b.count(2), 0);
 }
+
+TEST(ShooterFramework, PlayerCameraTurnsByItsTwoSensitivitiesAndHoldsTheCursorInPlay) {
+    TestWorld w;
+    SceneObject& body = w.create("Body");
+    auto& cam = w.create("Camera", &body).add<PlayerCamera>();
+    cam.sensitivity = 200;
+    cam.pitchSensitivity = 100;
+    Input& in = w.input();
+    w.step();
+    EXPECT_EQ(in.cursorLockState(), CursorLockMode::Locked) << "locked from the start";
+    EXPECT_FALSE(in.cursorVisible());
+    in.setAxis(ShooterInput::kLookX, 0.1f);
+    in.setAxis(ShooterInput::kLookY, 0.1f);
+    w.step();
+    in.setAxis(ShooterInput::kLookX, 0);
+    in.setAxis(ShooterInput::kLookY, 0);
+    w.step();
+    EXPECT_NEAR(body.transform().eulerAngles().y, 20, 1e-3f) << "200 degrees per unit of yaw";
+    EXPECT_NEAR(cam.transform().localEulerAngles().x, 360 - 10, 1e-3f) << "100 per unit of pitch, upwards";
+    // Escape let go frees it; the primary button let go takes it again.
+    in.setKey(Key::Escape, true);
+    w.step();
+    in.setKey(Key::Escape, false);
+    w.step();
+    EXPECT_EQ(in.cursorLockState(), CursorLockMode::None);
+    EXPECT_TRUE(in.cursorVisible());
+    in.setMouseButton(0, true);
+    w.step();
+    EXPECT_EQ(in.cursorLockState(), CursorLockMode::None) << "a press is not yet a click";
+    in.setMouseButton(0, false);
+    w.step();
+    EXPECT_EQ(in.cursorLockState(), CursorLockMode::Locked);
+    // Without the lock update the camera leaves the cursor alone; one sensitivity turns both ways.
+    cam.lockCursor = false;
+    cam.pitchSensitivity = 0;
+    in.setCursorLockState(CursorLockMode::Confined);
+    in.setAxis(ShooterInput::kLookY, -0.05f);
+    w.step();
+    EXPECT_EQ(in.cursorLockState(), CursorLockMode::Confined);
+    EXPECT_NEAR(cam.transform().localEulerAngles().x, 0, 1e-3f) << "10 degrees back down at 200 per unit";
+}
+
+TEST(ShooterFramework, KeyboardKeysPickWeaponsSwitchAmmunitionRunAndCrouch) {
+    TestWorld w;
+    Input& in = w.input();
+    struct Case {
+        Key key;
+        int slot;        // the weapon slot its press picks, or -1
+        bool switches;   // switches the ammunition type
+        bool runs, crouches;
+    } cases[] = {
+        {Key::Alpha1, 0, false, false, false}, {Key::Alpha3, 2, false, false, false},
+        {Key::Alpha4, -1, false, false, false},  // only three slots
+        {Key::Q, -1, true, false, false},        {Key::LeftShift, -1, false, true, false},
+        {Key::C, -1, false, false, true},        {Key::R, -1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(keyName(c.key)));
+        in.setKey(c.key, true);
+        w.step();
+        EXPECT_EQ(ShooterInput::weaponSlotPressed(w, 3), c.slot);
+        EXPECT_EQ(ShooterInput::switchAmmoPressed(w), c.switches);
+        EXPECT_EQ(ShooterInput::runHeld(w), c.runs);
+        EXPECT_EQ(ShooterInput::crouchHeld(w), c.crouches);
+        in.setKey(c.key, false);
+        w.step();
+        EXPECT_EQ(ShooterInput::weaponSlotPressed(w, 3), -1) << "a press, not a hold";
+    }
+}

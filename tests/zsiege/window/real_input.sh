@@ -4,7 +4,10 @@
 #   real_input.sh ZSIEGE WORKDIR
 # Run 1 skips the intro with Enter and lands on the home scene. Run 2 plays Demogame: walks
 # forward, turns, shoots, pauses, continues, pauses again and quits through the pause menu's
-# button; the run must end by itself with exit code 0.
+# button; the run must end by itself with exit code 0. Run 3 pauses Demogame, clicks an option of
+# the pause menu, clicks beside the buttons and then Continue: nothing fires while paused and
+# Continue still takes the click. Run 4 plays KitRange: looks, shoots, pauses, continues by the
+# mouse, shoots again and quits through the pause menu.
 set -u
 zsiege=$1
 work=$2
@@ -50,4 +53,62 @@ grep -E '^text: UI/InGameUI/.* "([0-9]+) / [0-9]+"' "$work/$run.log" | grep -vq 
 [ "$(grep -c '^time scale: 0$' "$work/$run.log")" -ge 2 ] || fail "the pause did not toggle"
 grep -q '^time scale: 1$' "$work/$run.log" || fail "the game did not continue"
 grep -q "^summary: " "$work/$run.log" || fail "no summary"
+
+# Positions of the pause menu at 1280 x 720 (both levels lay it out alike): Continue 40 interface
+# pixels above the middle, Quit 40 below; the options' Graphics tab at the top right of their panel.
+continue_at="640 320"
+quit_at="640 400"
+graphics_at="1179 277"
+quit_by_menu() {
+    xdotool key --window "$win" Escape; sleep 0.8
+    xdotool mousemove --window "$win" $quit_at; sleep 0.3
+    xdotool click --window "$win" 1
+    for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    if kill -0 $pid 2>/dev/null; then kill $pid; fail "Quit did not end the program"; fi
+    wait $pid
+    status=$?
+    [ $status -eq 0 ] || fail "exit code $status"
+}
+
+run=pause
+start_game --scene Demogame --dump
+xdotool key --window "$win" Escape; sleep 0.8
+xdotool mousemove --window "$win" $graphics_at; sleep 0.3
+xdotool click --window "$win" 1; sleep 0.5
+# Beside every button: a shot if the click reached the game.
+xdotool mousemove --window "$win" 200 600; sleep 0.2
+xdotool click --window "$win" 1; sleep 0.5
+xdotool mousemove_relative -- 80 0; sleep 0.3
+xdotool mousemove --window "$win" $continue_at; sleep 0.3
+xdotool click --window "$win" 1; sleep 0.8
+quit_by_menu
+[ "$(grep -c '^time scale: 0$' "$work/$run.log")" -ge 2 ] || fail "the pause did not toggle"
+grep -q '^time scale: 1$' "$work/$run.log" || fail "Continue did not take the click after an option"
+grep -q '^object: UI/PauseCanvas/Options/Rows/Graphics active=1 ' "$work/$run.log" \
+    || fail "the options' Graphics tab did not take the click"
+grep -E '^text: UI/InGameUI/.* "([0-9]+) / [0-9]+"' "$work/$run.log" | grep -q '"12 / ' \
+    || fail "a shot was fired from the pause menu"
+
+run=kit
+start_game --scene KitRange --dump
+xdotool mousemove --window "$win" 640 360
+for _ in $(seq 10); do xdotool mousemove_relative -- 20 0; sleep 0.03; done
+sleep 0.5
+for _ in $(seq 3); do xdotool click --window "$win" 1; sleep 0.4; done
+xdotool key --window "$win" Escape; sleep 0.8
+xdotool mousemove --window "$win" $continue_at; sleep 0.3
+xdotool click --window "$win" 1; sleep 0.8
+xdotool click --window "$win" 1; sleep 0.5
+quit_by_menu
+# Looked: the rifle's muzzle, 0.25 to the right of the eye at the start, swung round with the view.
+muzzle=$(grep -m1 "^object: KitPlayer/PlayerCamera/WeaponHolder/Rifle/Pivot/Model/Muzzle active=1 position=" \
+    "$work/$run.log" | sed 's/.*position=(\(.*\))/\1/')
+[ -n "$muzzle" ] || fail "no rifle in the dump"
+turned=$(echo "$muzzle" | awk -F', ' '{ print ($1 > 0.45) ? 1 : 0 }')
+[ "$turned" = 1 ] || fail "the view did not turn with the mouse (muzzle at $muzzle)"
+# Shot three times in play, once more after Continue.
+[ "$(grep -c '^Shot: Rifle of KitPlayer$' "$work/$run.log")" -ge 4 ] || fail "the left button did not fire"
+after=$(sed -n '/^time scale: 1$/,$p' "$work/$run.log" | grep -c '^Shot: Rifle of KitPlayer$')
+[ "$after" -ge 1 ] || fail "no shot after Continue"
+[ "$(grep -c '^time scale: 0$' "$work/$run.log")" -ge 2 ] || fail "Escape did not pause KitRange"
 echo "PASS"
