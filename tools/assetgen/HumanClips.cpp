@@ -309,7 +309,7 @@ Pose gunnerStance(float breathe, float sway) {
 Pose gunnerAim(float recoil, float breathe) {
     Pose p = gunnerStance(breathe, 0);
     const glm::quat aim = glm::angleAxis(glm::radians(-4.0f * recoil), glm::vec3(1, 0, 0));
-    holdRifle(p, glm::vec3(-0.10f, 1.30f, 0.22f - 0.035f * recoil), aim);
+    holdRifle(p, glm::vec3(-0.15f, 1.25f, 0.20f - 0.035f * recoil), aim);
     p.local[Head] = p.local[Head] * euler(8.0f, 0, 8.0f);  // cheek down on the stock
     return p;
 }

@@ -8,6 +8,8 @@
 #include "tools/assetgen/MeshBuilder.h"
 #include "tools/assetgen/SynthRandom.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -44,10 +46,10 @@ std::vector<Part> bodyParts(const Build& b) {
     parts.push_back(cone(Chest, {0.12f, 1.385f, -0.015f}, {-0.12f, 1.385f, -0.015f}, 0.068f * t, 0.068f * t, 0.05f));
     for (float s : {1.0f, -1.0f}) {
         const int sh = s > 0 ? LeftShoulder : RightShoulder;
-        parts.push_back(cone(sh, sx({0.04f, 1.44f, -0.03f}, s), sx({0.17f, 1.405f, -0.02f}, s), 0.05f * t, 0.046f * t, 0.04f));
+        parts.push_back(cone(sh, sx({0.04f, 1.455f, -0.03f}, s), sx({0.17f, 1.41f, -0.02f}, s), 0.052f * t, 0.046f * t, 0.045f));
     }
     // Neck and head: the skull narrower than the shoulders, a brow over eye sockets, a jaw.
-    parts.push_back(cone(Neck, {0, 1.40f, -0.015f}, {0, 1.585f, 0.0f}, 0.058f, 0.05f, 0.04f));
+    parts.push_back(cone(Neck, {0, 1.40f, -0.015f}, {0, 1.585f, 0.0f}, 0.064f, 0.054f, 0.045f));
     parts.push_back(blob(Head, {0, 1.68f, -0.01f}, {0.082f, 0.103f, 0.098f}, 0.03f));
     parts.push_back(blob(Head, {0, 1.635f, 0.03f}, {0.068f, 0.08f, 0.07f}, 0.03f));
     parts.push_back(cone(Head, {0.045f, 1.688f, 0.075f}, {-0.045f, 1.688f, 0.075f}, 0.02f, 0.02f, 0.02f));
@@ -123,7 +125,7 @@ std::vector<Carve> bodyCarves(const Build& b) {
     return carves;
 }
 
-glm::vec3 eyeCentre(float side) { return {0.033f * side, 1.662f, 0.075f}; }
+glm::vec3 eyeCentre(float side) { return {0.033f * side, 1.662f, 0.072f}; }
 
 // ------------------------------------------------------------------------------------------------
 // Clothes: what covers each rest-pose point
@@ -204,7 +206,7 @@ std::vector<std::uint8_t> paint(const std::function<Rgb(float u, float v)>& colo
 
 const Rgb kBlood = hex(0x7a0c0c), kDriedBlood = hex(0x3e0a08);
 
-std::vector<std::uint8_t> skinTexture(Rgb base, float rot, std::uint32_t seed) {
+std::vector<std::uint8_t> skinTexture(Rgb base, float rot, float bloodAmount, std::uint32_t seed) {
     return paint([=](float u, float v) {
         const float blotch = tileFbm(u, v, kPeriod, 4, seed);
         const float bruise = tileFbm(u * 0.5f + 3, v * 0.5f, kPeriod / 2, 3, seed + 1);
@@ -214,7 +216,8 @@ std::vector<std::uint8_t> skinTexture(Rgb base, float rot, std::uint32_t seed) {
         c = mix(c, hex(0x6f7a4a), std::clamp(-blotch * 1.8f, 0.0f, 1.0f) * rot);         // green rot
         c = mix(c, hex(0x2e2a28), std::clamp(0.04f - vein, 0.0f, 0.04f) * 10.0f);       // dark veins
         const float blood = tileFbm(u * 0.7f + 11, v * 0.7f + 5, kPeriod * 7 / 10, 4, seed + 4);
-        if (blood > 0.38f) c = mix(c, blood > 0.5f ? kDriedBlood : kBlood, std::clamp((blood - 0.38f) * 8.0f, 0.0f, 0.85f));
+        const float threshold = 0.5f - 0.1f * bloodAmount;
+        if (blood > threshold) c = mix(c, blood > threshold + 0.1f ? kDriedBlood : kBlood, std::clamp((blood - threshold) * 8.0f, 0.0f, 0.85f));
         const float k = 1.0f + 0.12f * fine + 0.1f * blotch;
         return Rgb{c.r * k, c.g * k, c.b * k};
     });
@@ -226,8 +229,8 @@ std::vector<std::uint8_t> clothTexture(Rgb base, Rgb stripe, float twill, float 
         const float thread = 0.5f + 0.5f * std::sin((u + (twill > 0 ? v * twill : 0)) * 3.14159265f * 24.0f);
         const float weft = 0.5f + 0.5f * std::sin(v * 3.14159265f * 24.0f);
         const bool check = stripe.r >= 0 && (static_cast<int>(std::floor(u * 2)) + static_cast<int>(std::floor(v * 2))) % 2 == 0;
-        Rgb c = check ? mix(base, stripe, 0.5f) : base;
-        if (stripe.r >= 0 && (std::fmod(u * 2, 1.0f) < 0.12f || std::fmod(v * 2, 1.0f) < 0.12f)) c = mix(c, stripe, 0.6f);
+        Rgb c = check ? mix(base, stripe, 0.25f) : base;
+        if (stripe.r >= 0 && (std::fmod(u * 2, 1.0f) < 0.08f || std::fmod(v * 2, 1.0f) < 0.08f)) c = mix(c, stripe, 0.45f);
         const float dirt = tileFbm(u, v, kPeriod, 4, seed);
         c = mix(c, hex(0x3a3226), std::clamp(dirt * 1.5f, 0.0f, 0.6f));
         const float blood = tileFbm(u * 0.6f + 7, v * 0.6f + 2, kPeriod * 6 / 10, 4, seed + 5);
@@ -356,16 +359,20 @@ HumanSpec spec(const std::string& name) {
 
 // The gunner's rifle, rigid on the right hand: origin at the grip, barrel along +Z.
 gltf::Primitive rifleMesh() {
+    // A carbine: short barrel, curved magazine, folding-stock profile. About 0.55 m ahead of the grip.
     gltf::Primitive m;
     using meshkit::trs;
-    meshkit::append(m, meshkit::makeRoundedBox({0.05f, 0.075f, 0.36f}, 0.008f, 1), trs({0, 0.05f, 0.1f}));         // receiver
-    meshkit::append(m, meshkit::makeRoundedBox({0.055f, 0.06f, 0.2f}, 0.01f, 1), trs({0, 0.045f, 0.36f}));         // handguard
-    meshkit::append(m, meshkit::makeCylinder(0.011f, 0.011f, 0.3f, 10), trs({0, 0.055f, 0.6f}, {90, 0, 0}));        // barrel
-    meshkit::append(m, meshkit::makeCylinder(0.016f, 0.016f, 0.05f, 10), trs({0, 0.055f, 0.76f}, {90, 0, 0}));      // muzzle brake
+    meshkit::append(m, meshkit::makeRoundedBox({0.05f, 0.075f, 0.32f}, 0.008f, 1), trs({0, 0.05f, 0.08f}));   // receiver
+    meshkit::append(m, meshkit::makeRoundedBox({0.056f, 0.06f, 0.17f}, 0.01f, 1), trs({0, 0.045f, 0.31f}));   // handguard
+    meshkit::append(m, meshkit::makeCylinder(0.011f, 0.011f, 0.16f, 10), trs({0, 0.055f, 0.46f}, {90, 0, 0}));  // barrel
+    meshkit::append(m, meshkit::makeCylinder(0.016f, 0.016f, 0.05f, 10), trs({0, 0.055f, 0.55f}, {90, 0, 0}));  // muzzle brake
     meshkit::append(m, meshkit::makeRoundedBox({0.04f, 0.11f, 0.05f}, 0.008f, 1), trs({0, -0.03f, 0.0f}, {-18, 0, 0}));  // grip
-    meshkit::append(m, meshkit::makeRoundedBox({0.04f, 0.14f, 0.07f}, 0.006f, 1), trs({0, -0.04f, 0.17f}, {-20, 0, 0}));  // magazine
+    for (int i = 0; i < 3; ++i)  // the magazine's curve, in three segments
+        meshkit::append(m, meshkit::makeRoundedBox({0.038f, 0.06f, 0.065f}, 0.006f, 1),
+                        trs({0, -0.005f - 0.05f * static_cast<float>(i), 0.15f + 0.018f * static_cast<float>(i * i)},
+                            {-10.0f - 14.0f * static_cast<float>(i), 0, 0}));
     meshkit::append(m, meshkit::makeRoundedBox({0.045f, 0.09f, 0.24f}, 0.01f, 1), trs({0, 0.03f, -0.18f}, {6, 0, 0}));   // stock
-    meshkit::append(m, meshkit::makeRoundedBox({0.02f, 0.04f, 0.12f}, 0.005f, 1), trs({0, 0.1f, 0.12f}));                 // sight rail
+    meshkit::append(m, meshkit::makeRoundedBox({0.02f, 0.04f, 0.12f}, 0.005f, 1), trs({0, 0.1f, 0.1f}));                // sight rail
     return m;
 }
 
@@ -400,7 +407,7 @@ gltf::Document build(const HumanSpec& h) {
     body3d.name = h.name;
     const auto texture = [&](Surface s) -> std::vector<std::uint8_t> {
         switch (s) {
-        case Surface::Skin: return skinTexture(h.skin, h.rot, seed + 1);
+        case Surface::Skin: return skinTexture(h.skin, h.rot, h.rifle ? -3.0f : 1.0f, seed + 1);
         case Surface::Shirt: return clothTexture(h.shirt, h.shirtStripe, 0.0f, h.shirtBlood, seed + 2);
         case Surface::Trousers: return clothTexture(h.trousers, {-1, -1, -1}, h.twill, h.shirtBlood * 0.6f, seed + 3);
         case Surface::Shoes: return leatherTexture(h.shoes, seed + 4);
@@ -430,27 +437,44 @@ gltf::Document build(const HumanSpec& h) {
     doc.nodes.push_back(bodyNode);
 
     if (h.rifle) {
+        // The rifle is skinned wholly to the right hand rather than hung under it as a rigid
+        // node: a rigid mesh is placed by the hand's rest transform, which here (the aiming pose
+        // the nodes hold) differs from the hand's bind pose, and loaders that keep one inverse
+        // bind matrix per bone cannot serve both. The empty "Rifle" node under the hand marks the
+        // grip for anything that wants to attach to it.
         gltf::Material metal;
         metal.name = "Gunmetal";
         metal.baseColorFactor = {0.12f, 0.12f, 0.115f, 1.0f};
         metal.metallicFactor = 0.7f;
         metal.roughnessFactor = 0.45f;
-        gltf::Primitive rifle = rifleMesh();
+        const RifleHold hold = rifleHold();
+        const glm::mat4 inHand = glm::translate(glm::mat4(1.0f), skeleton()[RightHand].head + hold.gripInHand) *
+                                 glm::mat4_cast(glm::inverse(hold.handInRifle));
+        gltf::Primitive rifle;
+        meshkit::append(rifle, rifleMesh(), inHand);
+        rifle.joints.assign(rifle.positions.size(), glm::u16vec4(RightHand, 0, 0, 0));
+        rifle.weights.assign(rifle.positions.size(), glm::vec4(1, 0, 0, 0));
         rifle.material = static_cast<int>(doc.materials.size());
         doc.materials.push_back(metal);
-        doc.meshes.push_back({"Rifle", {rifle}});
-        const RifleHold hold = rifleHold();
+        doc.meshes[0].primitives.push_back(std::move(rifle));
         gltf::Node node;
         node.name = "Rifle";
-        node.mesh = static_cast<int>(doc.meshes.size()) - 1;
         node.translation = hold.gripInHand;
         node.rotation = glm::inverse(hold.handInRifle);
         const int index = static_cast<int>(doc.nodes.size());
         doc.nodes.push_back(node);
         doc.nodes[static_cast<std::size_t>(nodes[RightHand])].children.push_back(index);
-        for (const ClipSpec& c : gunnerClips()) doc.animations.push_back(sampleClip(c, nodes));
-    } else {
-        for (const ClipSpec& c : zombieClips(h.gait)) doc.animations.push_back(sampleClip(c, nodes));
+    }
+    // Clips, and the pose the nodes hold without any: the gunner aims, a zombie stands in its idle
+    // (the skin's bind pose stays the A-pose the flesh was modelled in).
+    const std::vector<ClipSpec> clips = h.rifle ? gunnerClips() : zombieClips(h.gait);
+    for (const ClipSpec& c : clips) {
+        doc.animations.push_back(sampleClip(c, nodes));
+        if (c.name == (h.rifle ? "Aim" : "Idle")) {
+            const Pose standing = c.pose(0.0f);
+            for (int b = Hips; b < BoneCount; ++b) doc.nodes[static_cast<std::size_t>(nodes[static_cast<std::size_t>(b)])].rotation = standing.local[static_cast<std::size_t>(b)];
+            doc.nodes[static_cast<std::size_t>(nodes[Hips])].translation += standing.hipsOffset;
+        }
     }
     return doc;
 }

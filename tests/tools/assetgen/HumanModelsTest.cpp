@@ -220,7 +220,14 @@ TEST(HumanModels, GunnerAimsItsRifleAhead) {
     ASSERT_GE(rifle, 0);
     ASSERT_GE(hand, 0);
     const auto& children = doc.nodes[static_cast<std::size_t>(hand)].children;
-    EXPECT_NE(std::find(children.begin(), children.end(), rifle), children.end()) << "the rifle rides on the right hand";
+    EXPECT_NE(std::find(children.begin(), children.end(), rifle), children.end()) << "the grip marker rides on the right hand";
+    // The rifle's triangles move with the right hand alone, rigidly.
+    const gltf::Primitive& gun = doc.meshes[0].primitives.back();
+    ASSERT_EQ(doc.materials[static_cast<std::size_t>(gun.material)].name, "Gunmetal");
+    for (std::size_t v = 0; v < gun.positions.size(); ++v) {
+        ASSERT_EQ(gun.joints[v][0], human::RightHand);
+        ASSERT_EQ(gun.weights[v][0], 1.0f);
+    }
     for (const char* name : {"Aim", "Fire"}) {
         // The grip sits at chest height on the right (glTF -X), the muzzle straight ahead of it.
         const glm::vec3 grip = nodePosition(doc, name, 0.0f, "Rifle");
