@@ -254,7 +254,7 @@ std::vector<std::uint8_t> fleshTexture(std::uint32_t seed) {
 std::vector<std::uint8_t> boneTexture(std::uint32_t seed) {
     return paint([=](float u, float v) {
         const float n = tileFbm(u * 2, v * 2, kPeriod * 2, 3, seed);
-        Rgb c = mix(hex(0xcfc6a8), hex(0x8c7f62), std::clamp(n + 0.3f, 0.0f, 1.0f));
+        Rgb c = mix(hex(0xb4aa8a), hex(0x7c7058), std::clamp(n + 0.3f, 0.0f, 1.0f));
         if (tileFbm(u + 5, v, kPeriod, 3, seed + 1) > 0.35f) c = mix(c, kDriedBlood, 0.6f);
         return c;
     });
@@ -313,7 +313,8 @@ HumanSpec spec(const std::string& name) {
         h.shoes = hex(0x2e2824);
         h.rot = 0.7f;
         h.twill = 0.0f;
-        h.wounds = {mouth, {-0.366f + 0.64f * 0.06f, 1.178f - 0.77f * 0.06f, -0.02f, 0.05f}, {0.1f, 0.33f, 0.04f, 0.05f}};
+        const glm::vec3 elbow = at(RightLowerArm), stumpEnd = elbow + glm::normalize(at(RightHand) - elbow) * 0.07f;
+        h.wounds = {mouth, glm::vec4(stumpEnd, 0.045f), {0.1f, 0.33f, 0.04f, 0.05f}};
     } else if (name == "zombie_c") {
         // Heavy, sallow, an open work jacket over a torn-open flank with the ribs showing.
         h.build = {1.14f, 0.05f, 1.12f, false, true, false};
