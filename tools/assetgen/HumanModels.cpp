@@ -62,6 +62,7 @@ std::vector<Part> bodyParts(const Build& b) {
     for (float s : {1.0f, -1.0f}) parts.push_back(cone(Jaw, {0.056f * s, 1.62f, 0.0f}, {0.03f * s, 1.556f, 0.062f}, 0.02f, 0.018f, 0.02f));
     if (b.helmet) {
         parts.push_back(blob(Head, {0, 1.705f, -0.012f}, {0.102f, 0.085f, 0.118f}, 0.01f));
+        parts.push_back(blob(Head, {0, 1.672f, -0.012f}, {0.115f, 0.016f, 0.13f}, 0.006f));  // the helmet's rim
         parts.push_back(blob(Chest, {0, 1.26f, 0.0f}, {0.175f, 0.16f, 0.125f}, 0.03f));
     }
     // Arms, hanging 40° out: upper arm, forearm, a hand with a mitten of fingers and a thumb.
@@ -157,7 +158,7 @@ float alongArm(const glm::vec3& p, float side) {
 Surface cover(const Outfit& o, const glm::vec3& p) {
     const float ragged = 0.025f * fbm3(p * 14.0f, 2, o.seed);
     const float arm = std::max(alongArm(p, 1.0f), alongArm(p, -1.0f));
-    if (o.helmet && p.y > 1.685f + 0.02f * std::max(0.0f, p.z * 10.0f) && std::abs(p.x) < 0.15f) return Surface::Shoes;
+    if (o.helmet && p.y > 1.66f && std::abs(p.x) < 0.15f) return Surface::Shoes;
     if (o.shoes && p.y < 0.115f && arm < 0) return Surface::Shoes;
     const bool torn = fbm3(p * 7.0f + glm::vec3(3.1f), 3, o.seed + 11) > 0.62f - 0.25f * o.tears;
     if (arm >= 0) {

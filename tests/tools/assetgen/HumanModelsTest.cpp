@@ -248,6 +248,14 @@ TEST(HumanModels, GunnerAimsItsRifleAhead) {
                            rasterise(doc, "Aim", 0.0f, front), rasterise(doc, "Aim", 0.0f, side), rasterise(doc, "Aim", 0.0f, quarter),
                            rasterise(doc, "Death", 2.0f, side)},
                           "gunner");
+        RasterView close = front;
+        close.width = close.height = 400;
+        close.metresHigh = 0.9f;
+        close.centreY = 1.35f;
+        RasterView closeSide = close;
+        closeSide.yawDegrees = 70;
+        writePreviewSheet({rasterise(doc, "Aim", 0.0f, close), rasterise(doc, "Aim", 0.0f, closeSide), rasterise(doc, "Idle", 0.0f, closeSide)},
+                          "gunner_c");
     }
 }
 
