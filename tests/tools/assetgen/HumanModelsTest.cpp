@@ -237,6 +237,9 @@ TEST(HumanModels, GunnerAimsItsRifleAhead) {
         EXPECT_GT(grip.z, 0.1f) << name;
         EXPECT_LT(std::abs(grip.y - head.y), 0.5f) << name;
     }
+    // The kit's gunners have no animator: without a clip the nodes hold the aiming pose.
+    const glm::vec3 rest = nodePosition(doc, "", 0.0f, "Rifle"), aim = nodePosition(doc, "Aim", 0.0f, "Rifle");
+    EXPECT_LT(glm::length(rest - aim), 1e-4f);
     if (std::getenv("ZS_MODEL_PREVIEW")) {
         RasterView front;
         front.width = front.height = 220;
