@@ -404,6 +404,8 @@ GpuModel& ModelPass::Impl::gpuOf(const ModelAsset& m, const std::shared_ptr<cons
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(std::uint32_t)), m.indices.data(),
                  GL_STATIC_DRAW);
     glBindVertexArray(0);
+    // On the base colour's unit, which every draw binds anew: the palette's stays as it is.
+    glActiveTexture(GL_TEXTURE0 + kUnitBase);
     for (const ModelTexture& t : m.textures) {
         GLuint id = 0;
         glGenTextures(1, &id);
