@@ -385,6 +385,29 @@ TEST_F(Driven, DeadFallsAwayFromTheShotAndStaysDown) {
     EXPECT_EQ(clipNames().front(), fall);
 }
 
+TEST_F(Driven, AStateMayNameAnotherClip) {
+    std::string error;
+    auto ctl = AnimatorController::fromJson(
+        nlohmann::json::parse(R"({"states": [{"name": "Lurch", "length": 0.8, "loop": true, "clip": "Run"}]})"),
+        "lurch.json", error);
+    ASSERT_TRUE(ctl) << error;
+    anim->controller = ctl;
+    frame();
+    EXPECT_EQ(clipNames(), std::vector<std::string>{"Run"});
+}
+
+TEST(ModelHeadless, AWorldWithoutTheWindowsRendererLoadsNoModel) {
+    // Nothing but the renderer loads models: stepping the world (a headless run) reads no file,
+    // so even a missing one says nothing.
+    ModelWorld mw("headless");
+    LogCapture log;
+    ModelRenderer& mr = mw.figure("models/missing.glb");
+    for (int i = 0; i < 30; ++i) mw.w.step();
+    EXPECT_EQ(mr.drawn(), nullptr);
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+    EXPECT_EQ(log.count(LogLevel::Warning), 0);
+}
+
 // ---- frames on the offscreen driver ------------------------------------------------------------------
 
 constexpr int kW = 160, kH = 120;
