@@ -19,12 +19,15 @@ struct LevelGoal {
     float fraction;
     float error;
 };
-constexpr LevelGoal kGoals[] = {{0.45f, 0.02f}, {0.18f, 0.06f}};
+constexpr LevelGoal kGoals[] = {{0.4f, 0.02f}, {0.15f, 0.05f}, {0.06f, 0.12f}};
 
 }  // namespace
 
 void ModelAsset::buildLevelsOfDetail() {
     if (lods.size() != 1 || vertices.empty()) return;
+    for (const ModelSubmesh& sub : lods.front().submeshes)
+        meshopt_optimizeVertexCache(indices.data() + sub.firstIndex, indices.data() + sub.firstIndex, sub.indexCount,
+                                    vertices.size());
     std::vector<std::uint32_t> scratch;
     for (const LevelGoal& goal : kGoals) {
         const ModelLod& finer = lods.back();
@@ -36,6 +39,9 @@ void ModelAsset::buildLevelsOfDetail() {
                                                  vertices.front().position, vertices.size(), sizeof(ModelVertex),
                                                  target, goal.error, 0, nullptr);
             if (count == 0) count = std::min<std::size_t>(sub.indexCount, 3) / 3 * 3;
+            // Reordered for the post-transform cache: a software rasteriser shades each vertex a
+            // triangle references unless it was shaded just before.
+            meshopt_optimizeVertexCache(scratch.data(), scratch.data(), count, vertices.size());
             ModelSubmesh out{sub.material, std::uint32_t(indices.size()), std::uint32_t(count)};
             indices.insert(indices.end(), scratch.begin(), scratch.begin() + std::ptrdiff_t(count));
             level.triangles += out.indexCount / 3;
