@@ -18,6 +18,7 @@
 // of tests/platform/render/TestFigure.h (the label says which). Counters add the CPU time of the
 // poses (anim), the scene's drawing without it (draw), model instances, triangles and draw calls.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
@@ -201,6 +202,12 @@ void WindowFrame_Horde(benchmark::State& state) {
         m.animator = Ref<Animator>(a);
     }
     for (int i = 0; i < 60; ++i) host.frame();
+    // ZS_BENCH_SCREENSHOT=file.png keeps a picture of the first measured frame, to look at.
+    if (const char* shot = std::getenv("ZS_BENCH_SCREENSHOT")) {
+        host.frame();
+        std::string why;
+        if (!writePng(fmt::format("{}-{}.png", shot, count), 1280, 720, host.capture(), why)) state.SkipWithError(why.c_str());
+    }
     measure(state, host, label + ", " + host.renderer().deviceName());
 }
 // The model pass at a hundred figures and at a thousand (coarser levels and slower poses far off).

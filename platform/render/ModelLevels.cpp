@@ -38,7 +38,13 @@ void ModelAsset::buildLevelsOfDetail() {
             std::size_t count = meshopt_simplify(scratch.data(), indices.data() + sub.firstIndex, sub.indexCount,
                                                  vertices.front().position, vertices.size(), sizeof(ModelVertex),
                                                  target, goal.error, 0, nullptr);
-            if (count == 0) count = std::min<std::size_t>(sub.indexCount, 3) / 3 * 3;
+            // Where edge collapses stop short (seams between parts, borders of torn cloth), the
+            // grid simplifier reaches the count; these levels are only seen a few pixels tall.
+            if (count > target + target / 2)
+                count = meshopt_simplifySloppy(scratch.data(), indices.data() + sub.firstIndex, sub.indexCount,
+                                               vertices.front().position, vertices.size(), sizeof(ModelVertex), target,
+                                               1.0f, nullptr);
+            // A part simplified away (a button, an eye) is simply not drawn at that distance.
             // Reordered for the post-transform cache: a software rasteriser shades each vertex a
             // triangle references unless it was shaded just before.
             meshopt_optimizeVertexCache(scratch.data(), scratch.data(), count, vertices.size());
