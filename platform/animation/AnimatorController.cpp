@@ -118,13 +118,7 @@ bool readState(const json& j, AnimatorController& c, LoadContext& ctx) {
     if (!onlyKeys(j, {"name", "length", "loop", "speed", "speedParameter", "events", "clip"}, ctx)) return false;
     AnimatorState s;
     if (!readString(j, "name", s.name, ctx)) return false;
-    if (j.contains("clip")) {
-        if (!readString(j, "clip", s.clip, ctx)) return false;
-        if (s.clip.empty()) {
-            LoadContext::Step step(ctx, "clip");
-            return ctx.fail("must name a clip");
-        }
-    }
+    if (j.contains("clip") && !readString(j, "clip", s.clip, ctx)) return false;
     if (c.stateIndex(s.name) >= 0) {
         LoadContext::Step step(ctx, "name");
         return ctx.fail(fmt::format("a second state named '{}'", s.name));

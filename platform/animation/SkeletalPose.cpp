@@ -35,6 +35,21 @@ Quat nlerp(Quat a, Quat b, float t) {
     return n > 1e-12f ? Quat{q.x / n, q.y / n, q.z / n, q.w / n} : a;
 }
 
+/// Spherical interpolation along the shorter arc: keys a quarter turn apart keep an even angular
+/// speed (a normalised lerp would lag at the ends and rush in the middle).
+Quat slerpShort(Quat a, Quat b, float t) {
+    float c = dot(a, b);
+    if (c < 0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        c = -c;
+    }
+    if (c > 0.9995f) return nlerp(a, b, t);
+    const float theta = std::acos(std::min(c, 1.0f));
+    const float s = std::sin(theta);
+    const float wa = std::sin((1 - t) * theta) / s, wb = std::sin(t * theta) / s;
+    return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+}
+
 /// Key index k and fraction f with time between times[k] and times[k + 1] (f = 0 at or before the
 /// first key, k = last with f = 0 at or after the last).
 void locate(const std::vector<float>& times, float t, std::size_t& k, float& f) {
@@ -82,7 +97,7 @@ void sampleClip(const SkeletalClip& clip, float seconds, LocalPose& pose) {
             const float* a = &track.values[k * 4];
             const float* b = &track.values[next * 4];
             const Quat qa{a[0], a[1], a[2], a[3]}, qb{b[0], b[1], b[2], b[3]};
-            pose.rotation[node] = f > 0 ? nlerp(qa, qb, f) : qa;
+            pose.rotation[node] = f > 0 ? slerpShort(qa, qb, f) : qa;
         } else {
             const float* a = &track.values[k * 3];
             const float* b = &track.values[next * 3];

@@ -72,6 +72,7 @@ struct LocalPose {
 
 /// The clip's pose at `seconds` (wrapped for a looping clip, held at the ends otherwise) written over
 /// the nodes it animates; other nodes keep what `pose` held (callers start from the rest pose).
+/// LINEAR keys interpolate (rotations by slerp), STEP keys hold until the next key's time.
 void sampleClip(const SkeletalClip& clip, float seconds, LocalPose& pose);
 /// pose = pose · (1 − weight) + other · weight, node by node (rotations by normalised lerp along
 /// the shorter arc).

@@ -34,14 +34,23 @@ namespace {
 
 constexpr int kMaxDirectional = 4;
 constexpr int kMaxPoint = 16;
-/// Texels a bone takes in the palette texture (three rows of an affine matrix).
-constexpr int kTexelsPerBone = 3;
-constexpr int kPaletteWidth = (kMaxModelBones + 1) * kTexelsPerBone;
+/// vec4s a bone takes in the palette (the three top rows of its affine matrix).
+constexpr int kRowsPerBone = 3;
 /// Texture units of the pass, above those the rest of the renderer uses.
-constexpr int kUnitBase = 8, kUnitNormal = 9, kUnitPalette = 10;
-/// Levels of detail by projected radius on the main camera, pixels: at or above [0] the finest,
-/// at or above [1] the next, below it the coarsest.
-constexpr float kLodPixels[] = {90, 30};
+constexpr int kUnitBase = 8, kUnitNormal = 9;
+/// The uniform buffer binding point of the palettes.
+constexpr GLuint kPaletteBinding = 3;
+/// Levels of detail by projected radius in the camera drawing them, pixels: level k while the
+/// radius is below kLodPixels[k - 1] and at or above kLodPixels[k] (a figure 280 pixels tall has
+/// its full detail; one of 50 pixels, a tenth of it).
+constexpr float kLodPixels[] = {140, 60, 25};
+constexpr int kLodSteps = int(sizeof kLodPixels / sizeof kLodPixels[0]);
+
+int lodFor(float pixels, std::size_t levels) {
+    int lod = 0;
+    while (lod < kLodSteps && pixels < kLodPixels[lod]) ++lod;
+    return std::min(lod, int(levels) - 1);
+}
 /// Pose update intervals by projected radius: every frame at or above [0] pixels, every second frame
 /// at or above [1], every fourth below.
 constexpr float kUpdatePixels[] = {60, 20};
@@ -56,8 +65,13 @@ layout(location = 3) in vec4 aTangent;
 layout(location = 4) in uvec4 aJoints;
 layout(location = 5) in vec4 aWeights;
 uniform mat4 uViewProjection;
-uniform sampler2D uPalette;
-uniform int uBaseRow;
+// The palettes of a run of instances: uBones bones each, three rows a bone. A uniform buffer
+// rather than a texture: a software rasteriser reads it as plain memory, where a texel fetch
+// goes through its whole sampler.
+layout(std140) uniform Palette {
+    vec4 uRows[PALETTE_ROWS];
+};
+uniform int uBones;
 uniform vec3 uAmbient;
 uniform int uDirectionalCount;
 uniform vec3 uDirectionalDir[4];
@@ -67,16 +81,16 @@ out vec3 vNormal;
 out vec3 vLight;
 out vec2 vUv;
 out vec4 vTangent;
-mat4 bone(uint j, int row) {
-    int x = int(j) * 3;
-    vec4 r0 = texelFetch(uPalette, ivec2(x, row), 0);
-    vec4 r1 = texelFetch(uPalette, ivec2(x + 1, row), 0);
-    vec4 r2 = texelFetch(uPalette, ivec2(x + 2, row), 0);
+mat4 bone(uint j, int instance) {
+    int x = (instance * uBones + int(j)) * 3;
+    vec4 r0 = uRows[x];
+    vec4 r1 = uRows[x + 1];
+    vec4 r2 = uRows[x + 2];
     return mat4(vec4(r0.x, r1.x, r2.x, 0.0), vec4(r0.y, r1.y, r2.y, 0.0), vec4(r0.z, r1.z, r2.z, 0.0),
                 vec4(r0.w, r1.w, r2.w, 1.0));
 }
 void main() {
-    int row = uBaseRow + gl_InstanceID;
+    int row = gl_InstanceID;
     mat4 skin = bone(aJoints.x, row) * aWeights.x;
     // Most vertices follow one or two bones: skip the fetches of weights that are zero.
     if (aWeights.y > 0.0) skin += bone(aJoints.y, row) * aWeights.y;
@@ -248,14 +262,23 @@ struct GpuModel {
 struct ModelPass::Impl {
     struct Program {
         GLuint id = 0;
-        GLint viewProjection = -1, palette = -1, baseRow = -1, ambient = -1, dirCount = -1, dirDir = -1,
+        GLint viewProjection = -1, bones = -1, ambient = -1, dirCount = -1, dirDir = -1,
               dirColor = -1, eye = -1, fogColor = -1, fogDensity = -1, baseColor = -1, baseTexture = -1,
               normalTexture = -1, pointCount = -1, pointPos = -1, pointColor = -1, pointRange = -1;
     };
     /// [point lights][normal map]
     Program programs[2][2];
-    GLuint white = 0, flatNormal = 0, paletteTexture = 0;
-    int paletteRows = 0;
+    GLuint white = 0, flatNormal = 0, paletteBuffer = 0;
+    /// vec4s one palette block holds (the driver's uniform block size), and the alignment of a
+    /// block's start in the buffer.
+    int blockRows = 0;
+    int blockAlign = 256;
+    /// A run of instances drawn with one block of the palette buffer.
+    struct Chunk {
+        std::size_t offset;  ///< bytes into the buffer
+        int first, count;    ///< instances, as indices into `order`
+    };
+    std::vector<Chunk> chunks;
     std::unordered_map<const ModelAsset*, GpuModel> gpu;
     std::vector<std::string> reported;  ///< error lines already written
     std::uint64_t frame = 0;
@@ -299,17 +322,25 @@ double ModelPass::animationMilliseconds() const { return m_impl->animationMs; }
 
 bool ModelPass::init(std::string& error) {
     Impl& d = *m_impl;
+    GLint blockSize = 0, align = 0;
+    glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockSize);
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &align);
+    // 64 KB blocks where the driver allows: fewer draws per horde. At least one figure of 65 bones.
+    d.blockRows = std::clamp(blockSize / 16, (kMaxModelBones + 1) * kRowsPerBone, 4096);
+    d.blockAlign = std::max(align, 16);
+    const std::string paletteRows = fmt::format("#define PALETTE_ROWS {}\n", d.blockRows);
     for (int pl = 0; pl < 2; ++pl)
         for (int nm = 0; nm < 2; ++nm) {
             const std::string defines =
-                std::string(pl ? "#define POINT_LIGHTS\n" : "") + (nm ? "#define NORMAL_MAP\n" : "");
+                std::string(pl ? "#define POINT_LIGHTS\n" : "") + (nm ? "#define NORMAL_MAP\n" : "") + paletteRows;
             Impl::Program& p = d.programs[pl][nm];
             p.id = linkProgram(defines.c_str(), error);
             if (!p.id) return false;
             auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
             p.viewProjection = loc("uViewProjection");
-            p.palette = loc("uPalette");
-            p.baseRow = loc("uBaseRow");
+            p.bones = loc("uBones");
+            const GLuint block = glGetUniformBlockIndex(p.id, "Palette");
+            if (block != GL_INVALID_INDEX) glUniformBlockBinding(p.id, block, kPaletteBinding);
             p.ambient = loc("uAmbient");
             p.dirCount = loc("uDirectionalCount");
             p.dirDir = loc("uDirectionalDir");
@@ -327,7 +358,6 @@ bool ModelPass::init(std::string& error) {
             glUseProgram(p.id);
             glUniform1i(p.baseTexture, kUnitBase);
             glUniform1i(p.normalTexture, kUnitNormal);
-            glUniform1i(p.palette, kUnitPalette);
         }
     glUseProgram(0);
     auto solid = [](const std::uint8_t rgba[4]) {
@@ -342,10 +372,7 @@ bool ModelPass::init(std::string& error) {
     const std::uint8_t white[4] = {255, 255, 255, 255}, flat[4] = {128, 128, 255, 255};
     d.white = solid(white);
     d.flatNormal = solid(flat);
-    glGenTextures(1, &d.paletteTexture);
-    glBindTexture(GL_TEXTURE_2D, d.paletteTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenBuffers(1, &d.paletteBuffer);
     glBindTexture(GL_TEXTURE_2D, 0);
     return true;
 }
@@ -365,10 +392,10 @@ void ModelPass::destroy() {
     for (auto& row : d.programs)
         for (auto& p : row)
             if (p.id) glDeleteProgram(p.id), p.id = 0;
-    GLuint textures[] = {d.white, d.flatNormal, d.paletteTexture};
-    glDeleteTextures(3, textures);
-    d.white = d.flatNormal = d.paletteTexture = 0;
-    d.paletteRows = 0;
+    GLuint textures[] = {d.white, d.flatNormal};
+    glDeleteTextures(2, textures);
+    if (d.paletteBuffer) glDeleteBuffers(1, &d.paletteBuffer);
+    d.white = d.flatNormal = d.paletteBuffer = 0;
     d.entries.clear();
 }
 
@@ -404,6 +431,8 @@ GpuModel& ModelPass::Impl::gpuOf(const ModelAsset& m, const std::shared_ptr<cons
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(std::uint32_t)), m.indices.data(),
                  GL_STATIC_DRAW);
     glBindVertexArray(0);
+    // On the base colour's unit, which every draw binds anew: the palette's stays as it is.
+    glActiveTexture(GL_TEXTURE0 + kUnitBase);
     for (const ModelTexture& t : m.textures) {
         GLuint id = 0;
         glGenTextures(1, &id);
@@ -483,8 +512,7 @@ void ModelPass::animate(World& world, int width, int height) {
             pixels = main->orthographic ? radius / main->orthographicSize * float(height) * 0.5f
                                         : radius / dist * pixelsPerRadian;
         }
-        int lod = pixels >= kLodPixels[0] ? 0 : pixels >= kLodPixels[1] ? 1 : 2;
-        lod = std::min(lod, int(model->lods.size()) - 1);
+        const int lod = lodFor(pixels, model->lods.size());
         // Far figures move by too few pixels to show every frame's pose: pose them every second or
         // fourth frame, each on its own beat so the work spreads evenly.
         const std::uint64_t interval = pixels >= kUpdatePixels[0] ? 1 : pixels >= kUpdatePixels[1] ? 2 : 4;
@@ -557,11 +585,13 @@ void ModelPass::Impl::setLights(World& world, const Program& p, Vec3 eye, Color 
 }
 
 void ModelPass::draw(World& world, const Camera& camera, const Mat4& viewProjection, int layers, bool foreground,
-                     Color sky, bool fog, RenderStats& stats) {
+                     Color sky, bool fog, int viewportHeight, RenderStats& stats) {
     Impl& d = *m_impl;
     if (d.entries.empty()) return;
     const auto planes = frustumPlanes(viewProjection);
     const Vec3 eye = camera.transform().position();
+    const float fov = foreground && camera.foregroundFieldOfView > 0 ? camera.foregroundFieldOfView : camera.fieldOfView;
+    const float pixelsPerRadian = float(viewportHeight) * 0.5f / std::tan(fov * 0.5f * 3.14159265f / 180.0f);
 
     // What this pass shows, grouped by model and level so each group is one instanced draw per
     // material; nearest groups first, so the depth test spares what lies behind them.
@@ -573,49 +603,72 @@ void ModelPass::draw(World& world, const Camera& camera, const Mat4& viewProject
             ++stats.culled;
             continue;
         }
+        // The level this camera wants: a figure on the minimap is a few pixels, however near.
+        Impl::Entry& mutableEntry = d.entries[i];
+        if (foreground) {
+            mutableEntry.lod = 0;
+        } else {
+            const float pixels = camera.orthographic
+                                     ? e.radius / std::max(camera.orthographicSize, 1e-3f) * float(viewportHeight) * 0.5f
+                                     : e.radius / std::max(distance(e.centre, eye), 0.01f) * pixelsPerRadian;
+            mutableEntry.lod = lodFor(pixels, e.model->lods.size());
+        }
         d.order.push_back(i);
     }
     if (d.order.empty()) return;
     std::sort(d.order.begin(), d.order.end(), [&](std::uint32_t a, std::uint32_t b) {
         const Impl::Entry &x = d.entries[a], &y = d.entries[b];
-        const int lx = foreground ? 0 : x.lod, ly = foreground ? 0 : y.lod;
-        if (lx != ly) return lx < ly;
+        if (x.lod != y.lod) return x.lod < y.lod;
         if (x.model != y.model) return x.model < y.model;
         return distance(x.centre, eye) < distance(y.centre, eye);
     });
 
-    // The palettes in world space, one row per instance.
+    // The palettes in world space, in blocks of as many instances of one model and level as a
+    // uniform block holds.
     const int rows = int(d.order.size());
-    if (rows > d.paletteRows) {
-        int grow = std::max(64, d.paletteRows);
-        while (grow < rows) grow *= 2;
-        d.paletteRows = grow;
-        glActiveTexture(GL_TEXTURE0 + kUnitPalette);
-        glBindTexture(GL_TEXTURE_2D, d.paletteTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kPaletteWidth, d.paletteRows, 0, GL_RGBA, GL_FLOAT, nullptr);
+    d.chunks.clear();
+    std::size_t bytes = 0;
+    for (int start = 0; start < rows;) {
+        const Impl::Entry& first = d.entries[d.order[std::size_t(start)]];
+        const int bones = int(first.model->skeleton.bones.size());
+        const int perBlock = std::max(1, d.blockRows / (bones * kRowsPerBone));
+        int end = start + 1;
+        while (end < rows && end - start < perBlock) {
+            const Impl::Entry& e = d.entries[d.order[std::size_t(end)]];
+            if (e.model != first.model || e.lod != first.lod) break;
+            ++end;
+        }
+        bytes = (bytes + std::size_t(d.blockAlign) - 1) / std::size_t(d.blockAlign) * std::size_t(d.blockAlign);
+        d.chunks.push_back({bytes, start, end - start});
+        bytes += std::size_t(end - start) * std::size_t(bones * kRowsPerBone) * 16;
+        start = end;
     }
-    d.upload.resize(std::size_t(rows) * kPaletteWidth * 4);
-    for (int r = 0; r < rows; ++r) {
-        const Impl::Entry& e = d.entries[d.order[std::size_t(r)]];
-        const std::vector<float>& pal = e.renderer->palette();
-        float* out = d.upload.data() + std::size_t(r) * kPaletteWidth * 4;
-        const Mat4& w = e.world;
-        const std::size_t bones = std::min<std::size_t>(pal.size() / 12, kMaxModelBones + 1);
-        for (std::size_t b = 0; b < bones; ++b) {
-            const float* m = pal.data() + b * 12;
-            // world (4×4) × bone (3×4 rows, last row 0 0 0 1): the top three rows of the product.
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 4; ++j) {
-                    float v = w.at(i, 0) * m[j] + w.at(i, 1) * m[4 + j] + w.at(i, 2) * m[8 + j];
-                    if (j == 3) v += w.at(i, 3);
-                    out[b * 12 + std::size_t(i * 4 + j)] = v;
+    d.upload.resize(bytes / sizeof(float));
+    for (const Impl::Chunk& c : d.chunks) {
+        float* out = d.upload.data() + c.offset / sizeof(float);
+        for (int r = c.first; r < c.first + c.count; ++r) {
+            const Impl::Entry& e = d.entries[d.order[std::size_t(r)]];
+            const std::vector<float>& pal = e.renderer->palette();
+            const Mat4& w = e.world;
+            const std::size_t bones = e.model->skeleton.bones.size();
+            for (std::size_t b = 0; b < bones; ++b, out += 12) {
+                if (pal.size() < (b + 1) * 12) {
+                    std::fill(out, out + 12, 0.0f);
+                    continue;
                 }
+                const float* m = pal.data() + b * 12;
+                // world (4×4) × bone (3×4 rows, last row 0 0 0 1): the top three rows of the product.
+                for (int i2 = 0; i2 < 3; ++i2)
+                    for (int j2 = 0; j2 < 4; ++j2) {
+                        float v = w.at(i2, 0) * m[j2] + w.at(i2, 1) * m[4 + j2] + w.at(i2, 2) * m[8 + j2];
+                        if (j2 == 3) v += w.at(i2, 3);
+                        out[i2 * 4 + j2] = v;
+                    }
+            }
         }
     }
-    glActiveTexture(GL_TEXTURE0 + kUnitPalette);
-    glBindTexture(GL_TEXTURE_2D, d.paletteTexture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPaletteWidth, rows, GL_RGBA, GL_FLOAT, d.upload.data());
+    glBindBuffer(GL_UNIFORM_BUFFER, d.paletteBuffer);
+    glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(bytes), d.upload.data(), GL_STREAM_DRAW);
 
     // The point lights that reach into the view, nearest first when there are more than the shader takes.
     d.points.clear();
@@ -650,25 +703,21 @@ void ModelPass::draw(World& world, const Camera& camera, const Mat4& viewProject
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
-    for (int start = 0; start < rows;) {
-        const Impl::Entry& first = d.entries[d.order[std::size_t(start)]];
-        const int lod = foreground ? 0 : first.lod;
-        int end = start + 1;
-        while (end < rows) {
-            const Impl::Entry& e = d.entries[d.order[std::size_t(end)]];
-            if (e.model != first.model || (foreground ? 0 : e.lod) != lod) break;
-            ++end;
-        }
+    for (const Impl::Chunk& c : d.chunks) {
+        const Impl::Entry& first = d.entries[d.order[std::size_t(c.first)]];
         const ModelAsset& m = *first.model;
+        const int bones = int(m.skeleton.bones.size());
+        glBindBufferRange(GL_UNIFORM_BUFFER, kPaletteBinding, d.paletteBuffer, GLintptr(c.offset),
+                          GLsizeiptr(std::size_t(c.count) * std::size_t(bones * kRowsPerBone) * 16));
         GpuModel& g = d.gpuOf(m, first.hold);
         glBindVertexArray(g.vao);
-        const ModelLod& level = m.lods[std::size_t(std::min<int>(lod, int(m.lods.size()) - 1))];
+        const ModelLod& level = m.lods[std::size_t(std::min<int>(first.lod, int(m.lods.size()) - 1))];
         for (const ModelSubmesh& sub : level.submeshes) {
             if (!sub.indexCount) continue;
             const ModelMaterial& mat = m.materials[std::size_t(std::clamp(sub.material, 0, int(m.materials.size()) - 1))];
             const bool normalMap = mat.normalTexture >= 0 && std::size_t(mat.normalTexture) < g.textures.size();
             const Impl::Program& p = use(normalMap ? 1 : 0);
-            glUniform1i(p.baseRow, start);
+            glUniform1i(p.bones, bones);
             glUniform4f(p.baseColor, mat.baseColor.r, mat.baseColor.g, mat.baseColor.b, mat.baseColor.a);
             glActiveTexture(GL_TEXTURE0 + kUnitBase);
             const bool hasBase = mat.baseColorTexture >= 0 && std::size_t(mat.baseColorTexture) < g.textures.size();
@@ -683,13 +732,12 @@ void ModelPass::draw(World& world, const Camera& camera, const Mat4& viewProject
                 glEnable(GL_CULL_FACE);
             glDrawElementsInstanced(GL_TRIANGLES, GLsizei(sub.indexCount), GL_UNSIGNED_INT,
                                     reinterpret_cast<void*>(std::size_t(sub.firstIndex) * sizeof(std::uint32_t)),
-                                    GLsizei(end - start));
+                                    GLsizei(c.count));
             ++stats.drawCalls;
-            stats.triangles += std::int64_t(sub.indexCount / 3) * (end - start);
+            stats.triangles += std::int64_t(sub.indexCount / 3) * c.count;
         }
-        stats.instances += end - start;
-        stats.models += end - start;
-        start = end;
+        stats.instances += c.count;
+        stats.models += c.count;
     }
     glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0);

@@ -389,7 +389,8 @@ struct Converter {
     std::map<std::string, int> nodeByName;
     std::vector<Mat4> restGlobal;       ///< mirrored
     std::vector<bool> animated;
-    std::map<int, int> boneOfNode;      ///< node → bone index
+    std::map<int, int> boneOfNode;      ///< skin joint node → bone index
+    std::map<int, int> carrierOfNode;   ///< animated node carrying rigid meshes → bone index
     int staticBone = -1;
     std::map<std::string, int> textureByPath;
 
@@ -406,7 +407,9 @@ struct Converter {
         for (unsigned i = 0; i < n->mNumChildren; ++i) addNode(n->mChildren[i], index);
     }
 
-    int boneFor(int node, const Mat4& inverseBind) {
+    /// The bone that follows `node` with that inverse bind: skin joints and rigid carriers are kept
+    /// apart, since a skin's bind pose need not be the rest pose.
+    int boneFor(int node, const Mat4& inverseBind, bool rigid = false) {
         if (node < 0) {
             if (staticBone < 0) {
                 staticBone = int(model.skeleton.bones.size());
@@ -414,10 +417,11 @@ struct Converter {
             }
             return staticBone;
         }
-        if (auto it = boneOfNode.find(node); it != boneOfNode.end()) return it->second;
+        auto& map = rigid ? carrierOfNode : boneOfNode;
+        if (auto it = map.find(node); it != map.end()) return it->second;
         const int b = int(model.skeleton.bones.size());
         model.skeleton.bones.push_back({node, inverseBind});
-        boneOfNode[node] = b;
+        map[node] = b;
         return b;
     }
 
@@ -532,7 +536,7 @@ struct Converter {
         int rigidBone = -1;
         if (!skinned) {
             const int carrier = animatedCarrier(node);
-            rigidBone = boneFor(carrier, carrier >= 0 ? restGlobal[std::size_t(carrier)].inverse() : Mat4::identity());
+            rigidBone = boneFor(carrier, carrier >= 0 ? restGlobal[std::size_t(carrier)].inverse() : Mat4::identity(), true);
         }
         for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
             ModelVertex out{};
@@ -604,7 +608,7 @@ struct Converter {
                     if (unweighted < 0) {
                         const int carrier = animatedCarrier(node);
                         unweighted = boneFor(carrier, carrier >= 0 ? restGlobal[std::size_t(carrier)].inverse()
-                                                                   : Mat4::identity());
+                                                                   : Mat4::identity(), true);
                     }
                     v.joints[0] = std::uint8_t(unweighted);
                     v.weights[0] = 1;
@@ -767,7 +771,7 @@ std::shared_ptr<ModelAsset> ModelAsset::fromFile(const std::filesystem::path& fi
     }
     auto model = std::make_shared<ModelAsset>();
     std::string what;
-    Converter conv{*scene, file, facts, gltf, *model, what, {}, {}, {}, {}, {}, -1, {}};
+    Converter conv{*scene, file, facts, gltf, *model, what, {}, {}, {}, {}, {}, {}, -1, {}};
     if (!conv.run()) return fail(what);
     model->buildLevelsOfDetail();
     return model;

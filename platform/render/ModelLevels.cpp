@@ -19,12 +19,15 @@ struct LevelGoal {
     float fraction;
     float error;
 };
-constexpr LevelGoal kGoals[] = {{0.45f, 0.02f}, {0.18f, 0.06f}};
+constexpr LevelGoal kGoals[] = {{0.4f, 0.02f}, {0.15f, 0.05f}, {0.06f, 0.12f}};
 
 }  // namespace
 
 void ModelAsset::buildLevelsOfDetail() {
     if (lods.size() != 1 || vertices.empty()) return;
+    for (const ModelSubmesh& sub : lods.front().submeshes)
+        meshopt_optimizeVertexCache(indices.data() + sub.firstIndex, indices.data() + sub.firstIndex, sub.indexCount,
+                                    vertices.size());
     std::vector<std::uint32_t> scratch;
     for (const LevelGoal& goal : kGoals) {
         const ModelLod& finer = lods.back();
@@ -35,7 +38,16 @@ void ModelAsset::buildLevelsOfDetail() {
             std::size_t count = meshopt_simplify(scratch.data(), indices.data() + sub.firstIndex, sub.indexCount,
                                                  vertices.front().position, vertices.size(), sizeof(ModelVertex),
                                                  target, goal.error, 0, nullptr);
-            if (count == 0) count = std::min<std::size_t>(sub.indexCount, 3) / 3 * 3;
+            // Where edge collapses stop short (seams between parts, borders of torn cloth), the
+            // grid simplifier reaches the count; these levels are only seen a few pixels tall.
+            if (count > target + target / 2)
+                count = meshopt_simplifySloppy(scratch.data(), indices.data() + sub.firstIndex, sub.indexCount,
+                                               vertices.front().position, vertices.size(), sizeof(ModelVertex), target,
+                                               1.0f, nullptr);
+            // A part simplified away (a button, an eye) is simply not drawn at that distance.
+            // Reordered for the post-transform cache: a software rasteriser shades each vertex a
+            // triangle references unless it was shaded just before.
+            meshopt_optimizeVertexCache(scratch.data(), scratch.data(), count, vertices.size());
             ModelSubmesh out{sub.material, std::uint32_t(indices.size()), std::uint32_t(count)};
             indices.insert(indices.end(), scratch.begin(), scratch.begin() + std::ptrdiff_t(count));
             level.triangles += out.indexCount / 3;

@@ -90,7 +90,12 @@ struct ModelRenderer::State {
     int deathClip = -1;
 
     std::vector<float> palette;
-    std::vector<std::pair<int, float>> mixed;
+    struct Mixed {
+        int clip;
+        float weight;
+        float seconds;
+    };
+    std::vector<Mixed> mixed;
 };
 
 ModelRenderer::ModelRenderer() : m_state(std::make_unique<State>()) {}
@@ -127,10 +132,10 @@ std::shared_ptr<const ModelAsset> ModelRenderer::drawnShared() const { return m_
 bool ModelRenderer::isPlaceholder() const { return m_state->placeholder; }
 const std::vector<float>& ModelRenderer::palette() const { return m_state->palette; }
 
-std::vector<std::pair<std::string, float>> ModelRenderer::lastClips() const {
-    std::vector<std::pair<std::string, float>> out;
+std::vector<ModelRenderer::MixedClip> ModelRenderer::lastClips() const {
+    std::vector<MixedClip> out;
     if (!m_state->model) return out;
-    for (auto [clip, w] : m_state->mixed) out.emplace_back(m_state->model->clips[std::size_t(clip)].name, w);
+    for (const auto& m : m_state->mixed) out.push_back({m_state->model->clips[std::size_t(m.clip)].name, m.weight, m.seconds});
     return out;
 }
 
@@ -210,14 +215,14 @@ void ModelRenderer::updatePose(double now, Vec3 eye, LocalPose& a, LocalPose& b,
         return;
     }
 
-    // Ground speed from the object's own motion, smoothed over about a fifth of a second.
+    // Ground speed from the object's own motion, smoothed over about a tenth of a second.
     const Transform& tr = transform();
     const Vec3 pos = tr.position();
     const float dt = s.hasPosition ? float(std::max(0.0, now - s.lastTime)) : 0.0f;
     if (s.hasPosition && dt > 0) {
         const Vec3 d = pos - s.lastPosition;
         const float speed = std::sqrt(d.x * d.x + d.z * d.z) / dt;
-        const float k = std::min(1.0f, dt / 0.2f);
+        const float k = std::min(1.0f, dt / 0.1f);
         s.groundSpeed += (speed - s.groundSpeed) * k;
     }
     s.hasPosition = true;
@@ -280,7 +285,9 @@ void ModelRenderer::updatePose(double now, Vec3 eye, LocalPose& a, LocalPose& b,
             s.running = run;
         }
         const float natural = strideSpeed * (run ? kRunStrideFactor : 1.0f);
-        s.gaitTime += double(dt) * double(s.groundSpeed / natural);
+        // A figure that has all but stopped (its speed still easing off) stands on its feet.
+        const float speed = s.groundSpeed < 0.05f ? 0.0f : s.groundSpeed;
+        s.gaitTime += double(dt) * double(speed / natural);
     }
 
     if (stateValid(cur)) {
@@ -288,7 +295,7 @@ void ModelRenderer::updatePose(double now, Vec3 eye, LocalPose& a, LocalPose& b,
         const float t = clipTime(cur, curTime, clip);
         if (clip >= 0) {
             sampleClip(md.clips[std::size_t(clip)], t, a);
-            s.mixed.push_back({clip, 1 - (stateValid(next) ? fade : 0.0f)});
+            s.mixed.push_back({clip, 1 - (stateValid(next) ? fade : 0.0f), t});
         }
         if (stateValid(next) && fade > 0) {
             int nclip;
@@ -297,7 +304,7 @@ void ModelRenderer::updatePose(double now, Vec3 eye, LocalPose& a, LocalPose& b,
                 b.setRest(md.skeleton);
                 sampleClip(md.clips[std::size_t(nclip)], nt, b);
                 blendPoses(a, b, fade);
-                s.mixed.push_back({nclip, fade});
+                s.mixed.push_back({nclip, fade, nt});
             }
         }
     }
@@ -323,7 +330,7 @@ void ModelRenderer::updatePose(double now, Vec3 eye, LocalPose& a, LocalPose& b,
             b.setRest(md.skeleton);
             sampleClip(hit, t, b);
             blendPoses(a, b, w);
-            s.mixed.push_back({s.hitClip, w});
+            s.mixed.push_back({s.hitClip, w, t});
         } else {
             s.hitClip = -1;
         }

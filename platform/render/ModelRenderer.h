@@ -84,8 +84,13 @@ public:
     void updatePose(double now, Vec3 eye, LocalPose& scratchA, LocalPose& scratchB, std::vector<Mat4>& scratchM);
     /// Bone matrices (12 floats each: the top three rows) in the object's space, placement included.
     const std::vector<float>& palette() const;
-    /// The clip names mixed in the last pose, for tests and debugging: (name, weight).
-    std::vector<std::pair<std::string, float>> lastClips() const;
+    /// A clip mixed into the last pose, for tests and debugging.
+    struct MixedClip {
+        std::string name;
+        float weight;
+        float seconds;  ///< the clip time sampled
+    };
+    std::vector<MixedClip> lastClips() const;
     /// Frame number of the last pose (the renderer updates far figures less often).
     std::uint64_t posedFrame = 0;
     bool posed = false;

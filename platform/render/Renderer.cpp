@@ -773,7 +773,7 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
     glUniformMatrix4fv(mesh->u.viewProjection, 1, GL_FALSE, vp.m);
     drawBatches(batches, &batchDepths);
     drawTerrains(world, camera, planes);
-    models.draw(world, camera, vp, mainMask, false, bg, !camera.orthographic, stats);
+    models.draw(world, camera, vp, mainMask, false, bg, !camera.orthographic, h, stats);
 
     if (camera.clearFlags == CameraClear::SolidColor && !camera.orthographic) {
         // After the opaque scene, at the far plane: only the pixels nothing covers are shaded.
@@ -824,7 +824,7 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         glUniformMatrix4fv(mesh->u.viewProjection, 1, GL_FALSE, fvp.m);
         glUniform1f(mesh->u.fogDensity, 0.0f);
         drawBatches(foregroundBatches);
-        models.draw(world, camera, fvp, camera.foregroundMask, true, bg, false, stats);
+        models.draw(world, camera, fvp, camera.foregroundMask, true, bg, false, h, stats);
         glEnable(GL_BLEND);
         // The weapon's own effects (its muzzle flash) sit in its depth range, in front of it.
         drawParticles(world, camera, fvp, camera.foregroundMask);
