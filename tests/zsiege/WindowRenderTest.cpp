@@ -135,11 +135,13 @@ TEST_F(Demogame, DrawCallsGrowWithWhatIsVisibleNotWithTheScene) {
     run.frames(1);
     const RenderStats more = run.renderer().stats();
     // Figures are drawn as instances of their model's batches: the figures drawn grow with what is
-    // in view, the calls only with the distinct models and levels of detail.
+    // in view, the calls only with the distinct models, levels of detail and palette blocks (one
+    // call per material for a block of dozens of figures; drawn one by one, a hundred figures of
+    // five or six materials would take hundreds).
     EXPECT_GE(ahead.models, behind.models + 100);
     EXPECT_GE(more.models, ahead.models + 100);
     EXPECT_GE(more.instances, ahead.instances + 100);
-    EXPECT_LE(more.drawCalls, ahead.drawCalls + 2);
+    EXPECT_LT(more.drawCalls - ahead.drawCalls, (more.models - ahead.models) / 2);
 }
 
 TEST_F(Demogame, ExitLightVisiblyFlickers) {
