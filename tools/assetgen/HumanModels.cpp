@@ -216,7 +216,7 @@ std::vector<std::uint8_t> skinTexture(Rgb base, float rot, float bloodAmount, st
         Rgb c = mix(base, hex(0x5a4a52), std::clamp(bruise * 1.6f, 0.0f, 1.0f) * 0.5f);  // purple-grey bruising
         c = mix(c, hex(0x6f7a4a), std::clamp(-blotch * 1.8f, 0.0f, 1.0f) * rot);         // green rot
         c = mix(c, hex(0x2e2a28), std::clamp(0.04f - vein, 0.0f, 0.04f) * 10.0f);       // dark veins
-        const float blood = tileFbm(u * 0.7f + 11, v * 0.7f + 5, kPeriod * 7 / 10, 4, seed + 4);
+        const float blood = tileFbm(u * 0.5f + 11, v * 0.5f + 5, kPeriod / 2, 4, seed + 4);  // scales keep kPeriod * scale whole, so the tile repeats seamlessly
         const float threshold = 0.5f - 0.1f * bloodAmount;
         if (blood > threshold) c = mix(c, blood > threshold + 0.1f ? kDriedBlood : kBlood, std::clamp((blood - threshold) * 8.0f, 0.0f, 0.85f));
         const float k = 1.0f + 0.12f * fine + 0.1f * blotch;
@@ -234,7 +234,7 @@ std::vector<std::uint8_t> clothTexture(Rgb base, Rgb stripe, float twill, float 
         if (stripe.r >= 0 && (std::fmod(u * 2, 1.0f) < 0.08f || std::fmod(v * 2, 1.0f) < 0.08f)) c = mix(c, stripe, 0.45f);
         const float dirt = tileFbm(u, v, kPeriod, 4, seed);
         c = mix(c, hex(0x3a3226), std::clamp(dirt * 1.5f, 0.0f, 0.6f));
-        const float blood = tileFbm(u * 0.6f + 7, v * 0.6f + 2, kPeriod * 6 / 10, 4, seed + 5);
+        const float blood = tileFbm(u * 0.5f + 7, v * 0.5f + 2, kPeriod / 2, 4, seed + 5);
         if (blood > 0.45f - bloodAmount * 0.2f)
             c = mix(c, blood > 0.55f ? kDriedBlood : kBlood, std::clamp((blood - 0.45f + bloodAmount * 0.2f) * 6.0f, 0.0f, 0.9f));
         const float k = 0.88f + 0.08f * thread + 0.06f * weft;

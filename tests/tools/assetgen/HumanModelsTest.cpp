@@ -14,6 +14,7 @@
 
 #include <assimp/scene.h>
 #include <nlohmann/json.hpp>
+#include <stb_image.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -264,4 +265,32 @@ TEST(HumanModels, GunnerAimsItsRifleAhead) {
 
 TEST(HumanModels, GenerationIsDeterministic) {
     EXPECT_EQ(gltf::writeGlb(human::humanModel("zombie_c")), findGenerated("models/zombie_c.glb")->bytes);
+}
+
+TEST(HumanModels, TexturesTileWithoutASeam) {
+    // The surfaces repeat their textures; across the wrap (last column to first, last row to first)
+    // neighbouring pixels must differ no more than neighbours inside the image do.
+    for (const std::string& name : human::humanModelNames())
+        for (const gltf::Image& image : model(name).images) {
+            SCOPED_TRACE(name + " " + image.name);
+            int w = 0, h = 0, n = 0;
+            unsigned char* px = stbi_load_from_memory(image.png.data(), static_cast<int>(image.png.size()), &w, &h, &n, 3);
+            ASSERT_NE(px, nullptr);
+            const auto diff = [&](int x0, int y0, int x1, int y1) {
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d += std::abs(px[(y0 * w + x0) * 3 + c] - px[(y1 * w + x1) * 3 + c]);
+                return static_cast<double>(d);
+            };
+            double inside = 0, wrap = 0;
+            for (int y = 0; y < h; ++y) {
+                inside += diff(w / 2, y, w / 2 + 1, y);
+                wrap += diff(w - 1, y, 0, y);
+            }
+            for (int x = 0; x < w; ++x) {
+                inside += diff(x, h / 2, x, h / 2 + 1);
+                wrap += diff(x, h - 1, x, 0);
+            }
+            stbi_image_free(px);
+            EXPECT_LT(wrap, inside * 1.6 + 100.0);
+        }
 }
