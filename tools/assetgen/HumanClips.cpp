@@ -105,7 +105,8 @@ Pose gaitPose(const Gait& g, float u, bool run) {
     const float travel = stance * length * speed;  // how far a planted foot moves back
     const float front = travel * 0.5f + 0.02f, back = travel - front;
     const float bob = run ? 0.035f : 0.018f;
-    p.hipsOffset = {0.022f * std::sin(u * kTau), (run ? -0.12f : -0.095f) + bob * std::cos(u * 2 * kTau), 0};
+    // Lowest as a heel strikes (both feet down, legs spread), highest over the planted foot.
+    p.hipsOffset = {0.022f * std::sin(u * kTau), (run ? -0.12f : -0.095f) - bob * std::cos(u * 2 * kTau), 0};
     if (!run && g.limp > 0) p.hipsOffset.y -= g.limp * 0.02f * std::max(0.0f, std::sin((u - 0.5f) * kTau));
     const float twist = (run ? 10.0f : 7.0f) * std::sin(u * kTau);
     const float lean = (run ? 14.0f : 6.0f) * g.lean;

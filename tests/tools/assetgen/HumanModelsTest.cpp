@@ -138,6 +138,10 @@ TEST(HumanModels, PlantedFeetMoveAtTheAgentsSpeed) {
             const glm::vec3 b = nodePosition(model(z), c.clip, c.t1, "LeftFoot");
             EXPECT_NEAR((a.z - b.z) / (c.t1 - c.t0), c.speed, 0.05f * c.speed) << z << " " << c.clip;
             EXPECT_NEAR(a.y, b.y, 0.01f) << z << " " << c.clip << ": the planted foot must not lift";
+            // From heel strike on, the ankle is down at its standing height: the leg reaches it.
+            for (float t : {0.0f, c.t0, c.t1})
+                EXPECT_NEAR(nodePosition(model(z), c.clip, t, "LeftFoot").y, human::skeleton()[human::LeftFoot].head.y, 0.012f)
+                    << z << " " << c.clip << " at " << t;
         }
 }
 
