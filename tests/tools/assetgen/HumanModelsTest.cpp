@@ -191,8 +191,12 @@ TEST(HumanModels, SilhouetteReadsAsAPerson) {
             closeQuarter.yawDegrees = 40;
             RasterView closeBack = close;
             closeBack.yawDegrees = 200;
+            RasterView hand = close;
+            hand.metresHigh = 0.35f;
+            hand.centreY = 0.9f;
+            hand.centreX = 0.26f;
             writePreviewSheet({rasterise(model(z), "Idle", 0.0f, close), rasterise(model(z), "Idle", 0.0f, closeQuarter),
-                               rasterise(model(z), "Idle", 0.0f, closeBack)},
+                               rasterise(model(z), "Idle", 0.0f, closeBack), rasterise(model(z), "", 0.0f, hand)},
                               z + "_c");
         }
         const auto row = [&](float metres) { return static_cast<int>(front.height * 0.5f - (metres - front.centreY) * front.height / front.metresHigh); };
