@@ -1,0 +1,63 @@
+// platform/render/ModelLevels.cpp — a model's coarser levels of detail, made once at load with
+// meshoptimizer's simplifier (its headers stay in this file).
+//
+// Each submesh is simplified on its own, so materials keep their borders; the coarse indices are
+// appended to the model's one index array and share its vertices (skin weights included), so a
+// level costs indices only. A level that the simplifier cannot shrink by a useful amount (a crate
+// of twelve triangles) is left out: the renderer then uses the finest level it has.
+#include <meshoptimizer.h>
+
+#include <algorithm>
+
+#include "platform/render/ModelAsset.h"
+
+namespace {
+
+/// Fraction of the full triangle count each coarser level aims for, and the error it may accept
+/// (relative to the model's size).
+struct LevelGoal {
+    float fraction;
+    float error;
+};
+constexpr LevelGoal kGoals[] = {{0.4f, 0.02f}, {0.15f, 0.05f}, {0.06f, 0.12f}};
+
+}  // namespace
+
+void ModelAsset::buildLevelsOfDetail() {
+    if (lods.size() != 1 || vertices.empty()) return;
+    for (const ModelSubmesh& sub : lods.front().submeshes)
+        meshopt_optimizeVertexCache(indices.data() + sub.firstIndex, indices.data() + sub.firstIndex, sub.indexCount,
+                                    vertices.size());
+    std::vector<std::uint32_t> scratch;
+    for (const LevelGoal& goal : kGoals) {
+        const ModelLod& finer = lods.back();
+        ModelLod level;
+        for (const ModelSubmesh& sub : lods.front().submeshes) {
+            const std::size_t target = std::max<std::size_t>(3, std::size_t(float(sub.indexCount) * goal.fraction) / 3 * 3);
+            scratch.resize(sub.indexCount);
+            std::size_t count = meshopt_simplify(scratch.data(), indices.data() + sub.firstIndex, sub.indexCount,
+                                                 vertices.front().position, vertices.size(), sizeof(ModelVertex),
+                                                 target, goal.error, 0, nullptr);
+            // Where edge collapses stop short (seams between parts, borders of torn cloth), the
+            // grid simplifier reaches the count; these levels are only seen a few pixels tall.
+            if (count > target + target / 2)
+                count = meshopt_simplifySloppy(scratch.data(), indices.data() + sub.firstIndex, sub.indexCount,
+                                               vertices.front().position, vertices.size(), sizeof(ModelVertex), target,
+                                               1.0f, nullptr);
+            // A part simplified away (a button, an eye) is simply not drawn at that distance.
+            // Reordered for the post-transform cache: a software rasteriser shades each vertex a
+            // triangle references unless it was shaded just before.
+            meshopt_optimizeVertexCache(scratch.data(), scratch.data(), count, vertices.size());
+            ModelSubmesh out{sub.material, std::uint32_t(indices.size()), std::uint32_t(count)};
+            indices.insert(indices.end(), scratch.begin(), scratch.begin() + std::ptrdiff_t(count));
+            level.triangles += out.indexCount / 3;
+            level.submeshes.push_back(out);
+        }
+        // Less than a fifth saved is not worth a level.
+        if (float(level.triangles) > float(finer.triangles) * 0.8f) {
+            indices.resize(level.submeshes.empty() ? indices.size() : level.submeshes.front().firstIndex);
+            break;
+        }
+        lods.push_back(std::move(level));
+    }
+}
