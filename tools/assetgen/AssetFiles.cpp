@@ -1,6 +1,7 @@
 // tools/assetgen/AssetFiles.cpp — catalogs to file bytes, and careful writing.
 #include "tools/assetgen/AssetFiles.h"
 
+#include "tools/assetgen/MusicCatalog.h"
 #include "tools/assetgen/SoundCatalog.h"
 #include "tools/assetgen/SpriteCatalog.h"
 #include "tools/assetgen/WavEncoder.h"
@@ -56,6 +57,8 @@ std::vector<GeneratedFile> generateAssets() {
     std::vector<GeneratedFile> files;
     for (const SoundClip& clip : soundCatalog())
         files.push_back({"sounds/" + clip.name + ".wav", encodeWav(synthesizeSound(clip))});
+    for (const MusicTrack& track : musicCatalog())
+        files.push_back({"music/" + track.name + ".wav", encodeWav(synthesizeMusic(track))});
     for (const SpriteImage& sprite : spriteCatalog())
         files.push_back({"sprites/" + sprite.name + ".png", drawSprite(sprite).encodePng()});
     return files;
