@@ -3,6 +3,8 @@
 
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/MusicPlayer.h"
+#include "platform/audio/SoundEmitter.h"
 #include "platform/core/TypeRegistry.h"
 
-void registerAudioTypes(TypeRegistry& registry) { registry.add<AudioSource>().add<AudioListener>(); }
+void registerAudioTypes(TypeRegistry& registry) { registry.add<AudioSource>().add<AudioListener>().add<MusicPlayer>().add<SoundEmitter>(); }
