@@ -100,10 +100,9 @@ void SoundEmitter::advance(double realSeconds, double gameSeconds, std::uint64_t
     if (m_untilCall <= 0 && !calls.empty()) {
         // A call waits while the creature's own source sounds (its strike, its death), and while
         // its last call still does.
+        // (The call stays due and is tried again next frame.)
         const AudioSource* own = object().getComponent<AudioSource>();
-        if (m_sounding[0].clip || (own && own->isPlaying())) {
-            m_untilCall = 0.5;
-        } else {
+        if (!m_sounding[0].clip && !(own && own->isPlaying())) {
             begin(0, calls, callVolume);
             m_untilCall = double(callInterval) * (0.6 + 0.8 * double(unit()));
         }
