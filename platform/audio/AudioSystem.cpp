@@ -8,6 +8,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioReverb.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/MusicPlayer.h"
 #include "platform/audio/SoundEmitter.h"
@@ -54,6 +55,7 @@ void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
             id = 0;
         }
     m_backend = std::move(backend);
+    m_sentReverb = {};  // the new backend hears of the reverb at the end of the frame
     for (auto& v : m_voices)
         if (AudioSource* s = v.source.get()) m_backend->start(startOf(v, *s));
     for (auto& m : m_music) m_backend->start(musicStart(m));
@@ -332,6 +334,14 @@ std::vector<AudioSystem::EmitterVoiceInfo> AudioSystem::emitterVoices() const {
     return out;
 }
 
+// ---- reverb ----
+
+void AudioSystem::setReverb(AudioReverb& reverb) { m_reverb = Ref<AudioReverb>(reverb); }
+
+void AudioSystem::clearReverb(const AudioReverb& reverb) {
+    if (m_reverb.get() == &reverb) m_reverb.reset();
+}
+
 // ---- listener ----
 
 void AudioSystem::setListener(AudioListener& l) {
@@ -361,6 +371,14 @@ std::vector<AudioSystem::VoiceInfo> AudioSystem::playing() const {
 }
 
 void AudioSystem::frameEnd() {
+    AudioReverbParams room;
+    if (const AudioReverb* r = m_reverb.get(); r && r->isActiveAndEnabled())
+        room = {true, std::clamp(r->decayTime, 0.1f, 20.0f), std::clamp(r->wet, 0.0f, 1.0f),
+                std::clamp(r->highDecayRatio, 0.1f, 2.0f)};
+    if (!(room == m_sentReverb)) {
+        m_backend->setReverb(room);
+        m_sentReverb = room;
+    }
     Vec3 ears{0, 0, 0};
     if (AudioListener* l = m_listener.get()) {
         const Transform& t = l->transform();

@@ -27,6 +27,7 @@
 
 class AudioClip;
 class AudioListener;
+class AudioReverb;
 class AudioSource;
 class MusicPlayer;
 class SilentAudioBackend;
@@ -76,6 +77,13 @@ public:
     // ---- used by SoundEmitter ----
     void addEmitter(SoundEmitter& emitter);
     void removeEmitter(const SoundEmitter& emitter);
+
+    // ---- used by AudioReverb ----
+    /// The reverb enabled last is the one heard.
+    void setReverb(AudioReverb& reverb);
+    void clearReverb(const AudioReverb& reverb);
+    /// What the backend was last told.
+    const AudioReverbParams& reverb() const { return m_sentReverb; }
 
     // ---- used by AudioListener ----
     void setListener(AudioListener& listener);
@@ -167,4 +175,6 @@ private:
     std::uint64_t m_nextId = 1;
     std::uint64_t m_nextEmitter = 1;
     Ref<AudioListener> m_listener;
+    Ref<AudioReverb> m_reverb;
+    AudioReverbParams m_sentReverb;
 };

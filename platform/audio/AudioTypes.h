@@ -3,5 +3,5 @@
 
 class TypeRegistry;
 
-/// Adds AudioSource, AudioListener, MusicPlayer and SoundEmitter.
+/// Adds AudioSource, AudioListener, AudioReverb, MusicPlayer and SoundEmitter.
 void registerAudioTypes(TypeRegistry& registry);

@@ -1,7 +1,8 @@
 // Sound emitters and music in the mixer: a horde gets a fixed number of voices and the nearest
 // emitters get them; calls and footsteps come when they should and never from the world's Random
 // or into the log; the music loops, follows its own volume, carries on across a change of scene
-// when the next scene plays the same track and fades into another track.
+// when the next scene plays the same track and fades into another track; a scene's reverb reaches
+// the backend while it is enabled, within its limits.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <numbers>
 
 #include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioReverb.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/MusicPlayer.h"
@@ -326,4 +328,36 @@ TEST(MusicPlayer, TheSameTrackGoesOnAcrossAChangeOfPlayerAndAnotherFadesIn) {
     w.simulate(AudioSystem::kMusicFadeOut + 0.1f);
     EXPECT_TRUE(audio.music().empty());
     EXPECT_EQ(backendVoices(w), 0u);
+}
+
+TEST(AudioReverb, ReachesTheBackendWhileEnabledWithinItsLimits) {
+    TestWorld w;
+    auto* silent = w.system<AudioSystem>().silent();
+    SceneObject& room = w.create("Room");
+    room.setActive(false);
+    auto& r = room.add<AudioReverb>();
+    r.decayTime = 50;  // beyond any room: cut to 20 s
+    r.wet = 0.4f;
+    r.highDecayRatio = 0.7f;
+    w.step();
+    EXPECT_FALSE(silent->reverb().on);
+    room.setActive(true);
+    w.step();
+    EXPECT_TRUE(silent->reverb().on);
+    EXPECT_EQ(silent->reverb().decayTime, 20);
+    EXPECT_FLOAT_EQ(silent->reverb().wet, 0.4f);
+    EXPECT_FLOAT_EQ(silent->reverb().highDecayRatio, 0.7f);
+    r.decayTime = 1.2f;  // a change is passed on at the end of the frame
+    w.step();
+    EXPECT_FLOAT_EQ(silent->reverb().decayTime, 1.2f);
+    room.setActive(false);
+    w.step();
+    EXPECT_FALSE(silent->reverb().on);
+    // A new backend hears of the reverb that is on.
+    room.setActive(true);
+    w.step();
+    w.system<AudioSystem>().useSilent();
+    EXPECT_FALSE(w.system<AudioSystem>().silent()->reverb().on);
+    w.step();
+    EXPECT_TRUE(w.system<AudioSystem>().silent()->reverb().on);
 }

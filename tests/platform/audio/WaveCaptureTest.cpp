@@ -1,7 +1,8 @@
 // What a sound device hears, captured through OpenAL Soft's wave writer (its "wave" driver writes
 // the mix to a file in real time): an emitter on the listener's left is louder on the left
 // channel, one on the right on the right, a far one quieter than a near one, and the music sits
-// in the middle. Skipped where the wave driver is not there.
+// in the middle; with a reverb a click on a positioned voice rings on. Skipped
+// where the wave driver (or, for the reverb, the effects extension) is not there.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include <thread>
 
 #include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioReverb.h"
+#include "platform/audio/OpenALAudioBackend.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/MusicPlayer.h"
 #include "platform/audio/SoundEmitter.h"
@@ -148,6 +151,17 @@ std::shared_ptr<AudioClip> noiseClip(float seconds, const std::string& path) {
     return AudioClip::fromSamples(std::move(samples), 1, 22050, path);
 }
 
+/// Points the OpenAL Soft of this test process at a wave file of `dir`. OpenAL Soft reads this when
+/// it first opens a device, which in each test's own process happens after this.
+fs::path captureInto(const fs::path& dir) {
+    const fs::path wav = dir / "out.wav";
+    const fs::path conf = dir / "alsoft.conf";
+    std::ofstream(conf) << "[general]\nchannels=stereo\n[wave]\nfile=" << wav.string() << "\n";
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    return wav;
+}
+
 /// Steps the world in real time (the wave writer writes in real time) for `seconds`.
 void play(World& w, float seconds) {
     const auto frame = std::chrono::microseconds(16667);
@@ -163,13 +177,7 @@ void play(World& w, float seconds) {
 
 TEST(WaveCapture, EmittersAreHeardFromTheirSideAndFarOnesQuieterMusicInTheMiddle) {
     TempDir dir;
-    const fs::path wav = dir.path() / "out.wav";
-    const fs::path conf = dir.path() / "alsoft.conf";
-    std::ofstream(conf) << "[general]\nchannels=stereo\n[wave]\nfile=" << wav.string() << "\n";
-    // Read by OpenAL Soft when it first opens a device, which in this test process is below.
-    setenv("ALSOFT_DRIVERS", "wave", 1);
-    setenv("ALSOFT_CONF", conf.c_str(), 1);
-
+    const fs::path wav = captureInto(dir.path());
     TestWorld w;
     AudioSystem& audio = w.system<AudioSystem>();
     if (!audio.useOpenAL()) GTEST_SKIP() << "OpenAL Soft's wave driver is not available";
@@ -219,4 +227,65 @@ TEST(WaveCapture, EmittersAreHeardFromTheirSideAndFarOnesQuieterMusicInTheMiddle
     EXPECT_GT(db(far.right) - db(far.left), 6) << "still on the right";
     EXPECT_GT(db(right.right) - db(far.right), 8) << "20 m away against 4 m";
     EXPECT_NEAR(db(middle.left), db(middle.right), 1) << "the music sounds the same on both sides";
+}
+
+TEST(WaveCapture, AReverbLetsAPositionedClickRingOn) {
+    TempDir dir;
+    const fs::path wav = captureInto(dir.path());
+    TestWorld w;
+    AudioSystem& audio = w.system<AudioSystem>();
+    if (!audio.useOpenAL()) GTEST_SKIP() << "OpenAL Soft's wave driver is not available";
+    auto* device = dynamic_cast<OpenALAudioBackend*>(&audio.backend());
+    ASSERT_NE(device, nullptr);
+    if (!device->hasEffects()) GTEST_SKIP() << "the device has no effects extension";
+
+    w.create("Ears").add<AudioListener>();
+    SceneObject& room = w.create("Room");
+    room.setActive(false);
+    auto& reverb = room.add<AudioReverb>();
+    reverb.decayTime = 1.5f;
+    reverb.wet = 1;
+    // A 20 ms burst, 3 m ahead: what follows it in the capture is the room.
+    auto click = noiseClip(0.02f, "sounds/click.wav");
+    SceneObject& source = w.create("Click");
+    source.transform().setPosition({0, 0, 3});
+    auto& e = source.add<SoundEmitter>();
+    e.pitchJitter = 0;
+    // Its first call comes anywhere within one interval: a tiny one sounds at once.
+    e.callInterval = 0.001f;
+    e.calls = {click};
+    source.setActive(false);
+    play(w, 0.3f);
+    source.setActive(true);
+    play(w, 0.05f);
+    source.setActive(false);
+    play(w, 1.2f);           // dry: the click and nothing after
+    room.setActive(true);
+    play(w, 0.1f);
+    source.setActive(true);
+    play(w, 0.05f);
+    source.setActive(false);
+    play(w, 2.0f);           // wet: the click and its tail
+    audio.useSilent();
+
+    const Stereo s = readCapture(wav);
+    ASSERT_EQ(s.error, "");
+    // The clicks are the two loudest moments; measure what follows each from 100 to 600 ms.
+    auto energyAfter = [&](std::size_t from) {
+        const std::size_t a = from + std::size_t(s.rate / 10), b = from + std::size_t(s.rate * 6 / 10);
+        double e2 = 0;
+        for (std::size_t i = a; i < b && i < s.left.size(); ++i) e2 += double(s.left[i]) * s.left[i] + double(s.right[i]) * s.right[i];
+        return std::sqrt(e2 / double(b - a));
+    };
+    auto firstLoud = [&](std::size_t from) {
+        for (std::size_t i = from; i < s.left.size(); ++i)
+            if (std::abs(s.left[i]) > 0.05f || std::abs(s.right[i]) > 0.05f) return i;
+        return s.left.size();
+    };
+    const std::size_t dry = firstLoud(0);
+    ASSERT_LT(dry, s.left.size());
+    const std::size_t wet = firstLoud(dry + std::size_t(s.rate));
+    ASSERT_LT(wet, s.left.size()) << "the second click";
+    EXPECT_LT(db(energyAfter(dry)), -60) << "no room without the reverb";
+    EXPECT_GT(db(energyAfter(wet)), -45) << "the reverb's tail";
 }
