@@ -60,12 +60,18 @@ void pad(Signal& mix, double at, double seconds, double note, double gain, doubl
     for (std::size_t i = 0; i < saws.size(); ++i) saws[i].phase = static_cast<double>(i) / 3.0;
     Biquad lp1(K::Lowpass, cutoffHz, 0.6, kRate);
     Biquad lp2(K::Lowpass, cutoffHz * 1.5, 0.6, kRate);
+    std::size_t i = 0;
+    double breathe = 1, envelope = 0;
     Signal s = Signal::render(seconds + release, [&](double t) {
         double sum = 0;
-        for (std::size_t i = 0; i < saws.size(); ++i) sum += saws[i].next(hz * detune[i]);
-        // A slow swell inside the note keeps long chords alive.
-        const double breathe = 1.0 + 0.12 * std::sin(kTwoPi * 0.35 * t);
-        return lp2.process(lp1.process(sum / 3.0)) * sustained(t, attack, seconds, release) * breathe;
+        for (std::size_t k = 0; k < saws.size(); ++k) sum += saws[k].next(hz * detune[k]);
+        // A slow swell inside the note keeps long chords alive. Both curves move slowly enough
+        // to be worked out every 32nd sample.
+        if (i++ % 32 == 0) {
+            breathe = 1.0 + 0.12 * std::sin(kTwoPi * 0.35 * t);
+            envelope = sustained(t, attack, seconds, release);
+        }
+        return lp2.process(lp1.process(sum / 3.0)) * envelope * breathe;
     });
     mix.mixAt(s, at, gain);
 }
@@ -94,10 +100,24 @@ void bell(Signal& mix, double at, double note, double gain, double tau) {
     constexpr std::array<double, 5> ratio{1.0, 2.0, 3.01, 4.2, 5.43};
     constexpr std::array<double, 5> level{1.0, 0.45, 0.22, 0.12, 0.06};
     const double seconds = tau * 5.0;
+    // Each partial is a decaying phasor turned by one fixed complex step per sample: the same
+    // exp(-t/tau)·sin(ωt) as calling both functions for every sample, at a fraction of the cost.
+    std::array<double, 5> re{}, im{}, stepRe{}, stepIm{};
+    for (std::size_t k = 0; k < ratio.size(); ++k) {
+        const double w = kTwoPi * hz * ratio[k] / kRate;
+        const double d = std::exp(-(1.0 + 1.5 * double(k)) / (tau * kRate));
+        re[k] = level[k];
+        stepRe[k] = d * std::cos(w);
+        stepIm[k] = d * std::sin(w);
+    }
     Signal s = Signal::render(seconds, [&](double t) {
         double sum = 0;
-        for (std::size_t k = 0; k < ratio.size(); ++k)
-            sum += level[k] * std::sin(kTwoPi * hz * ratio[k] * t) * std::exp(-t * (1.0 + 1.5 * double(k)) / tau);
+        for (std::size_t k = 0; k < ratio.size(); ++k) {
+            sum += im[k];
+            const double r = re[k] * stepRe[k] - im[k] * stepIm[k];
+            im[k] = re[k] * stepIm[k] + im[k] * stepRe[k];
+            re[k] = r;
+        }
         return sum * std::min(1.0, t / 0.002);
     });
     s.fade(0.0, 0.01);
