@@ -181,6 +181,9 @@ TEST(WaveCapture, EmittersAreHeardFromTheirSideAndFarOnesQuieterMusicInTheMiddle
     TestWorld w;
     AudioSystem& audio = w.system<AudioSystem>();
     if (!audio.useOpenAL()) GTEST_SKIP() << "OpenAL Soft's wave driver is not available";
+    // OpenAL Soft reads its settings once per process: run with others in one process (not one
+    // process per test, as ctest does) it may already have chosen another driver.
+    if (!fs::exists(wav)) GTEST_SKIP() << "OpenAL was set up earlier in this process without the wave driver";
 
     SceneObject& ears = w.create("Ears");
     ears.add<AudioListener>();  // at the origin, looking along +z: +x is to the right
@@ -235,6 +238,9 @@ TEST(WaveCapture, AReverbLetsAPositionedClickRingOn) {
     TestWorld w;
     AudioSystem& audio = w.system<AudioSystem>();
     if (!audio.useOpenAL()) GTEST_SKIP() << "OpenAL Soft's wave driver is not available";
+    // OpenAL Soft reads its settings once per process: run with others in one process (not one
+    // process per test, as ctest does) it may already have chosen another driver.
+    if (!fs::exists(wav)) GTEST_SKIP() << "OpenAL was set up earlier in this process without the wave driver";
     auto* device = dynamic_cast<OpenALAudioBackend*>(&audio.backend());
     ASSERT_NE(device, nullptr);
     if (!device->hasEffects()) GTEST_SKIP() << "the device has no effects extension";
