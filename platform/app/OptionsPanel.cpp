@@ -115,6 +115,8 @@ void OptionsPanel::buildPage(SceneObject& root, const std::string& name) {
                 [](O& o, float v) { o.setMasterVolume(v); }, percent);
         stepper(root, 5, "EffectsVolume", "Effects volume", 0.1f, [](const O& o) { return o.effectsVolume(); },
                 [](O& o, float v) { o.setEffectsVolume(v); }, percent);
+        stepper(root, 6, "MusicVolume", "Music volume", 0.1f, [](const O& o) { return o.musicVolume(); },
+                [](O& o, float v) { o.setMusicVolume(v); }, percent);
     } else if (name == "Graphics") {
         stepper(root, 0, "FieldOfView", "Field of view", 5, [](const O& o) { return o.fieldOfView(); },
                 [](O& o, float v) { o.setFieldOfView(v); }, [](float v) { return fmt::format("{:.0f}\u00b0", v); });

@@ -55,6 +55,7 @@ constexpr const char* kInvert = "options.invertLook";
 constexpr const char* kFov = "options.fieldOfView";
 constexpr const char* kMaster = "options.masterVolume";
 constexpr const char* kEffects = "options.effectsVolume";
+constexpr const char* kMusic = "options.musicVolume";
 constexpr const char* kDisplay = "options.display";
 constexpr const char* kVsync = "options.vsync";
 std::string bindingKey(const ControlAction& a) { return fmt::format("options.bind.{}", a.id); }
@@ -143,6 +144,7 @@ void PlayerOptions::load() {
     m_fov = readNumber(s, kFov, kMinFieldOfView, kMaxFieldOfView, kDefaultFieldOfView);
     m_master = readNumber(s, kMaster, 0, 1, 1);
     m_effects = readNumber(s, kEffects, 0, 1, 1);
+    m_music = readNumber(s, kMusic, 0, 1, 1);
     m_vsync = readFlag(s, kVsync, true);
     if (s.hasKey(kDisplay)) {
         const std::string v = s.getString(kDisplay, "?");
@@ -171,6 +173,7 @@ void PlayerOptions::changed() {
     s.setFloat(kFov, m_fov);
     s.setFloat(kMaster, m_master);
     s.setFloat(kEffects, m_effects);
+    s.setFloat(kMusic, m_music);
     s.setString(kDisplay, kDisplayNames[std::size_t(m_display)]);
     s.setInt(kVsync, m_vsync ? 1 : 0);
     for (std::size_t i = 0; i < kActions.size(); ++i) s.setString(bindingKey(kActions[i]), m_bindings[i].name());
@@ -208,6 +211,10 @@ void PlayerOptions::setMasterVolume(float v) {
 }
 void PlayerOptions::setEffectsVolume(float v) {
     m_effects = within(v, 0, 1, m_effects);
+    changed();
+}
+void PlayerOptions::setMusicVolume(float v) {
+    m_music = within(v, 0, 1, m_music);
     changed();
 }
 void PlayerOptions::setDisplayMode(DisplayMode mode) {
@@ -253,5 +260,7 @@ void PlayerOptions::render() {
         cam->fieldOfView += m_fov - m_cameraBase;
         m_cameraBase = m_fov;
     }
-    world().system<AudioSystem>().masterVolume = m_master * m_effects;
+    AudioSystem& audio = world().system<AudioSystem>();
+    audio.masterVolume = m_master * m_effects;
+    audio.musicVolume = m_master * m_music;
 }

@@ -86,9 +86,11 @@ public:
     /// Vertical field of view of the main camera at rest, degrees (60..110). A zoom that changes
     /// the camera's field of view changes it from this base.
     float fieldOfView() const { return m_fov; }
-    /// Linear gains 0..1; every sound of the game is an effect, so both apply to all of them.
+    /// Linear gains 0..1: master applies to every sound, effects to all but the music, music to
+    /// the scenes' music alone.
     float masterVolume() const { return m_master; }
     float effectsVolume() const { return m_effects; }
+    float musicVolume() const { return m_music; }
     DisplayMode displayMode() const { return m_display; }
     bool vsync() const { return m_vsync; }
 
@@ -99,6 +101,7 @@ public:
     void setFieldOfView(float degrees);
     void setMasterVolume(float v);
     void setEffectsVolume(float v);
+    void setMusicVolume(float v);
     void setDisplayMode(DisplayMode mode);
     void setVsync(bool v);
 
@@ -132,6 +135,7 @@ private:
     bool m_invert = false;
     float m_fov = kDefaultFieldOfView;
     float m_master = 1, m_effects = 1;
+    float m_music = 1;
     DisplayMode m_display = DisplayMode::Window;
     bool m_vsync = true;
     std::vector<InputBinding> m_bindings;

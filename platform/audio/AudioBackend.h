@@ -36,6 +36,15 @@ struct AudioVoiceStart {
     float worldTime = 0;    ///< the world's scaled time when it started
 };
 
+/// The space the positioned voices ring in: a reverb, or none.
+struct AudioReverbParams {
+    bool on = false;
+    float decayTime = 1;          ///< seconds the tail takes to fall by 60 dB
+    float wet = 0.3f;             ///< level of the reverb against the dry sound, 0..1
+    float highDecayRatio = 0.5f;  ///< the highs' decay time against the lows' (walls swallow highs), 0.1..2
+    friend bool operator==(const AudioReverbParams&, const AudioReverbParams&) = default;
+};
+
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
@@ -46,4 +55,7 @@ public:
     virtual void stop(std::uint64_t id) = 0;
     /// The listener's pose (engine axes) once per frame, before the voices' updates.
     virtual void setListener(Vec3 position, Vec3 forward, Vec3 up) = 0;
+    /// The reverb of the positioned voices (music and interface sounds stay dry). A backend that
+    /// cannot make one ignores it.
+    virtual void setReverb(const AudioReverbParams& /*reverb*/) {}
 };

@@ -7,8 +7,15 @@
 // time reaches its clip's length. A voice started during a frame gets its first share of time at the
 // end of the next frame.
 //
+// Two kinds of voice besides the sources': the music (MusicPlayer: one looping track, faded in and
+// out, kept across a scene load when the next scene asks for the same track) and the sound
+// emitters' (SoundEmitter: creatures' calls and footsteps). Emitters can be thousands; each frame
+// only the nearest sounding ones within their hearing distance get a voice, at most
+// emitterVoiceLimit, and the rest sound nowhere until they are among the nearest.
+//
 // The silent backend is the default; the windowed application calls useOpenAL().
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,8 +27,11 @@
 
 class AudioClip;
 class AudioListener;
+class AudioReverb;
 class AudioSource;
+class MusicPlayer;
 class SilentAudioBackend;
+class SoundEmitter;
 
 class AudioSystem : public WorldSystem {
 public:
@@ -37,8 +47,14 @@ public:
     /// The silent backend, or nullptr while a device plays.
     SilentAudioBackend* silent();
 
-    /// Multiplies every voice's volume (the listener's volume).
+    /// Multiplies every voice's volume (the listener's volume) except the music's.
     float masterVolume = 1;
+    /// Multiplies the music's volume (the player's master × music volume).
+    float musicVolume = 1;
+    /// The most voices the sound emitters get at once; the nearest sounding emitters win.
+    std::size_t emitterVoiceLimit = 16;
+    /// Seconds a track takes to fade in when it starts, and to fade out when no player wants it.
+    static constexpr float kMusicFadeIn = 0.5f, kMusicFadeOut = 1.5f;
 
     // ---- used by AudioSource ----
     /// Starts a voice of `clip` on `source`: the source's main voice (replacing the one it had)
@@ -50,6 +66,24 @@ public:
     /// Seconds into the clip of the source's main voice; 0 when it has none.
     float time(const AudioSource& source) const;
     void setTime(const AudioSource& source, float seconds);
+
+    // ---- used by MusicPlayer ----
+    /// The player's track becomes the music (the one already playing it, if any, goes on).
+    void requestMusic(MusicPlayer& player);
+    /// The player no longer asks for music: its track fades out unless another player takes it
+    /// up before the end of the frame.
+    void releaseMusic(const MusicPlayer& player);
+
+    // ---- used by SoundEmitter ----
+    void addEmitter(SoundEmitter& emitter);
+    void removeEmitter(const SoundEmitter& emitter);
+
+    // ---- used by AudioReverb ----
+    /// The reverb enabled last is the one heard.
+    void setReverb(AudioReverb& reverb);
+    void clearReverb(const AudioReverb& reverb);
+    /// What the backend was last told.
+    const AudioReverbParams& reverb() const { return m_sentReverb; }
 
     // ---- used by AudioListener ----
     void setListener(AudioListener& listener);
@@ -69,6 +103,25 @@ public:
     std::vector<VoiceInfo> playing() const;
     std::size_t voiceCount() const { return m_voices.size(); }
 
+    /// A music track that sounds (the current one, or one fading out).
+    struct MusicInfo {
+        std::string clip;
+        float time = 0;         ///< seconds into the track
+        float volume = 0;       ///< gain sent to the backend (fades included)
+        bool current = false;   ///< a player asks for it (else it is fading out)
+    };
+    std::vector<MusicInfo> music() const;
+
+    /// An emitter's channel that has a voice this frame.
+    struct EmitterVoiceInfo {
+        std::string clip;
+        const SoundEmitter* emitter = nullptr;
+        float distance = 0;  ///< metres from the listener
+        float volume = 0;    ///< gain sent to the backend
+    };
+    std::vector<EmitterVoiceInfo> emitterVoices() const;
+    std::size_t emitterCount() const { return m_emitters.size(); }
+
     /// Advances the voices, ends the finished ones, and passes volumes and positions on.
     void frameEnd() override;
 
@@ -82,12 +135,46 @@ private:
         bool oneShot = false;
         bool fresh = true;  ///< started this frame: no time yet
     };
+    struct Music {
+        std::uint64_t id;
+        Ref<MusicPlayer> owner;  ///< empty: fading out
+        std::shared_ptr<AudioClip> clip;
+        float playerVolume = 1;  ///< the owner's volume, kept while it fades out
+        float fade = 0;          ///< 0..1
+        double time = 0;
+        bool fresh = true;
+    };
+    struct Emitter {
+        Ref<SoundEmitter> emitter;
+        std::uint64_t serial = 0;  ///< its id in this mixer: the n-th emitter added
+        std::array<std::uint64_t, 2> voice{};  ///< backend voice of each channel; 0: none
+        std::array<const AudioClip*, 2> voicedClip{};  ///< what that voice plays
+        std::array<float, 2> volume{};
+        float distance = 0;
+    };
     AudioVoiceParams paramsOf(const Voice& v, const AudioSource& s) const;
     AudioVoiceStart startOf(const Voice& v, const AudioSource& s) const;
+    AudioVoiceStart musicStart(const Music& m) const;
+    AudioVoiceParams musicParams(const Music& m) const;
+    AudioVoiceParams emitterParams(const SoundEmitter& e, std::size_t channel, float volume) const;
+    AudioVoiceStart emitterStart(const SoundEmitter& e, std::size_t channel, std::uint64_t id, float volume) const;
     void setBackend(std::unique_ptr<AudioBackend> backend);
+    void advanceMusic(double dt);
+    void advanceEmitters(double dt, Vec3 listener);
 
     std::unique_ptr<AudioBackend> m_backend;
     std::vector<Voice> m_voices;
+    std::vector<Music> m_music;
+    std::vector<Emitter> m_emitters;
+    struct Candidate {
+        float key;  ///< squared distance, shortened for a channel that already has a voice
+        std::uint32_t emitter;
+        std::uint32_t channel;
+    };
+    std::vector<Candidate> m_candidates;  ///< kept between frames for its capacity
     std::uint64_t m_nextId = 1;
+    std::uint64_t m_nextEmitter = 1;
     Ref<AudioListener> m_listener;
+    Ref<AudioReverb> m_reverb;
+    AudioReverbParams m_sentReverb;
 };

@@ -3,5 +3,5 @@
 
 class TypeRegistry;
 
-/// Adds AudioSource and AudioListener.
+/// Adds AudioSource, AudioListener, AudioReverb, MusicPlayer and SoundEmitter.
 void registerAudioTypes(TypeRegistry& registry);

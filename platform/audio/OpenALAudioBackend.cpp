@@ -3,6 +3,7 @@
 
 #include <al.h>
 #include <alc.h>
+#include <efx.h>
 #include <fmt/format.h>
 
 #include "platform/audio/AudioClip.h"
@@ -16,7 +17,40 @@ ALCcontext* ctx(void* p) { return static_cast<ALCcontext*>(p); }
 void makeCurrent(void* context) {
     if (alcGetCurrentContext() != ctx(context)) alcMakeContextCurrent(ctx(context));
 }
+template <class F>
+F proc(const char* name) {
+    return reinterpret_cast<F>(alGetProcAddress(name));
+}
 }  // namespace
+
+struct OpenALAudioBackend::Efx {
+    LPALGENEFFECTS genEffects = nullptr;
+    LPALDELETEEFFECTS deleteEffects = nullptr;
+    LPALEFFECTI effecti = nullptr;
+    LPALEFFECTF effectf = nullptr;
+    LPALGENAUXILIARYEFFECTSLOTS genSlots = nullptr;
+    LPALDELETEAUXILIARYEFFECTSLOTS deleteSlots = nullptr;
+    LPALAUXILIARYEFFECTSLOTI sloti = nullptr;
+    ALuint effect = 0;
+    ALuint slot = 0;  ///< 0 until the first reverb is asked for
+
+    /// The extension's functions, or nullptr when the device lacks it.
+    static std::unique_ptr<Efx> load(ALCdevice* device) {
+        if (!alcIsExtensionPresent(device, ALC_EXT_EFX_NAME)) return nullptr;
+        auto e = std::make_unique<Efx>();
+        e->genEffects = proc<LPALGENEFFECTS>("alGenEffects");
+        e->deleteEffects = proc<LPALDELETEEFFECTS>("alDeleteEffects");
+        e->effecti = proc<LPALEFFECTI>("alEffecti");
+        e->effectf = proc<LPALEFFECTF>("alEffectf");
+        e->genSlots = proc<LPALGENAUXILIARYEFFECTSLOTS>("alGenAuxiliaryEffectSlots");
+        e->deleteSlots = proc<LPALDELETEAUXILIARYEFFECTSLOTS>("alDeleteAuxiliaryEffectSlots");
+        e->sloti = proc<LPALAUXILIARYEFFECTSLOTI>("alAuxiliaryEffectSloti");
+        if (!e->genEffects || !e->deleteEffects || !e->effecti || !e->effectf || !e->genSlots || !e->deleteSlots ||
+            !e->sloti)
+            return nullptr;
+        return e;
+    }
+};
 
 std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::open(const char* deviceName, std::string& error) {
     ALCdevice* device = alcOpenDevice(deviceName);
@@ -39,6 +73,7 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::open(const char* deviceN
     b->m_deviceName = name ? name : "?";
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     alGetError();
+    b->m_efx = Efx::load(device);
     return b;
 }
 
@@ -46,8 +81,12 @@ OpenALAudioBackend::~OpenALAudioBackend() {
     if (!m_context) return;
     makeCurrent(m_context);
     for (auto& [id, source] : m_sources) {
-        alSourceStop(source);
-        alDeleteSources(1, &source);
+        alSourceStop(source.id);
+        alDeleteSources(1, &source.id);
+    }
+    if (m_efx && m_efx->slot) {
+        m_efx->deleteSlots(1, &m_efx->slot);
+        m_efx->deleteEffects(1, &m_efx->effect);
     }
     for (auto& [clip, buffer] : m_buffers) alDeleteBuffers(1, &buffer.id);
     alcMakeContextCurrent(nullptr);
@@ -74,7 +113,15 @@ unsigned OpenALAudioBackend::bufferFor(const std::shared_ptr<const AudioClip>& c
     return buffer;
 }
 
-void OpenALAudioBackend::apply(unsigned source, const AudioVoiceParams& p) {
+void OpenALAudioBackend::route(Source& s) {
+    const bool send = m_reverbOn && s.positioned;
+    if (send == s.sends || !m_efx) return;
+    alSource3i(s.id, AL_AUXILIARY_SEND_FILTER, send ? ALint(m_efx->slot) : AL_EFFECTSLOT_NULL, 0, AL_FILTER_NULL);
+    s.sends = send;
+}
+
+void OpenALAudioBackend::apply(Source& s, const AudioVoiceParams& p) {
+    const ALuint source = s.id;
     alSourcef(source, AL_GAIN, p.volume);
     alSourcef(source, AL_PITCH, p.pitch > 0 ? p.pitch : 0.0001f);  // OpenAL refuses a pitch of 0
     alSourcei(source, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
@@ -87,6 +134,8 @@ void OpenALAudioBackend::apply(unsigned source, const AudioVoiceParams& p) {
         alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
         alSource3f(source, AL_POSITION, 0, 0, 0);
     }
+    s.positioned = p.spatialBlend >= 0.5f;
+    route(s);
 }
 
 void OpenALAudioBackend::start(const AudioVoiceStart& v) {
@@ -104,10 +153,11 @@ void OpenALAudioBackend::start(const AudioVoiceStart& v) {
         return;
     }
     alSourcei(source, AL_BUFFER, ALint(buffer));
-    apply(source, v.params);
+    Source& s = m_sources[v.id];
+    s = {source, false, false};
+    apply(s, v.params);
     if (v.offset > 0) alSourcef(source, AL_SEC_OFFSET, v.offset);
     alSourcePlay(source);
-    m_sources[v.id] = source;
 }
 
 void OpenALAudioBackend::update(std::uint64_t id, const AudioVoiceParams& params) {
@@ -119,8 +169,8 @@ void OpenALAudioBackend::stop(std::uint64_t id) {
     makeCurrent(m_context);
     auto it = m_sources.find(id);
     if (it == m_sources.end()) return;
-    alSourceStop(it->second);
-    alDeleteSources(1, &it->second);
+    alSourceStop(it->second.id);
+    alDeleteSources(1, &it->second.id);
     m_sources.erase(it);
 }
 
@@ -129,4 +179,33 @@ void OpenALAudioBackend::setListener(Vec3 position, Vec3 forward, Vec3 up) {
     alListener3f(AL_POSITION, position.x, position.y, -position.z);
     const ALfloat orientation[6] = {forward.x, forward.y, -forward.z, up.x, up.y, -up.z};
     alListenerfv(AL_ORIENTATION, orientation);
+}
+
+void OpenALAudioBackend::setReverb(const AudioReverbParams& r) {
+    if (!m_efx) return;
+    makeCurrent(m_context);
+    if (r.on) {
+        Efx& e = *m_efx;
+        if (!e.slot) {
+            alGetError();
+            e.genEffects(1, &e.effect);
+            e.genSlots(1, &e.slot);
+            e.effecti(e.effect, AL_EFFECT_TYPE, AL_EFFECT_REVERB);
+            if (alGetError() != AL_NO_ERROR) {
+                // A device that lists the extension but cannot make the effect plays dry.
+                Log::warning("audio: the sound device cannot make a reverb; sounds play dry");
+                if (e.slot) e.deleteSlots(1, &e.slot);
+                if (e.effect) e.deleteEffects(1, &e.effect);
+                m_efx.reset();
+                return;
+            }
+        }
+        e.effectf(e.effect, AL_REVERB_DECAY_TIME, r.decayTime);
+        e.effectf(e.effect, AL_REVERB_DECAY_HFRATIO, r.highDecayRatio);
+        e.effectf(e.effect, AL_REVERB_GAIN, r.wet);
+        // A slot copies its effect when it is attached: changed settings are attached anew.
+        e.sloti(e.slot, AL_EFFECTSLOT_EFFECT, ALint(e.effect));
+    }
+    m_reverbOn = r.on;
+    for (auto& [id, source] : m_sources) route(source);
 }

@@ -26,6 +26,7 @@ public:
     void update(std::uint64_t id, const AudioVoiceParams& params) override;
     void stop(std::uint64_t id) override;
     void setListener(Vec3 position, Vec3 forward, Vec3 up) override;
+    void setReverb(const AudioReverbParams& reverb) override { m_reverb = reverb; }
 
     /// The voices started, in order: the last kJournalLimit of them (a long headless run would
     /// otherwise keep every sound it ever made).
@@ -35,6 +36,8 @@ public:
     /// Clip paths of the voices started and not yet stopped, in the order they started.
     std::vector<std::string> sounding() const;
     Vec3 listenerPosition() const { return m_listener; }
+    /// The reverb last asked for.
+    const AudioReverbParams& reverb() const { return m_reverb; }
 
 private:
     struct Active {
@@ -48,4 +51,5 @@ private:
     std::size_t m_journalNext = 0;  ///< where the next entry goes once the ring is full
     std::vector<Active> m_active;
     Vec3 m_listener{};
+    AudioReverbParams m_reverb;
 };

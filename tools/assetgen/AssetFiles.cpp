@@ -2,6 +2,7 @@
 #include "tools/assetgen/AssetFiles.h"
 
 #include "tools/assetgen/HumanModels.h"
+#include "tools/assetgen/MusicCatalog.h"
 #include "tools/assetgen/SoundCatalog.h"
 #include "tools/assetgen/SpriteCatalog.h"
 #include "tools/assetgen/WavEncoder.h"
@@ -57,6 +58,8 @@ std::vector<GeneratedFile> generateAssets() {
     std::vector<GeneratedFile> files;
     for (const SoundClip& clip : soundCatalog())
         files.push_back({"sounds/" + clip.name + ".wav", encodeWav(synthesizeSound(clip))});
+    for (const MusicTrack& track : musicCatalog())
+        files.push_back({"music/" + track.name + ".wav", encodeWav(synthesizeMusic(track))});
     for (const SpriteImage& sprite : spriteCatalog())
         files.push_back({"sprites/" + sprite.name + ".png", drawSprite(sprite).encodePng()});
     for (GeneratedFile& model : human::humanModelFiles()) files.push_back(std::move(model));

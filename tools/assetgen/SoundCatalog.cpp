@@ -7,6 +7,7 @@
 #include "tools/assetgen/SoundCatalog.h"
 
 #include "tools/assetgen/Biquad.h"
+#include "tools/assetgen/CreatureSounds.h"
 #include "tools/assetgen/SynthVoices.h"
 
 #include <algorithm>
@@ -444,6 +445,10 @@ std::vector<SoundClip> makeCatalog() {
         {"zombie_attack", zombieAttack},
         {"zombie_death", zombieDeath},
         {"zombie_groan", zombieGroan},
+        {"zombie_groan_2", zombieMoan},
+        {"zombie_groan_3", zombieSnarl},
+        {"zombie_step_1", [](SynthRandom& rng) { return zombieStep(rng, 0); }},
+        {"zombie_step_2", [](SynthRandom& rng) { return zombieStep(rng, 1); }},
         {"purchase", purchase},
         {"countdown_beep", countdownBeep},
         {"prepare_cue", prepareCue},

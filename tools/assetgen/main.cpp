@@ -8,9 +8,11 @@
 // writes OUTDIR/sounds/<name>.wav (16-bit PCM, mono, 44100 Hz, peaks at −3 dBFS) for every entry
 // of SoundCatalog.cpp — gunshots (glock_shot, akm_shot, mp5k_shot, m870_shot), weapon handling
 // (dry_fire, mag_out, mag_in, bolt_pull, slide_pull, shell_insert, pump, case_drop), the player's
-// body (footstep_1…4, jump, land, hurt), zombies (zombie_attack, zombie_death, zombie_groan),
-// impacts (bullet_impact, ricochet, crash) and interface cues (purchase, countdown_beep,
-// prepare_cue, fight_cue, ui_click) — and OUTDIR/sprites/<name>.png (RGBA, transparent
+// body (footstep_1…4, jump, land, hurt), zombies (zombie_attack, zombie_death, zombie_groan and
+// zombie_groan_2…3, zombie_step_1…2), impacts (bullet_impact, ricochet, crash) and interface cues
+// (purchase, countdown_beep, prepare_cue, fight_cue, ui_click); OUTDIR/music/<name>.wav (the same
+// format, peaks at −9 dBFS, each a seamless loop) for every entry of MusicCatalog.cpp — menu_theme
+// and level_loop — and OUTDIR/sprites/<name>.png (RGBA, transparent
 // background, anti-aliased) for every entry of SpriteCatalog.cpp: the crosshairs
 // (Crosshair_Default, Crosshair_Default_Aim, Crosshair_Circle, Crosshair_Circle_Aim), the touch
 // controls (joystick_base, joystick_handle, button), overlays (hurt_overlay, dead_screen, white)

@@ -27,6 +27,8 @@ const ClipExpectation kClips[] = {
     {"footstep_2", 0.1, 0.4},    {"footstep_3", 0.1, 0.4},    {"footstep_4", 0.1, 0.4},
     {"jump", 0.2, 0.6},          {"land", 0.2, 0.6},          {"zombie_attack", 0.4, 2.0},
     {"zombie_death", 0.5, 2.0},  {"zombie_groan", 0.8, 2.0},  {"purchase", 0.4, 1.5},
+    {"zombie_groan_2", 0.8, 2.5}, {"zombie_groan_3", 0.8, 2.0}, {"zombie_step_1", 0.2, 0.6},
+    {"zombie_step_2", 0.2, 0.6},
     {"countdown_beep", 0.08, 0.3}, {"prepare_cue", 0.3, 1.2}, {"fight_cue", 0.3, 1.2},
     {"crash", 0.6, 2.0},         {"hurt", 0.2, 0.6},          {"ui_click", 0.05, 0.1},
     {"ricochet", 0.4, 1.2},      {"bullet_impact", 0.1, 0.4}, {"case_drop", 0.3, 1.0},
