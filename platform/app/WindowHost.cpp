@@ -235,6 +235,8 @@ int WindowHost::run() {
     }
     w.flushRepeatedErrors();
     if (o.dump) m_app.printDump();
+    // The window's devices fed the same Input a script does, so --record holds them as a script.
+    if (!m_app.saveRecording()) status = 1;
     std::string summary = fmt::format("summary: frames={} time={:.2f} objects={} errors={}", m_app.framesRun(),
                                       w.clock().unscaledTime(), w.objectCount(), Log::errorCount());
     std::fputs((summary + "\n").c_str(), stdout);
