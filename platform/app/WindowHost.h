@@ -42,6 +42,10 @@ struct FrameTimes {
 
 class WindowHost {
 public:
+    /// The smallest window a player can resize to, pixels.
+    static constexpr int kMinimumWidth = 960;
+    static constexpr int kMinimumHeight = 540;
+
     WindowHost(Application& app, WindowOptions options);
     ~WindowHost();
     WindowHost(const WindowHost&) = delete;
