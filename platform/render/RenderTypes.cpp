@@ -6,6 +6,7 @@
 #include "platform/render/FigurePose.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/MinimapMarker.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TerrainRenderer.h"
 
@@ -16,4 +17,6 @@ void registerRenderTypes(TypeRegistry& r) {
     r.add<MeshRenderer>();
     r.add<TerrainRenderer>();
     r.add<FigurePose>();
+    r.add<MinimapMarker>();
+    r.add<MinimapOverlay>();
 }
