@@ -23,7 +23,12 @@ void WindowDisplay::apply(void* sdlWindow, World& world, bool vsyncAllowed) {
     const int swap = o.vsync() && vsyncAllowed ? 1 : 0;
     if (swap != m_swap) {
         m_swap = swap;
-        if (SDL_GL_SetSwapInterval(swap) != 0 && swap)
-            Log::warning(fmt::format("display: vsync refused: {}", SDL_GetError()));
+        bool refused = SDL_GL_SetSwapInterval(swap) != 0;
+        if (refused && swap) Log::warning(fmt::format("display: vsync refused: {}", SDL_GetError()));
+        // A driver may take the call and still not wait: what it reports back is what is in force.
+        refused = refused || (swap && SDL_GL_GetSwapInterval() == 0);
+        m_inForce = swap && !refused;
     }
+    // The options are the player's to read (the Graphics panel shows what is in force).
+    world.system<PlayerOptions>().setVsyncInForce(m_inForce);
 }

@@ -11,9 +11,12 @@ public:
     /// Call once a frame. sdlWindow is an SDL_Window* with its GL context current; `vsyncAllowed`
     /// is false for runs that must not wait for the display (screenshots, measured frames).
     void apply(void* sdlWindow, World& world, bool vsyncAllowed);
+    /// The display waits for vertical blank (the driver took the swap interval of 1).
+    bool vsyncInForce() const { return m_inForce; }
 
 private:
     std::uint64_t m_applied = std::numeric_limits<std::uint64_t>::max();
     int m_fullscreen = -1;
     int m_swap = -1;
+    bool m_inForce = false;
 };

@@ -9,6 +9,8 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/DesktopInput.h"
+#include "platform/app/FramePacer.h"
+#include "platform/app/PlayerOptions.h"
 #include "platform/app/WindowDisplay.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
@@ -22,6 +24,7 @@ struct WindowHost::Seams {
     UiDrawer ui;
     DesktopInput input;
     WindowDisplay display;  ///< the player's display options (full screen, vsync)
+    FramePacer pacer;       ///< the frame rate limit while vsync is not in force
     bool uiReady = false;
     bool rendererReady = false;
     bool inputOverlays = false;  ///< the desktop input's F3 state last passed on
@@ -104,6 +107,10 @@ bool WindowHost::open(std::string& error) {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     resize(w, h);
+    // Without vsync the frame rate limit defaults to the display's own rate.
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0)
+        m_app.world().system<PlayerOptions>().setDisplayRefreshRate(mode.refresh_rate);
 
     // Sound is optional: without a device the game plays silent after one warning line.
     m_app.world().system<AudioSystem>().useOpenAL();
@@ -199,6 +206,19 @@ bool WindowHost::frame(float realSeconds) {
     return !w.quitRequested();
 }
 
+void WindowHost::pace() {
+    const int fps = m_seams->display.vsyncInForce() ? 0 : m_app.world().system<PlayerOptions>().maxFrameRate();
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    const double wait = m_seams->pacer.wait(double(start) / frequency, fps);
+    if (wait <= 0) return;
+    const auto until = start + std::uint64_t(wait * frequency);
+    // Sleep for all but the last millisecond (the scheduler's wake-up is coarse), then spin.
+    if (wait > 0.002) SDL_Delay(Uint32((wait - 0.001) * 1000));
+    while (SDL_GetPerformanceCounter() < until) {
+    }
+}
+
 std::vector<std::uint8_t> WindowHost::capture() { return m_seams->renderer.readPixels(m_width, m_height); }
 
 int WindowHost::run() {
@@ -221,6 +241,8 @@ int WindowHost::run() {
         if (last && !m_options.screenshotFile.empty()) break;  // keep the back buffer for the shot
         SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
         if (!more) break;
+        // Fixed-length frames (screenshots, tests) and measured ones run as fast as they draw.
+        if (m_options.fixedFrameSeconds <= 0 && !m_options.measure) pace();
     }
     if (!m_error.empty()) {
         Log::error(m_error);

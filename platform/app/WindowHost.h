@@ -83,6 +83,8 @@ private:
     struct Seams;
     bool pollEvents();
     void resize(int width, int height);
+    /// Waits out the rest of the frame under the frame rate limit (vsync not in force).
+    void pace();
     void close();
 
     Application& m_app;

@@ -28,3 +28,17 @@ TEST(WindowOptions, BorderlessFullScreenFollowsTheOption) {
     run.frames(2);
     EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
 }
+
+TEST(WindowOptions, TheWindowSaysWhetherVsyncIsInForce) {
+    TempDir dir;
+    WindowRun run("Home");
+    ASSERT_TRUE(run.ok()) << run.error();
+    run.world().system<AppServices>().setStoredSettings(std::make_shared<StoredSettings>(dir.path() / "s.json"));
+    PlayerOptions& o = run.world().system<PlayerOptions>();
+    o.setVsync(true);
+    run.frames(2);
+    // A test's window never waits for the display, whatever the option: not in force.
+    ASSERT_TRUE(o.vsyncInForce().has_value());
+    EXPECT_FALSE(*o.vsyncInForce());
+    EXPECT_GT(o.maxFrameRate(), 0);  // the frame rate limit takes over, at the display's rate or 60
+}
