@@ -19,4 +19,10 @@ private:
     int m_fullscreen = -1;
     int m_swap = -1;
     bool m_inForce = false;
+    /// Full screen without a window manager: the window itself covers the display, and goes back
+    /// to where and how big it was.
+    bool m_covering = false;
+    struct {
+        int x = 0, y = 0, w = 0, h = 0;
+    } m_windowed;
 };

@@ -12,6 +12,7 @@
 #include "platform/app/FramePacer.h"
 #include "platform/app/PlayerOptions.h"
 #include "platform/app/WindowDisplay.h"
+#include "platform/app/WindowGeometry.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -105,7 +106,7 @@ bool WindowHost::open(std::string& error) {
     m_seams->uiReady = true;
 
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
+    windowDrawableSize(window, w, h);
     resize(w, h);
     // Without vsync the frame rate limit defaults to the display's own rate.
     SDL_DisplayMode mode{};
@@ -134,8 +135,11 @@ void WindowHost::close() {
 }
 
 void WindowHost::resize(int width, int height) {
-    m_width = std::max(width, 1);
-    m_height = std::max(height, 1);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (m_width && (width != m_width || height != m_height)) Log::debug(fmt::format("window: drawn at {}x{}", width, height));
+    m_width = width;
+    m_height = height;
     m_app.world().system<UiSystem>().setScreenSize(m_width, m_height);
 }
 
@@ -150,8 +154,10 @@ bool WindowHost::pollEvents() {
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_CLOSE) m_closeRequested = true;
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    // The size the display gives the window, not the one SDL announces: they part
+                    // when a full-screen request is announced that nobody carries out.
                     int dw = 0, dh = 0;
-                    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(m_window), &dw, &dh);
+                    windowDrawableSize(m_window, dw, dh);
                     resize(dw, dh);
                 }
                 break;

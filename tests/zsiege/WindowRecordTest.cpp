@@ -64,7 +64,8 @@ std::vector<std::string> gameLines(const LogCapture& log) {
     for (const LogCapture::Line& l : log.lines()) {
         const std::string& t = l.text;
         if (t.starts_with("audio:") || t.starts_with("time scale:") || t.starts_with("display:") ||
-            t.starts_with("interface:") || t.starts_with("renderer:") || t.starts_with("screenshot:"))
+            t.starts_with("interface:") || t.starts_with("renderer:") || t.starts_with("screenshot:") ||
+            t.starts_with("window:"))
             continue;
         out.push_back(t);
     }
@@ -79,7 +80,10 @@ std::vector<std::string> stateLines(const std::string& out) {
         std::size_t end = out.find('\n', start);
         if (end == std::string::npos) end = out.size();
         std::string line = out.substr(start, end - start);
-        if (line.starts_with("object: ") || line.starts_with("text: ")) lines.push_back(std::move(line));
+        // The Graphics panel shows the window's own vsync and frame rate: no headless run has them.
+        const bool windowsOwn = line.find("/Graphics/Vsync/") != std::string::npos ||
+                                line.find("/Graphics/MaxFrameRate/") != std::string::npos;
+        if (!windowsOwn && (line.starts_with("object: ") || line.starts_with("text: "))) lines.push_back(std::move(line));
         start = end + 1;
     }
     return lines;
