@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/app/Application.h"
@@ -213,7 +214,10 @@ bool WindowHost::frame(float realSeconds) {
 }
 
 void WindowHost::pace() {
-    const int fps = m_seams->display.vsyncInForce() ? 0 : m_app.world().system<PlayerOptions>().maxFrameRate();
+    // Fixed frames held to real time go at their own rate, whatever vsync and the limit say.
+    const int fps = m_options.fixedFrameSeconds > 0 ? int(std::lround(1.0f / m_options.fixedFrameSeconds))
+                    : m_seams->display.vsyncInForce() ? 0
+                                                      : m_app.world().system<PlayerOptions>().maxFrameRate();
     const double frequency = double(SDL_GetPerformanceFrequency());
     const std::uint64_t start = SDL_GetPerformanceCounter();
     const double wait = m_seams->pacer.wait(double(start) / frequency, fps);
@@ -248,7 +252,7 @@ int WindowHost::run() {
         SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
         if (!more) break;
         // Fixed-length frames (screenshots, tests) and measured ones run as fast as they draw.
-        if (m_options.fixedFrameSeconds <= 0 && !m_options.measure) pace();
+        if (!m_options.measure && (m_options.fixedFrameSeconds <= 0 || m_options.holdToRealTime)) pace();
     }
     if (!m_error.empty()) {
         Log::error(m_error);
