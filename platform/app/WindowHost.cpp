@@ -99,7 +99,9 @@ bool WindowHost::open(std::string& error) {
     m_context = context;
     SDL_GL_MakeCurrent(window, context);
     // Screenshot and measured runs do not wait for the display; vsync is for people.
-    SDL_GL_SetSwapInterval(m_options.vsync && m_options.screenshotFile.empty() && !m_options.measure ? 1 : 0);
+    const bool vsync = m_options.vsync && m_options.screenshotFile.empty() && !m_options.measure;
+    const bool swapTaken = SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0;
+    m_app.world().system<PlayerOptions>().setVsyncInForce(vsync && swapTaken && SDL_GL_GetSwapInterval() != 0);
 
     if (!m_seams->renderer.init(error)) return false;
     m_seams->rendererReady = true;

@@ -1,7 +1,9 @@
 // The minimap in a real Demogame frame: the player's arrow at the middle of its inset and a
-// zombie's dot where the zombie stands, both big enough to read at the minimap's scale.
+// zombie's dot where the zombie stands, both big enough to read at the minimap's scale, and no
+// dot for a zombie that died.
 #include <gtest/gtest.h>
 
+#include "game/bootstrap/HealthManager.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
@@ -44,7 +46,7 @@ TEST(MinimapFrame, ThePlayersArrowAndAZombiesDotReadOnTheInset) {
     fwd = fwd.normalized();
     Vec3 p = player.position() + fwd * 8.0f;
     p.y = 0.9f;
-    run.world().instantiate(*t, p, Quat::lookRotation(-fwd, Vec3::up()));
+    SceneObject& zombie = run.world().instantiate(*t, p, Quat::lookRotation(-fwd, Vec3::up()));
     const Frame f = run.frames(2);
     f.keep("minimap");
 
@@ -54,4 +56,11 @@ TEST(MinimapFrame, ThePlayersArrowAndAZombiesDotReadOnTheInset) {
     // The dot: its red where the zombie is, a few pixels across (a speck would be one or two).
     const int dy = int(std::lround(8.0f * pixelsPerMetre));
     EXPECT_GT(countIn(f, cx, cy - dy, 6, red), 20);
+
+    // Shot dead, the body lies on for a while, but the minimap shows the living only.
+    zombie.getComponent<HealthManager>()->ApplyDamage(1e6f);
+    const Frame after = run.frames(3);
+    EXPECT_NE(run.world().findPath(zombie.path()), nullptr);
+    EXPECT_EQ(countIn(after, cx, cy - dy, 6, red), 0);
+    EXPECT_GT(countIn(after, cx, cy, 9, yellow), 25);
 }

@@ -29,6 +29,8 @@ TEST(OptionsPanel, GraphicsShowsTheVsyncInForceAndTheFrameRateLimit) {
     TempDir dir;
     TestWorld w;
     w.system<AppServices>().setStoredSettings(std::make_shared<StoredSettings>(dir.path() / "s.json"));
+    // A window has said what vsync does (the frame rate limit is a window's row).
+    w.system<PlayerOptions>().setVsyncInForce(true);
     SceneObject& panel = w.create("Panel");
     auto& rect = panel.add<UiRect>();
     rect.size = {480, 300};
@@ -41,7 +43,6 @@ TEST(OptionsPanel, GraphicsShowsTheVsyncInForceAndTheFrameRateLimit) {
         std::optional<bool> inForce;
         const char* shown;
     } cases[] = {
-        {"asked for, no window has said", true, std::nullopt, "On"},
         {"asked for and granted", true, true, "On"},
         {"asked for and refused", true, false, "Off (unavailable)"},
         {"turned off", false, false, "Off"},
@@ -66,4 +67,16 @@ TEST(OptionsPanel, GraphicsShowsTheVsyncInForceAndTheFrameRateLimit) {
     w.findPath("Panel/MaxFrameRate/More")->getComponent<Button>()->click();
     w.step();
     EXPECT_EQ(textAt(w, "Panel/MaxFrameRate/Value"), "30 fps");
+}
+
+TEST(OptionsPanel, WithoutAWindowThereIsNoFrameRateLimitToSet) {
+    TempDir dir;
+    TestWorld w;
+    w.system<AppServices>().setStoredSettings(std::make_shared<StoredSettings>(dir.path() / "s.json"));
+    SceneObject& panel = w.create("Panel");
+    panel.add<UiRect>().size = {480, 300};
+    panel.add<OptionsPanel>().page = "Graphics";
+    w.step();
+    EXPECT_EQ(textAt(w, "Panel/Vsync/Switch/Text"), "On");  // what was asked; nothing says otherwise
+    EXPECT_EQ(w.findPath("Panel/MaxFrameRate"), nullptr);
 }
