@@ -16,6 +16,9 @@ find_package(PkgConfig REQUIRED)
 
 # SDL2::SDL2 — window, input devices, GL context.
 find_package(SDL2 CONFIG REQUIRED)
+# X11::X11 (libx11-dev, which libsdl2-dev brings): the window's real size and whether a window
+# manager runs, which SDL does not say. Without it the host trusts SDL's idea of the window.
+find_package(X11)
 
 # OpenGL::GL (GLVND) and GLEW::GLEW. GLEW is GLX-only: under SDL's offscreen EGL driver glewInit
 # reports GLEW_ERROR_NO_GLX_DISPLAY after it has loaded the core functions; callers treat that

@@ -159,6 +159,12 @@ int main(int argc, char** argv) {
         // A screenshot is of a chosen moment: frames of a fixed length reach it however slowly
         // the frames draw.
         if (!screenshot.empty()) window.fixedFrameSeconds = app.world().frameTime;
+        // A recording replays exactly only with the frames a replay steps: fixed ones, shown in
+        // real time.
+        if (!options.recordFile.empty() && screenshot.empty()) {
+            window.fixedFrameSeconds = app.world().frameTime;
+            window.holdToRealTime = true;
+        }
         app.world().system<UiSystem>().setTouchControlsShown(touch);
         WindowHost host(app, window);
         if (!host.open(error)) {

@@ -5,6 +5,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/math/Vec.h"
+#include "platform/render/MinimapMarker.h"
 
 float Pursuer::GetDistanceFrom(Vec3 src, Vec3 dist) { return distance(src, dist); }
 
@@ -109,6 +110,8 @@ void Pursuer::die() {
     // The agent leaves the crowd at once but lives to the end of the frame: forget it now so
     // that no routine of this zombie reaches it afterwards.
     agent = nullptr;
+    // The body lies on for a while; the minimap shows the living only.
+    if (MinimapMarker* mark = object().getComponent<MinimapMarker>()) mark->enabled = false;
     startRoutine(removeBody(), "removeBody");
 }
 

@@ -125,7 +125,16 @@ void OptionsPanel::buildPage(SceneObject& root, const std::string& name) {
                [](O& o) {
                    o.setDisplayMode(o.displayMode() == DisplayMode::Borderless ? DisplayMode::Window : DisplayMode::Borderless);
                });
-        toggle(root, 2, "Vsync", "Vsync", [](const O& o) { return onOff(o.vsync()); }, [](O& o) { o.setVsync(!o.vsync()); });
+        // What is in force, not only what was asked for: a driver may refuse to wait for the display.
+        toggle(root, 2, "Vsync", "Vsync", [](const O& o) {
+            return o.vsync() && o.vsyncInForce() == false ? std::string("Off (unavailable)") : onOff(o.vsync());
+        }, [](O& o) { o.setVsync(!o.vsync()); });
+        // Only a window has frames to hold to a rate (it says what vsync does before a panel
+        // starts); a headless run has no such row, and its objects stay as they were.
+        if (world().system<PlayerOptions>().vsyncInForce())
+            stepper(root, 3, "MaxFrameRate", "Frame rate limit", 10, [](const O& o) { return float(o.maxFrameRate()); },
+                    [](O& o, float v) { o.setMaxFrameRate(int(std::lround(v))); },
+                    [](float v) { return v <= 0 ? std::string("None") : fmt::format("{:.0f} fps", v); });
     } else if (name == "Controls") {
         // Two columns of label and key; the reset to the default key map closes the second.
         const Rect area = UiRect::layoutOf(root, world().system<UiSystem>().screenSize());

@@ -58,6 +58,7 @@ constexpr const char* kEffects = "options.effectsVolume";
 constexpr const char* kMusic = "options.musicVolume";
 constexpr const char* kDisplay = "options.display";
 constexpr const char* kVsync = "options.vsync";
+constexpr const char* kFrameRateKey = "options.maxFrameRate";
 std::string bindingKey(const ControlAction& a) { return fmt::format("options.bind.{}", a.id); }
 
 constexpr std::array<std::string_view, 2> kDisplayNames = {"Window", "Borderless"};
@@ -146,6 +147,14 @@ void PlayerOptions::load() {
     m_effects = readNumber(s, kEffects, 0, 1, 1);
     m_music = readNumber(s, kMusic, 0, 1, 1);
     m_vsync = readFlag(s, kVsync, true);
+    if (s.hasKey(kFrameRateKey)) {
+        const int v = s.getInt(kFrameRateKey, -1);
+        if (v == 0 || (v >= kMinFrameRate && v <= kMaxFrameRate))
+            m_maxFrameRate = v;
+        else
+            damaged(kFrameRateKey, fmt::format("0 or a whole number from {} to {}", kMinFrameRate, kMaxFrameRate),
+                    "the display's refresh rate");
+    }
     if (s.hasKey(kDisplay)) {
         const std::string v = s.getString(kDisplay, "?");
         if (v == kDisplayNames[1])
@@ -176,6 +185,8 @@ void PlayerOptions::changed() {
     s.setFloat(kMusic, m_music);
     s.setString(kDisplay, kDisplayNames[std::size_t(m_display)]);
     s.setInt(kVsync, m_vsync ? 1 : 0);
+    // Left out until the player picks one: the default follows the display it runs on.
+    if (m_maxFrameRate) s.setInt(kFrameRateKey, *m_maxFrameRate);
     for (std::size_t i = 0; i < kActions.size(); ++i) s.setString(bindingKey(kActions[i]), m_bindings[i].name());
     s.save();
 }
@@ -223,6 +234,17 @@ void PlayerOptions::setDisplayMode(DisplayMode mode) {
 }
 void PlayerOptions::setVsync(bool v) {
     m_vsync = v;
+    changed();
+}
+
+void PlayerOptions::setMaxFrameRate(int fps) {
+    if (fps <= 0)
+        fps = 0;
+    else if (fps < kMinFrameRate)
+        fps = maxFrameRate() == 0 ? kMinFrameRate : 0;
+    else
+        fps = std::min(fps, kMaxFrameRate);
+    m_maxFrameRate = fps;
     changed();
 }
 

@@ -92,7 +92,19 @@ public:
     float effectsVolume() const { return m_effects; }
     float musicVolume() const { return m_music; }
     DisplayMode displayMode() const { return m_display; }
+    /// Whether the player asks for vsync (what the driver granted is vsyncInForce()).
     bool vsync() const { return m_vsync; }
+    /// Frames a second the window is held to while vsync is not in force; 0 for no limit. Until
+    /// the player sets one it is the display's refresh rate (60 where the display does not say).
+    int maxFrameRate() const { return m_maxFrameRate.value_or(m_displayRate); }
+    static constexpr int kMinFrameRate = 30, kMaxFrameRate = 500;
+
+    /// What the window host found: vsync is waiting on the display (true), or it is not, because
+    /// the driver refused or the run does not wait (false); nothing before a window applied it.
+    std::optional<bool> vsyncInForce() const { return m_vsyncInForce; }
+    void setVsyncInForce(bool inForce) { m_vsyncInForce = inForce; }
+    /// The display's refresh rate in hertz, the frame rate limit's default (0 or less: unknown, 60).
+    void setDisplayRefreshRate(int hertz) { m_displayRate = hertz > 0 ? hertz : 60; }
 
     void setLookSensitivity(float v);
     void setAimSensitivity(float v);
@@ -104,6 +116,10 @@ public:
     void setMusicVolume(float v);
     void setDisplayMode(DisplayMode mode);
     void setVsync(bool v);
+    /// 0 turns the limit off; other values are kept within kMinFrameRate..kMaxFrameRate, and a step
+    /// below the least from a limit turns it off (from none it is the least), so the options'
+    /// stepper walks None, 30, 40, ...
+    void setMaxFrameRate(int fps);
 
     /// The look factor for mouse and touch: the aiming one while aiming.
     float lookScale(bool aiming) const { return aiming ? m_aim : m_look; }
@@ -138,6 +154,9 @@ private:
     float m_music = 1;
     DisplayMode m_display = DisplayMode::Window;
     bool m_vsync = true;
+    std::optional<int> m_maxFrameRate;  ///< the player's choice; none: the display's rate
+    int m_displayRate = 60;
+    std::optional<bool> m_vsyncInForce;
     std::vector<InputBinding> m_bindings;
     std::optional<int> m_capture;
     std::uint64_t m_revision = 0;

@@ -5,11 +5,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/app/Application.h"
 #include "platform/app/DesktopInput.h"
+#include "platform/app/FramePacer.h"
+#include "platform/app/PlayerOptions.h"
 #include "platform/app/WindowDisplay.h"
+#include "platform/app/WindowGeometry.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -22,6 +26,7 @@ struct WindowHost::Seams {
     UiDrawer ui;
     DesktopInput input;
     WindowDisplay display;  ///< the player's display options (full screen, vsync)
+    FramePacer pacer;       ///< the frame rate limit while vsync is not in force
     bool uiReady = false;
     bool rendererReady = false;
     bool inputOverlays = false;  ///< the desktop input's F3 state last passed on
@@ -83,6 +88,9 @@ bool WindowHost::open(std::string& error) {
         return false;
     }
     m_window = window;
+    // The HUD is laid out to stay clear of itself down to 960 × 540; a player's drag stops there.
+    // A smaller size asked for on purpose (--size, tests) is still given.
+    SDL_SetWindowMinimumSize(window, std::min(kMinimumWidth, m_options.width), std::min(kMinimumHeight, m_options.height));
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         error = fmt::format("no OpenGL 3.3 core context: {}", SDL_GetError());
@@ -91,7 +99,9 @@ bool WindowHost::open(std::string& error) {
     m_context = context;
     SDL_GL_MakeCurrent(window, context);
     // Screenshot and measured runs do not wait for the display; vsync is for people.
-    SDL_GL_SetSwapInterval(m_options.vsync && m_options.screenshotFile.empty() && !m_options.measure ? 1 : 0);
+    const bool vsync = m_options.vsync && m_options.screenshotFile.empty() && !m_options.measure;
+    const bool swapTaken = SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0;
+    m_app.world().system<PlayerOptions>().setVsyncInForce(vsync && swapTaken && SDL_GL_GetSwapInterval() != 0);
 
     if (!m_seams->renderer.init(error)) return false;
     m_seams->rendererReady = true;
@@ -99,8 +109,12 @@ bool WindowHost::open(std::string& error) {
     m_seams->uiReady = true;
 
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
+    windowDrawableSize(window, w, h);
     resize(w, h);
+    // Without vsync the frame rate limit defaults to the display's own rate.
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0)
+        m_app.world().system<PlayerOptions>().setDisplayRefreshRate(mode.refresh_rate);
 
     // Sound is optional: without a device the game plays silent after one warning line.
     m_app.world().system<AudioSystem>().useOpenAL();
@@ -124,8 +138,11 @@ void WindowHost::close() {
 }
 
 void WindowHost::resize(int width, int height) {
-    m_width = std::max(width, 1);
-    m_height = std::max(height, 1);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (m_width && (width != m_width || height != m_height)) Log::debug(fmt::format("window: drawn at {}x{}", width, height));
+    m_width = width;
+    m_height = height;
     m_app.world().system<UiSystem>().setScreenSize(m_width, m_height);
 }
 
@@ -140,8 +157,10 @@ bool WindowHost::pollEvents() {
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_CLOSE) m_closeRequested = true;
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    // The size the display gives the window, not the one SDL announces: they part
+                    // when a full-screen request is announced that nobody carries out.
                     int dw = 0, dh = 0;
-                    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(m_window), &dw, &dh);
+                    windowDrawableSize(m_window, dw, dh);
                     resize(dw, dh);
                 }
                 break;
@@ -196,6 +215,22 @@ bool WindowHost::frame(float realSeconds) {
     return !w.quitRequested();
 }
 
+void WindowHost::pace() {
+    // Fixed frames held to real time go at their own rate, whatever vsync and the limit say.
+    const int fps = m_options.fixedFrameSeconds > 0 ? int(std::lround(1.0f / m_options.fixedFrameSeconds))
+                    : m_seams->display.vsyncInForce() ? 0
+                                                      : m_app.world().system<PlayerOptions>().maxFrameRate();
+    const double frequency = double(SDL_GetPerformanceFrequency());
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    const double wait = m_seams->pacer.wait(double(start) / frequency, fps);
+    if (wait <= 0) return;
+    const auto until = start + std::uint64_t(wait * frequency);
+    // Sleep for all but the last millisecond (the scheduler's wake-up is coarse), then spin.
+    if (wait > 0.002) SDL_Delay(Uint32((wait - 0.001) * 1000));
+    while (SDL_GetPerformanceCounter() < until) {
+    }
+}
+
 std::vector<std::uint8_t> WindowHost::capture() { return m_seams->renderer.readPixels(m_width, m_height); }
 
 int WindowHost::run() {
@@ -218,6 +253,8 @@ int WindowHost::run() {
         if (last && !m_options.screenshotFile.empty()) break;  // keep the back buffer for the shot
         SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
         if (!more) break;
+        // Fixed-length frames (screenshots, tests) and measured ones run as fast as they draw.
+        if (!m_options.measure && (m_options.fixedFrameSeconds <= 0 || m_options.holdToRealTime)) pace();
     }
     if (!m_error.empty()) {
         Log::error(m_error);
@@ -235,6 +272,8 @@ int WindowHost::run() {
     }
     w.flushRepeatedErrors();
     if (o.dump) m_app.printDump();
+    // The window's devices fed the same Input a script does, so --record holds them as a script.
+    if (!m_app.saveRecording()) status = 1;
     std::string summary = fmt::format("summary: frames={} time={:.2f} objects={} errors={}", m_app.framesRun(),
                                       w.clock().unscaledTime(), w.objectCount(), Log::errorCount());
     std::fputs((summary + "\n").c_str(), stdout);

@@ -23,6 +23,9 @@ struct WindowOptions {
     std::string screenshotFile;
     /// Seconds per frame for reproducible runs (screenshots, tests, benchmarks); 0 steps on real time.
     float fixedFrameSeconds = 0;
+    /// Fixed frames shown at their own pace in real time, not as fast as they draw (a recorded run:
+    /// its frames are the ones a replay steps, and a person plays them).
+    bool holdToRealTime = false;
     /// Longest real time one frame may step, seconds: a stall (a scene load, a dragged window)
     /// must not move zombies through walls.
     float maxStepSeconds = 0.1f;
@@ -42,6 +45,10 @@ struct FrameTimes {
 
 class WindowHost {
 public:
+    /// The smallest window a player can resize to, pixels.
+    static constexpr int kMinimumWidth = 960;
+    static constexpr int kMinimumHeight = 540;
+
     WindowHost(Application& app, WindowOptions options);
     ~WindowHost();
     WindowHost(const WindowHost&) = delete;
@@ -79,6 +86,8 @@ private:
     struct Seams;
     bool pollEvents();
     void resize(int width, int height);
+    /// Waits out the rest of the frame under the frame rate limit (vsync not in force).
+    void pace();
     void close();
 
     Application& m_app;

@@ -7,6 +7,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ModelRenderer.h"
+#include "platform/render/MinimapMarker.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TerrainRenderer.h"
 
@@ -18,4 +19,6 @@ void registerRenderTypes(TypeRegistry& r) {
     r.add<TerrainRenderer>();
     r.add<FigurePose>();
     r.add<ModelRenderer>();
+    r.add<MinimapMarker>();
+    r.add<MinimapOverlay>();
 }

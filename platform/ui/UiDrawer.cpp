@@ -33,6 +33,7 @@
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/MapMarks.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
@@ -412,6 +413,8 @@ void UiDrawer::draw(World& world, int width, int height) {
         // The interface is laid out for UiSystem's screen; it is stretched onto the drawable.
         const float sx = float(width) / float(ui->screenWidth());
         const float sy = float(height) / float(ui->screenHeight());
+        // Map marks lie on their camera's view, under every canvas (a dead screen covers them).
+        if (const MapMarks* marks = world.findSystem<MapMarks>()) drawMapMarks(dl, *marks, sx, sy, float(height));
         s.drawItems(dl, *ui, sx, sy, float(height));
         const auto screenRect = [&](const Button& b) {
             const Rect r = UiRect::layoutOf(b.object(), ui->screenSize());

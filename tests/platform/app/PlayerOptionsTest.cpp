@@ -198,3 +198,48 @@ TEST(PlayerOptions, VolumesScaleEverySound) {
     w->step();
     EXPECT_FLOAT_EQ(w->system<AudioSystem>().masterVolume, 0.25f);
 }
+
+TEST(PlayerOptions, TheFrameRateLimitIsStoredWithTheOthersAndDefaultsToTheDisplaysRate) {
+    TempDir dir;
+    const fs::path file = dir.path() / "settings.json";
+    {
+        auto w = worldWith(file);
+        PlayerOptions& o = w->system<PlayerOptions>();
+        EXPECT_EQ(o.maxFrameRate(), 60);  // no display said otherwise
+        o.setDisplayRefreshRate(144);
+        EXPECT_EQ(o.maxFrameRate(), 144);
+        // Unchosen, the limit is not written: a later display's rate is the default again.
+        o.setVsync(false);
+        EXPECT_FALSE(StoredSettings(file).hasKey("options.maxFrameRate"));
+        // The stepper's walk below the least value: off, then back to the least.
+        const struct {
+            int set, expected;
+        } steps[] = {{90, 90}, {20, 0}, {10, 30}, {0, 0}, {-5, 0}, {100000, 500}, {75, 75}};
+        for (const auto& s : steps) {
+            o.setMaxFrameRate(s.set);
+            EXPECT_EQ(o.maxFrameRate(), s.expected) << s.set;
+        }
+        o.setDisplayRefreshRate(240);
+        EXPECT_EQ(o.maxFrameRate(), 75);  // the player's choice stands
+    }
+    {
+        auto w = worldWith(file);
+        EXPECT_EQ(w->system<PlayerOptions>().maxFrameRate(), 75);
+    }
+    for (const char* damaged : {"12", "-1", "\"fast\"", "61.5", "9999"}) {
+        SCOPED_TRACE(damaged);
+        std::ofstream(file) << "{\"options.maxFrameRate\": " << damaged << ", \"options.fieldOfView\": 80}";
+        LogCapture log;
+        auto w = worldWith(file);
+        PlayerOptions& o = w->system<PlayerOptions>();
+        o.setDisplayRefreshRate(120);
+        EXPECT_EQ(o.maxFrameRate(), 120);
+        EXPECT_EQ(o.fieldOfView(), 80);
+        EXPECT_EQ(log.count(LogLevel::Warning, "options.maxFrameRate"), 1);
+    }
+    {
+        std::ofstream(file) << "{\"options.maxFrameRate\": 0}";
+        auto w = worldWith(file);
+        EXPECT_EQ(w->system<PlayerOptions>().maxFrameRate(), 0);  // no limit is a choice of its own
+    }
+}

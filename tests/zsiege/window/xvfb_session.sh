@@ -10,7 +10,8 @@ done
 
 # Xvfb picks a free display number and writes it to fd 3.
 exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+# A script may ask for another screen (ZS_XVFB_SCREEN, WIDTHxHEIGHTxDEPTH).
+Xvfb -displayfd 3 -screen 0 "${ZS_XVFB_SCREEN:-1280x800x24}" -nolisten tcp > "$work/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done

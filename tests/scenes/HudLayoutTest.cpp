@@ -1,0 +1,97 @@
+// The shipped levels' HUD keeps clear of itself: every label, the crosshair and the minimap's view
+// have rectangles of their own that no other one touches, at the reference 1280 × 720 and at the
+// smallest window a player can drag to, and each label's rectangle is tall enough for the lines
+// it shows at most (text wraps inside the width, so a taller text would spill out below or above).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/GameTypes.h"
+#include "platform/PlatformTypes.h"
+#include "platform/app/Application.h"
+#include "platform/app/WindowHost.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/TextLabel.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiSystem.h"
+
+namespace {
+
+struct Element {
+    const char* path;
+    int lines;  ///< the most lines its text takes (0: not a label)
+};
+
+// The shop's offer: title, price, an empty line, a description wrapped once at the smallest
+// window, and the two empty lines that close it.
+const Element kHud[] = {
+    {"UI/InGameUI/CharacterStatus/HealthText", 1}, {"UI/InGameUI/CharacterStatus/FundText", 1},
+    {"UI/InGameUI/CharacterStatus/LevelText", 1},  {"UI/InGameUI/CharacterStatus/ExpText", 1},
+    {"UI/InGameUI/CharacterStatus/ExpText/Slider", 0}, {"UI/InGameUI/CharacterStatus/KillText", 1},
+    {"UI/InGameUI/CharacterStatus/BoxText", 1},    {"UI/InGameUI/Info/RewardText", 2},
+    {"UI/InGameUI/Info/ShopText", 7},              {"UI/InGameUI/Info/WarningText", 1},
+    {"UI/InGameUI/Info/NextSceneMessage", 1},      {"UI/InGameUI/WeaponStatus/WeaponNameText", 1},
+    {"UI/InGameUI/WeaponStatus/AmmoText", 1},      {"UI/InGameUI/Crosshair", 0},
+    {"UI/InGameUI/StartupText", 2},                {"UI/InGameUI/HelpText", 2},
+};
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+}  // namespace
+
+TEST(HudLayout, NothingOverlapsInEitherLevelAtTheReferenceOrTheSmallestWindow) {
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{1280, 720}, {WindowHost::kMinimumWidth, WindowHost::kMinimumHeight}, {1920, 1080}};
+    for (const char* scene : {"Demogame", "CityScene"}) {
+        RunOptions o;
+        o.headless = true;
+        o.scene = scene;
+        Application app(o);
+        app.typeRegistrations.push_back(registerPlatformTypes);
+        app.typeRegistrations.push_back(registerGameTypes);
+        std::string error;
+        ASSERT_TRUE(app.setup(error)) << error;
+        World& w = app.world();
+        for (const Size& s : sizes) {
+            SCOPED_TRACE(std::string(scene) + " at " + std::to_string(s.width) + "x" + std::to_string(s.height));
+            const Vec2 screen{float(s.width), float(s.height)};
+            std::vector<std::pair<std::string, Rect>> boxes;
+            for (const Element& e : kHud) {
+                const SceneObject* obj = w.findPath(e.path);
+                // CityScene alone has the box counter.
+                if (!obj) {
+                    EXPECT_EQ(std::string(e.path), "UI/InGameUI/CharacterStatus/BoxText");
+                    continue;
+                }
+                const Rect r = UiRect::layoutOf(*obj, screen);
+                EXPECT_GE(r.x, 0) << e.path;
+                EXPECT_GE(r.y, 0) << e.path;
+                EXPECT_LE(r.x + r.width, screen.x) << e.path;
+                EXPECT_LE(r.y + r.height, screen.y) << e.path;
+                if (e.lines > 0) {
+                    const TextLabel* label = obj->getComponent<TextLabel>();
+                    ASSERT_NE(label, nullptr) << e.path;
+                    EXPECT_GE(r.height, float(e.lines * label->fontSize)) << e.path;
+                }
+                boxes.emplace_back(e.path, r);
+            }
+            const SceneObject* minimap = w.findPath("MinimapCamera");
+            ASSERT_NE(minimap, nullptr);
+            boxes.emplace_back("MinimapCamera", minimap->getComponent<Camera>()->pixelRect(screen));
+            for (std::size_t i = 0; i < boxes.size(); ++i)
+                for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                    // The experience bar hangs under its label by design, inside the column.
+                    if (boxes[j].first.starts_with(boxes[i].first + "/")) continue;
+                    EXPECT_FALSE(overlap(boxes[i].second, boxes[j].second)) << boxes[i].first << " and " << boxes[j].first;
+                }
+        }
+    }
+}
