@@ -6,8 +6,8 @@
 #include "platform/render/FigurePose.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/ModelRenderer.h"
 #include "platform/render/MinimapMarker.h"
+#include "platform/render/ModelRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TerrainRenderer.h"
 
