@@ -3,6 +3,7 @@
 
 #include "platform/core/TypeRegistry.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Decal.h"
 #include "platform/render/FigurePose.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -16,4 +17,5 @@ void registerRenderTypes(TypeRegistry& r) {
     r.add<MeshRenderer>();
     r.add<TerrainRenderer>();
     r.add<FigurePose>();
+    r.add<Decal>();
 }
