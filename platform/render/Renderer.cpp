@@ -883,11 +883,11 @@ void Renderer::Impl::gatherLights(World& world, const Camera& camera, Vec3 eye, 
     // Hemisphere ambient from the sky's colour: a scene without a sun gets more of it, so that it
     // still reads.
     const Vec3 zenith = linear(sky);
-    const float k = sun ? 1.6f : 2.6f;
+    const float k = sun ? 1.25f : 2.6f;
     s.skyAmbient = zenith * k + extra;
     s.groundAmbient = zenith * (k * 0.45f) + extra * 0.5f;
     s.fogColor = linear(horizonOf(sky));
-    s.fogDensity = fog ? 0.014f : 0.0f;
+    s.fogDensity = fog ? 0.0075f : 0.0f;
     if (!sun) s.shadowCascades = 0;
 }
 
@@ -1516,7 +1516,7 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         ++stats.drawCalls;
     }
 
-    if (!camera.orthographic) drawDecals(vp, planes);
+    if (main) drawDecals(vp, planes);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
