@@ -882,8 +882,11 @@ void Renderer::Impl::gatherLights(World& world, const Camera& camera, Vec3 eye, 
     }
     // Hemisphere ambient from the sky's colour: a scene without a sun gets more of it, so that it
     // still reads.
-    const Vec3 zenith = linear(sky);
-    const float k = sun ? 1.25f : 2.6f;
+    // Half of its tint only: a fully blue fill turns the shaded side of every red and brown grey.
+    const Vec3 tinted = linear(sky);
+    const float grey = (tinted.x + tinted.y + tinted.z) / 3;
+    const Vec3 zenith = (tinted + Vec3{grey, grey, grey}) * 0.5f;
+    const float k = sun ? 2.0f : 2.6f;
     s.skyAmbient = zenith * k + extra;
     s.groundAmbient = zenith * (k * 0.45f) + extra * 0.5f;
     s.fogColor = linear(horizonOf(sky));
@@ -961,6 +964,17 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
     const Vec3 sunDir = sun->transform().forward().normalized();
     const Mat4 lightView = Mat4::lookAt({0, 0, 0}, sunDir, std::abs(sunDir.y) > 0.99f ? Vec3::forward() : Vec3::up());
     const float tanY = std::tan(camera.fieldOfView * 0.5f * 3.14159265f / 180.0f), tanX = tanY * aspect;
+    // A caster counts only if its shadow can fall into the view: its sphere swept down the sun's
+    // way (as far as the ground a few metres under it) must touch the view's frustum.
+    const Mat4 cameraVp = camera.projectionMatrix(aspect) * camera.viewMatrix();
+    const auto viewPlanes = frustumPlanes(cameraVp);
+    const float sunDown = std::max(-sunDir.y, 0.1f);
+    auto shadowReachesView = [&](Vec3 c, float r) {
+        const Vec3 tip = c + sunDir * std::min(40.0f, (r + 3.0f) / sunDown);
+        for (const Plane& pl : viewPlanes)
+            if (dot(pl.n, c) + pl.d < -r && dot(pl.n, tip) + pl.d < -r) return false;
+        return true;
+    };
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowWidth, shadowHeight);
     glDisable(GL_SCISSOR_TEST);
@@ -1012,6 +1026,7 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
                 const float r = casterRadius[slot][i];
                 if (std::abs(q.x - cl.x) > radius + r || std::abs(q.y - cl.y) > radius + r || q.z - r > cl.z + radius)
                     continue;
+                if (!shadowReachesView(p, r)) continue;
                 cascadeBatch.push_back(list[i]);
             }
             if (cascadeBatch.empty()) continue;
@@ -1021,7 +1036,6 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
             glBindVertexArray(meshes[slot].vao);
             glDrawElementsInstanced(GL_TRIANGLES, meshes[slot].indexCount, GL_UNSIGNED_INT, nullptr,
                                     GLsizei(cascadeBatch.size()));
-            ++stats.drawCalls;
             ++stats.shadowDrawCalls;
         }
         ++stats.shadowPasses;

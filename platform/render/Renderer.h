@@ -22,13 +22,13 @@ class World;
 
 /// What one frame cost the GPU side.
 struct RenderStats {
-    int drawCalls = 0;      ///< glDraw* calls this frame
+    int drawCalls = 0;      ///< glDraw* calls of the cameras' passes this frame
     int instances = 0;      ///< mesh instances drawn (parts of figures count one each)
     int culled = 0;         ///< mesh instances skipped as outside every camera's view
     int particles = 0;      ///< billboards drawn
     int cameras = 0;        ///< cameras drawn
     int shadowPasses = 0;   ///< shadow cascades drawn
-    int shadowDrawCalls = 0;  ///< of drawCalls, those into the shadow map
+    int shadowDrawCalls = 0;  ///< glDraw* calls into the shadow map (not in drawCalls)
     int decals = 0;         ///< marks on surfaces drawn
 };
 
