@@ -7,6 +7,7 @@
 #include "platform/render/FigurePose.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ModelRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TerrainRenderer.h"
 
@@ -54,6 +55,8 @@ void RenderSystem::reportStrike(Vec3 from) {
     m_feedback.strikeFrom = from;
     m_feedback.strikeAt = world().clock().unscaledTimePrecise();
 }
+void RenderSystem::add(ModelRenderer& m) { m_models.emplace_back(m); }
+void RenderSystem::remove(ModelRenderer& m) { erase(m_models, m); }
 
 void RenderSystem::render() {
     // Effects created late in the frame decide whether to play (in start) before they are advanced.

@@ -21,6 +21,7 @@ class Decal;
 class FigurePose;
 class Light;
 class MeshRenderer;
+class ModelRenderer;
 class ParticleSystem;
 class TerrainRenderer;
 
@@ -114,6 +115,8 @@ public:
     /// The player was struck by something standing at `from`.
     void reportStrike(Vec3 from);
     const CombatFeedback& feedback() const { return m_feedback; }
+    void add(ModelRenderer& m);
+    void remove(ModelRenderer& m);
 
     /// The enabled components of each kind, in enabling order.
     LiveList<Camera> cameras() const { return LiveList<Camera>(m_cameras); }
@@ -122,6 +125,7 @@ public:
     LiveList<TerrainRenderer> terrains() const { return LiveList<TerrainRenderer>(m_terrains); }
     LiveList<ParticleSystem> particleSystems() const { return LiveList<ParticleSystem>(m_particles); }
     LiveList<FigurePose> figures() const { return LiveList<FigurePose>(m_figures); }
+    LiveList<ModelRenderer> models() const { return LiveList<ModelRenderer>(m_models); }
 
     /// Advances every enabled particle system by the frame's scaled time.
     void render() override;
@@ -147,4 +151,5 @@ private:
     std::vector<Ref<FigurePose>> m_figures;
     std::vector<Ref<Decal>> m_newDecals;
     CombatFeedback m_feedback;
+    std::vector<Ref<ModelRenderer>> m_models;
 };

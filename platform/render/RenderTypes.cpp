@@ -7,6 +7,7 @@
 #include "platform/render/FigurePose.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ModelRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TerrainRenderer.h"
 
@@ -18,4 +19,5 @@ void registerRenderTypes(TypeRegistry& r) {
     r.add<TerrainRenderer>();
     r.add<FigurePose>();
     r.add<Decal>();
+    r.add<ModelRenderer>();
 }

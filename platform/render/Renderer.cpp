@@ -30,6 +30,7 @@
 #include "platform/render/FigurePose.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ModelDraw.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/PrimitiveGeometry.h"
 #include "platform/render/RenderSystem.h"
@@ -435,6 +436,7 @@ struct Renderer::Impl {
     std::vector<DebugVertex> lines;
     std::vector<OverlayVertex> overlay;
     FigurePoser poser;
+    ModelPass models;
 
     DecalPool decals{256};
     std::vector<Instance> decalInstances;
@@ -648,6 +650,7 @@ bool Renderer::Impl::build(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
+    if (!models.init(error)) return false;
 
     glGenBuffers(1, &instanceBuffer);
     for (int k = 0; k < kMeshKinds; ++k) {
@@ -696,6 +699,7 @@ bool Renderer::Impl::build(std::string& error) {
 }
 
 void Renderer::Impl::destroy() {
+    models.destroy();
     for (auto& m : meshes) release(m);
     for (auto& [_, t] : terrains) release(t.mesh);
     terrains.clear();
@@ -1514,6 +1518,7 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
     gatherLights(world, camera, eye, bg, !camera.orthographic, planes);
     drawBatches(opaque, vp, true, shading.fogDensity);
     drawTerrains(world, camera, planes, vp);
+    models.draw(world, camera, vp, mainMask, false, bg, !camera.orthographic, stats);
 
     if (camera.clearFlags == CameraClear::SolidColor && !camera.orthographic) {
         // After the opaque scene, at the far plane: only the pixels nothing covers are shaded.
@@ -1551,6 +1556,7 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
     bool anyForeground = false;
     for (auto& set : foreground)
         for (auto& b : set) anyForeground = anyForeground || !b.items.empty();
+    anyForeground = anyForeground || models.anyOn(camera.foregroundMask);
     if (anyForeground) {
         glClear(GL_DEPTH_BUFFER_BIT);
         const float fov = camera.foregroundFieldOfView > 0 ? camera.foregroundFieldOfView : camera.fieldOfView;
@@ -1558,6 +1564,7 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         const Mat4 fvp = proj * view;
         glDisable(GL_BLEND);
         drawBatches(foreground, fvp, false, 0.0f);
+        models.draw(world, camera, fvp, camera.foregroundMask, true, bg, false, stats);
         glEnable(GL_BLEND);
         // The weapon's own effects (its muzzle flash) sit in its depth range, in front of it.
         drawParticles(world, camera, fvp, camera.foregroundMask);
@@ -1606,6 +1613,8 @@ void Renderer::draw(World& world, int width, int height) {
     d.lastDrawTime = now;
     d.trackCorpses(world, world.clock().timeScale() > 0 ? dt : 0.0f);
     d.takeDecals(world);
+    d.models.animate(world, width, height);
+    d.stats.animationMs = d.models.animationMilliseconds();
     const auto cameras = Camera::allCameras(world);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
