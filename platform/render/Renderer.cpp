@@ -294,7 +294,7 @@ void main() {
 /// The colour the sky fades to at the horizon, which the fog takes on too: a hazy, lighter
 /// version of the camera's background.
 Color horizonOf(Color bg) {
-    return {bg.r + (0.72f - bg.r) * 0.45f, bg.g + (0.72f - bg.g) * 0.45f, bg.b + (0.70f - bg.b) * 0.45f, 1};
+    return {bg.r + (0.72f - bg.r) * 0.35f, bg.g + (0.72f - bg.g) * 0.35f, bg.b + (0.70f - bg.b) * 0.35f, 1};
 }
 
 struct Instance {
@@ -855,7 +855,9 @@ void Renderer::Impl::gatherLights(World& world, const Camera& camera, Vec3 eye, 
         if (l->kind == LightKind::Directional) {
             if (!sun) {
                 sun = true;
-                s.sunColor = c;
+                // Sunlight is warm and stronger than the sky's fill: lit faces stand out from the
+                // blue-grey shade, and shadows read at a glance.
+                s.sunColor = Vec3{c.x * 1.6f, c.y * 1.5f, c.z * 1.32f};
                 s.sunDirection = l->transform().forward().normalized();
             } else {
                 extra = extra + c * 0.5f;  // further suns light as sky would
@@ -905,11 +907,13 @@ void Renderer::Impl::gatherLights(World& world, const Camera& camera, Vec3 eye, 
     const Vec3 tinted = linear(sky);
     const float grey = (tinted.x + tinted.y + tinted.z) / 3;
     const Vec3 zenith = (tinted + Vec3{grey, grey, grey}) * 0.5f;
-    const float k = sun ? 2.0f : 2.6f;
+    const float k = sun ? 1.1f : 2.4f;
     s.skyAmbient = zenith * k + extra;
-    s.groundAmbient = zenith * (k * 0.45f) + extra * 0.5f;
+    s.groundAmbient = zenith * (k * 0.4f) + extra * 0.5f;
     s.fogColor = linear(horizonOf(sky));
-    s.fogDensity = fog ? 0.0075f : 0.0f;
+    // A haze that swallows a third of the colour at 90 m: the far end of a street fades, what a
+    // player fights at stays crisp.
+    s.fogDensity = fog ? 0.0045f : 0.0f;
     if (!sun) s.shadowCascades = 0;
 }
 
