@@ -131,10 +131,17 @@ void OptionsPanel::buildPage(SceneObject& root, const std::string& name) {
         }, [](O& o) { o.setVsync(!o.vsync()); });
         // Only a window has frames to hold to a rate (it says what vsync does before a panel
         // starts); a headless run has no such row, and its objects stay as they were.
+        int row = 3;
         if (world().system<PlayerOptions>().vsyncInForce())
-            stepper(root, 3, "MaxFrameRate", "Frame rate limit", 10, [](const O& o) { return float(o.maxFrameRate()); },
+            stepper(root, row++, "MaxFrameRate", "Frame rate limit", 10, [](const O& o) { return float(o.maxFrameRate()); },
                     [](O& o, float v) { o.setMaxFrameRate(int(std::lround(v))); },
                     [](float v) { return v <= 0 ? std::string("None") : fmt::format("{:.0f} fps", v); });
+        toggle(root, row, "Quality", "Quality",
+               [](const O& o) {
+                   static constexpr const char* names[] = {"Low", "Medium", "High"};
+                   return std::string(names[int(o.graphicsQuality())]);
+               },
+               [](O& o) { o.setGraphicsQuality(GraphicsQuality((int(o.graphicsQuality()) + 1) % 3)); });
     } else if (name == "Controls") {
         // Two columns of label and key; the reset to the default key map closes the second.
         const Rect area = UiRect::layoutOf(root, world().system<UiSystem>().screenSize());

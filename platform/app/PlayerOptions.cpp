@@ -62,6 +62,8 @@ constexpr const char* kFrameRateKey = "options.maxFrameRate";
 std::string bindingKey(const ControlAction& a) { return fmt::format("options.bind.{}", a.id); }
 
 constexpr std::array<std::string_view, 2> kDisplayNames = {"Window", "Borderless"};
+constexpr const char* kGraphics = "options.graphics";
+constexpr std::array<std::string_view, 3> kGraphicsNames = {"Low", "Medium", "High"};
 
 void damaged(std::string_view key, std::string_view expected, std::string_view fallback) {
     Log::warning(fmt::format("settings: {}: expected {}; using the default, {}", key, expected, fallback));
@@ -162,6 +164,14 @@ void PlayerOptions::load() {
         else if (v != kDisplayNames[0])
             damaged(kDisplay, "\"Window\" or \"Borderless\"", "Window");
     }
+    if (s.hasKey(kGraphics)) {
+        const std::string v = s.getString(kGraphics, "?");
+        const auto at = std::find(kGraphicsNames.begin(), kGraphicsNames.end(), v);
+        if (at != kGraphicsNames.end())
+            m_graphics = GraphicsQuality(at - kGraphicsNames.begin());
+        else
+            damaged(kGraphics, "\"Low\", \"Medium\" or \"High\"", "Medium");
+    }
     for (std::size_t i = 0; i < kActions.size(); ++i) {
         const std::string key = bindingKey(kActions[i]);
         if (!s.hasKey(key)) continue;
@@ -187,6 +197,7 @@ void PlayerOptions::changed() {
     s.setInt(kVsync, m_vsync ? 1 : 0);
     // Left out until the player picks one: the default follows the display it runs on.
     if (m_maxFrameRate) s.setInt(kFrameRateKey, *m_maxFrameRate);
+    s.setString(kGraphics, kGraphicsNames[std::size_t(m_graphics)]);
     for (std::size_t i = 0; i < kActions.size(); ++i) s.setString(bindingKey(kActions[i]), m_bindings[i].name());
     s.save();
 }
@@ -245,6 +256,12 @@ void PlayerOptions::setMaxFrameRate(int fps) {
     else
         fps = std::min(fps, kMaxFrameRate);
     m_maxFrameRate = fps;
+    changed();
+}
+
+void PlayerOptions::setGraphicsQuality(GraphicsQuality q) {
+    if (int(q) < 0 || int(q) > int(GraphicsQuality::High)) return;
+    m_graphics = q;
     changed();
 }
 

@@ -23,6 +23,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/WorldSystem.h"
 #include "platform/input/Input.h"
+#include "platform/render/ShadingGlsl.h"
 
 class Camera;
 
@@ -105,6 +106,8 @@ public:
     void setVsyncInForce(bool inForce) { m_vsyncInForce = inForce; }
     /// The display's refresh rate in hertz, the frame rate limit's default (0 or less: unknown, 60).
     void setDisplayRefreshRate(int hertz) { m_displayRate = hertz > 0 ? hertz : 60; }
+    /// Low / Medium / High: shadow size and cascades, effects (the window's renderer reads it).
+    GraphicsQuality graphicsQuality() const { return m_graphics; }
 
     void setLookSensitivity(float v);
     void setAimSensitivity(float v);
@@ -120,6 +123,7 @@ public:
     /// below the least from a limit turns it off (from none it is the least), so the options'
     /// stepper walks None, 30, 40, ...
     void setMaxFrameRate(int fps);
+    void setGraphicsQuality(GraphicsQuality q);
 
     /// The look factor for mouse and touch: the aiming one while aiming.
     float lookScale(bool aiming) const { return aiming ? m_aim : m_look; }
@@ -157,6 +161,7 @@ private:
     std::optional<int> m_maxFrameRate;  ///< the player's choice; none: the display's rate
     int m_displayRate = 60;
     std::optional<bool> m_vsyncInForce;
+    GraphicsQuality m_graphics = GraphicsQuality::Medium;
     std::vector<InputBinding> m_bindings;
     std::optional<int> m_capture;
     std::uint64_t m_revision = 0;

@@ -104,6 +104,7 @@ bool WindowHost::open(std::string& error) {
     m_app.world().system<PlayerOptions>().setVsyncInForce(vsync && swapTaken && SDL_GL_GetSwapInterval() != 0);
 
     if (!m_seams->renderer.init(error)) return false;
+    m_seams->renderer.setAssets(&m_app.assets());
     m_seams->rendererReady = true;
     if (!m_seams->ui.init(window, context, error)) return false;
     m_seams->uiReady = true;
@@ -200,6 +201,8 @@ bool WindowHost::frame(float realSeconds) {
     }
 
     const std::uint64_t t1 = SDL_GetPerformanceCounter();
+    m_seams->renderer.quality = m_options.graphics >= 0 ? GraphicsQuality(std::min(m_options.graphics, 2))
+                                                        : w.system<PlayerOptions>().graphicsQuality();
     m_seams->renderer.draw(w, m_width, m_height);
     if (m_options.measure) m_seams->renderer.finish();
     m_times.scene = millisecondsSince(t1);
