@@ -855,9 +855,7 @@ void Renderer::Impl::gatherLights(World& world, const Camera& camera, Vec3 eye, 
         if (l->kind == LightKind::Directional) {
             if (!sun) {
                 sun = true;
-                // Sunlight is warm and stronger than the sky's fill: lit faces stand out from the
-                // blue-grey shade, and shadows read at a glance.
-                s.sunColor = Vec3{c.x * 1.6f, c.y * 1.5f, c.z * 1.32f};
+                s.sunColor = c;
                 s.sunDirection = l->transform().forward().normalized();
             } else {
                 extra = extra + c * 0.5f;  // further suns light as sky would
