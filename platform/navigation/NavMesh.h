@@ -122,6 +122,9 @@ private:
     bool followMovedDestination(Record& record, NavAgent& agent, const float* end);
     void syncParams(Record& record, const NavAgent& agent);
     void writeBack(Record& record, NavAgent& agent, float deltaTime);
+    void prepareWriteBack(Record& record, NavAgent& agent, float deltaTime) const;
+    void applyWriteBack(Record& record, NavAgent& agent);
+    int crowdThreadCount() const;
 
     std::unique_ptr<Impl> m_impl;
 };
