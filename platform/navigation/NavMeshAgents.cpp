@@ -406,45 +406,73 @@ void NavMesh::writeBack(Record& r, NavAgent& agent, float deltaTime) {
     applyWriteBack(r, agent);
 }
 
+void NavMesh::keepFollowing(Record& r, NavAgent& a, float deltaTime) {
+    r.sinceFullPlan += deltaTime;
+    if (r.shortened && a.m_hasPath && !r.needsPath) {
+        const dtCrowdAgent& ag = m_impl->crowd->agent(r.crowdIndex);
+        if (ag.corridor.getPathCount() <= 1 ||
+            dtVdist2DSqr(ag.npos, ag.corridor.getTarget()) < kCorridorRenewDistance * kCorridorRenewDistance)
+            r.needsPath = r.renewing = true;  // the rest of the path, now (no new destination)
+    }
+    if (!r.needsPath) syncParams(r, a);
+}
+
 void NavMesh::navigate(float deltaTime) {
     ensureBuilt();
     Impl& m = *m_impl;
     if (!m.crowd) return;
-    // Hooks never run from here, so the records cannot change during the loops.
+    // Hooks never run from here, so the records cannot change during the loops. Most agents are
+    // where this system left them: their part (the time since their plan, whether the rest of a
+    // shortened path is due, the crowd parameters) runs in a parallel pass in which each writes
+    // only its own record and crowd agent. Agents destroyed, off the mesh or moved by something
+    // else join or leave the crowd, which only the ordered pass after it does, in record order.
+    const int passThreads = m.crowd->count() < kMinParallelAgents ? 1 : crowdThreadCount();
+    struct Pass {
+        NavMesh* self;
+        float deltaTime;
+    } pass{this, deltaTime};
+    m.crowd->forRange(m.records.size(), passThreads, &pass, [](void* c, std::size_t begin, std::size_t end) {
+        const Pass& p = *static_cast<const Pass*>(c);
+        Impl& im = *p.self->m_impl;
+        for (std::size_t i = begin; i != end; ++i) {
+            Record& r = im.records[i];
+            r.pending = 0;
+            NavAgent* a = r.agent.get();
+            if (!a || !a->isActiveAndEnabled() || r.crowdIndex < 0 ||
+                (a->updatePosition && a->transform().hierarchyVersion() != r.seenVersion))
+                continue;
+            p.self->keepFollowing(r, *a, p.deltaTime);
+            r.pending = Record::kPrepared;
+        }
+    });
     for (auto& r : m.records) {
         NavAgent* a = r.agent.get();
         if (!a) continue;
-        // Destroyed this frame (the component goes at the end of it): out of the crowd now.
-        if (!a->isActiveAndEnabled()) {
-            leaveCrowd(r, *a);
-            continue;
+        if (!(r.pending & Record::kPrepared)) {
+            // Destroyed this frame (the component goes at the end of it): out of the crowd now.
+            if (!a->isActiveAndEnabled()) {
+                leaveCrowd(r, *a);
+                continue;
+            }
+            Transform& t = a->transform();
+            if (r.crowdIndex < 0) {
+                // Off the mesh: try again only once the object has been moved.
+                if (t.hierarchyVersion() == r.seenVersion) continue;
+                r.seenVersion = t.hierarchyVersion();
+                if (!place(r, *a, t.position())) continue;
+                if (a->m_hasPath || a->m_pathPending) r.needsPath = true;
+            } else if (a->updatePosition && t.hierarchyVersion() != r.seenVersion) {
+                // Moved by something else: carry on from there.
+                leaveCrowd(r, *a);
+                r.seenVersion = t.hierarchyVersion();
+                const bool hadPath = a->m_hasPath || a->m_pathPending;
+                if (!place(r, *a, t.position())) continue;
+                if (hadPath) r.needsPath = true;
+            }
+            keepFollowing(r, *a, deltaTime);
         }
-        Transform& t = a->transform();
-        if (r.crowdIndex < 0) {
-            // Off the mesh: try again only once the object has been moved.
-            if (t.hierarchyVersion() == r.seenVersion) continue;
-            r.seenVersion = t.hierarchyVersion();
-            if (!place(r, *a, t.position())) continue;
-            if (a->m_hasPath || a->m_pathPending) r.needsPath = true;
-        } else if (a->updatePosition && t.hierarchyVersion() != r.seenVersion) {
-            // Moved by something else: carry on from there.
-            leaveCrowd(r, *a);
-            r.seenVersion = t.hierarchyVersion();
-            const bool hadPath = a->m_hasPath || a->m_pathPending;
-            if (!place(r, *a, t.position())) continue;
-            if (hadPath) r.needsPath = true;
-        }
-        r.sinceFullPlan += deltaTime;
-        if (r.shortened && a->m_hasPath && !r.needsPath) {
-            const dtCrowdAgent& ag = m.crowd->agent(r.crowdIndex);
-            if (ag.corridor.getPathCount() <= 1 ||
-                dtVdist2DSqr(ag.npos, ag.corridor.getTarget()) < kCorridorRenewDistance * kCorridorRenewDistance)
-                r.needsPath = r.renewing = true;  // the rest of the path, now (no new destination)
-        }
-        if (r.needsPath)
-            m.wanting.push_back(std::size_t(&r - m.records.data()));
-        else
-            syncParams(r, *a);
+        r.pending = 0;
+        if (r.needsPath) m.wanting.push_back(std::size_t(&r - m.records.data()));
     }
     // Plans are independent of one another, so serving them from where the last phase stopped
     // changes nothing but who waits when there are too many.
@@ -477,10 +505,6 @@ void NavMesh::navigate(float deltaTime) {
     // An agent under a parent reads that parent's rotation, which an earlier record may be about
     // to change: such agents are worked out in the ordered pass, as before.
     const int threads = m.crowd->count() < kMinParallelAgents ? 1 : crowdThreadCount();
-    struct Pass {
-        NavMesh* self;
-        float deltaTime;
-    } pass{this, deltaTime};
     m.crowd->forRange(m.records.size(), threads, &pass, [](void* c, std::size_t begin, std::size_t end) {
         const Pass& p = *static_cast<const Pass*>(c);
         Impl& im = *p.self->m_impl;
