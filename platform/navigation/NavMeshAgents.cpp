@@ -446,32 +446,34 @@ void NavMesh::navigate(float deltaTime) {
         }
     });
     for (auto& r : m.records) {
+        if (r.pending & Record::kPrepared) {
+            r.pending = 0;
+            if (r.needsPath) m.wanting.push_back(std::size_t(&r - m.records.data()));
+            continue;
+        }
         NavAgent* a = r.agent.get();
         if (!a) continue;
-        if (!(r.pending & Record::kPrepared)) {
-            // Destroyed this frame (the component goes at the end of it): out of the crowd now.
-            if (!a->isActiveAndEnabled()) {
-                leaveCrowd(r, *a);
-                continue;
-            }
-            Transform& t = a->transform();
-            if (r.crowdIndex < 0) {
-                // Off the mesh: try again only once the object has been moved.
-                if (t.hierarchyVersion() == r.seenVersion) continue;
-                r.seenVersion = t.hierarchyVersion();
-                if (!place(r, *a, t.position())) continue;
-                if (a->m_hasPath || a->m_pathPending) r.needsPath = true;
-            } else if (a->updatePosition && t.hierarchyVersion() != r.seenVersion) {
-                // Moved by something else: carry on from there.
-                leaveCrowd(r, *a);
-                r.seenVersion = t.hierarchyVersion();
-                const bool hadPath = a->m_hasPath || a->m_pathPending;
-                if (!place(r, *a, t.position())) continue;
-                if (hadPath) r.needsPath = true;
-            }
-            keepFollowing(r, *a, deltaTime);
+        // Destroyed this frame (the component goes at the end of it): out of the crowd now.
+        if (!a->isActiveAndEnabled()) {
+            leaveCrowd(r, *a);
+            continue;
         }
-        r.pending = 0;
+        Transform& t = a->transform();
+        if (r.crowdIndex < 0) {
+            // Off the mesh: try again only once the object has been moved.
+            if (t.hierarchyVersion() == r.seenVersion) continue;
+            r.seenVersion = t.hierarchyVersion();
+            if (!place(r, *a, t.position())) continue;
+            if (a->m_hasPath || a->m_pathPending) r.needsPath = true;
+        } else if (a->updatePosition && t.hierarchyVersion() != r.seenVersion) {
+            // Moved by something else: carry on from there.
+            leaveCrowd(r, *a);
+            r.seenVersion = t.hierarchyVersion();
+            const bool hadPath = a->m_hasPath || a->m_pathPending;
+            if (!place(r, *a, t.position())) continue;
+            if (hadPath) r.needsPath = true;
+        }
+        keepFollowing(r, *a, deltaTime);
         if (r.needsPath) m.wanting.push_back(std::size_t(&r - m.records.data()));
     }
     // Plans are independent of one another, so serving them from where the last phase stopped
