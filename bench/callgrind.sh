@@ -4,7 +4,7 @@
 # machines of one architecture where timings do not.
 #
 # Usage: bench/callgrind.sh [BUILD_DIR]   (default build; needs valgrind)
-# Environment: FRAMES (measured frames per run, 60), NS ("250 500 1000 2000"), JOBS (runs at
+# Environment: FRAMES (measured frames per run, 60), NS ("250 500 1000 2000 4000 10000"), JOBS (runs at
 # once, 3), KEEP (a folder to keep the callgrind files in, for callgrind_annotate).
 # Only the measured frames are counted (--toggle-collect on the functions that run them), after
 # the benchmark's 60 frames of warm-up. Prints one Markdown table of millions of instructions per
@@ -17,7 +17,7 @@ build=${1:-build}
 case $build in /*) ;; *) build="$root/$build" ;; esac
 bench="$build/bench/bench_frame"
 FRAMES=${FRAMES:-60}
-NS=${NS:-"250 500 1000 2000"}
+NS=${NS:-"250 500 1000 2000 4000 10000"}
 JOBS=${JOBS:-3}
 [ -x "$bench" ] || { echo "callgrind.sh: $bench is missing: build the benchmarks first" >&2; exit 2; }
 command -v valgrind >/dev/null || { echo "callgrind.sh: valgrind is not installed" >&2; exit 2; }

@@ -5,7 +5,7 @@
 # Usage: bench/peer.sh [BUILD_DIR]        (BUILD_DIR defaults to build; it must hold bench/bench_frame)
 # Environment: ROUNDS (3), FRAMES (300 measured frames per run, after 60 of warm-up), CORE (the
 # core every one-core run is pinned to, 2), CORES (the cores of the all-cores run, 0-7), NS
-# ("250 500 1000 2000"), PEER (the godot-chase folder; by default shared/peers/godot-chase beside
+# ("250 500 1000 2000 4000 10000"), PEER (the godot-chase folder; by default shared/peers/godot-chase beside
 # the repository or beside its worktree folder), GODOT (godot3-server).
 #
 # Each round runs, for every N in turn: the peer in bodies mode (every pursuer with a capsule body
@@ -14,7 +14,8 @@
 # them), without colliders, and BM_Limit (the hand-written loop, one core). Rounds interleave,
 # so a slow spell of the machine hits every column alike; each cell is the median over the rounds
 # of the runs' mean frame times (the peer's avg_frame_ms, our mean_ms: both count the frames with
-# path-refresh bursts). Prints one Markdown table and the growth from 250 to 2,000 zombies.
+# path-refresh bursts). Prints one Markdown table, the growth from the first
+# size to the last and, when 2,000 is among the sizes, each size's frame over the one at 2,000.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,7 +27,7 @@ ROUNDS=${ROUNDS:-3}
 FRAMES=${FRAMES:-300}
 CORE=${CORE:-2}
 CORES=${CORES:-0-7}
-NS=${NS:-"250 500 1000 2000"}
+NS=${NS:-"250 500 1000 2000 4000 10000"}
 if [ -z "${PEER:-}" ]; then
 	# Beside the repository (../shared), or beside the folder of worktrees it sits in.
 	for p in "$root/../shared/peers/godot-chase" "$root/../../shared/peers/godot-chase"; do
@@ -90,4 +91,12 @@ echo
 awk -v f="$first" -v l="$last" -v a="${NS%% *}" -v z="${NS##* }" 'BEGIN {
 	split(f, F, " "); split(l, L, " ");
 	printf "growth %d -> %d zombies: ours %.1f (all cores %.1f), peer %.1f\n", a, z, L[1] / F[1], L[3] / F[3], L[2] / F[2] }'
+if [[ " $NS " == *" 2000 "* ]]; then
+	base=$(median 2000 ours) basec=$(median 2000 cores)
+	for n in $NS; do
+		[ "$n" -gt 2000 ] || continue
+		awk -v n="$n" -v o="$(median "$n" ours)" -v c="$(median "$n" cores)" -v b="$base" -v bc="$basec" 'BEGIN {
+			printf "ours(%d) / ours(2000): %.2f one core, %.2f all cores (linear: %.1f)\n", n, o / b, c / bc, n / 2000 }'
+	done
+fi
 echo "load average when done: $(cut -d' ' -f1-3 /proc/loadavg)"

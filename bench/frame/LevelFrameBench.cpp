@@ -622,13 +622,16 @@ void BM_Teardown(benchmark::State& state) {
 
 }  // namespace
 
-// One iteration = the measured frames of one fresh level.
+// One iteration = the measured frames of one fresh level. The sizes run from a street's worth of
+// zombies to a horde (4,000 and 10,000 show whether the frame still grows linearly once the
+// zombies' data no longer fits the cache).
+#define ZS_HORDE_SIZES {250, 500, 1000, 2000, 4000, 10000}
 BENCHMARK(BM_LevelFrame)
-    ->ArgsProduct({{250, 500, 1000, 2000}, {0, 1}})
+    ->ArgsProduct({ZS_HORDE_SIZES, {0, 1}})
     ->ArgNames({"zombies", "colliders"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Limit)->ArgsProduct({{250, 500, 1000, 2000}})->ArgNames({"zombies"})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Limit)->ArgsProduct({ZS_HORDE_SIZES})->ArgNames({"zombies"})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneLoad, Demogame, "Demogame")->ArgNames({"cache"})->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneLoad, CityScene, "CityScene")->ArgNames({"cache"})->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Teardown)->ArgNames({"objects"})->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -124,7 +124,10 @@ private:
     const TypeInfo* m_type = nullptr;
     std::uint32_t m_classId = 0;
     mutable std::string m_demangled;
-    std::vector<std::uint32_t> m_routines;  ///< scheduler entries this component owns
+    /// The scheduler entries this component owns, oldest first: a list threaded through the
+    /// entries themselves, so that starting a routine never allocates here (0: none).
+    std::uint32_t m_firstRoutine = 0;
+    std::uint32_t m_lastRoutine = 0;
     std::uint8_t m_hooks = HookUpdate | HookLateUpdate | HookFixedUpdate | HookGui;
     bool m_awoken = false;
     bool m_started = false;

@@ -25,6 +25,9 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine, std::string_vi
     } else {
         index = static_cast<std::uint32_t>(m_entries.size());
         m_entries.emplace_back();
+        // Every entry can come back to the free list: room for all of them, so that ending a
+        // routine never allocates.
+        if (m_free.capacity() < m_entries.capacity()) m_free.reserve(m_entries.capacity());
     }
     Entry& e = m_entries[index];
     e.owner = owner;
@@ -36,7 +39,13 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine, std::string_vi
     e.stopRequested = false;
     e.top.promise().scheduler = this;
     e.top.promise().entry = index;
-    owner.m_routines.push_back(index);
+    e.prevOfOwner = owner.m_lastRoutine;
+    e.nextOfOwner = 0;
+    if (owner.m_lastRoutine)
+        m_entries[owner.m_lastRoutine].nextOfOwner = index;
+    else
+        owner.m_firstRoutine = index;
+    owner.m_lastRoutine = index;
     ++m_live;
     const RoutineHandle h{index, e.generation};
     resume(index);
@@ -52,16 +61,24 @@ void Scheduler::stop(RoutineHandle h) {
     if (isRunning(h)) requestStop(h.index);
 }
 
-void Scheduler::stop(Component& owner, std::string_view name) {
-    auto ids = owner.m_routines;
+template <class Pick>
+void Scheduler::stopOwned(Component& owner, Pick&& pick) {
+    // The list is taken first: stopping one routine can end or start others of the same owner. The
+    // buffer is taken out while in use, so a stop reached from a routine's destructor has its own.
+    std::vector<std::uint32_t> ids = std::move(m_stopScratch);
+    ids.clear();
+    for (std::uint32_t id = owner.m_firstRoutine; id; id = m_entries[id].nextOfOwner) ids.push_back(id);
     for (auto id : ids)
-        if (m_entries[id].alive && m_entries[id].name == name) requestStop(id);
+        if (m_entries[id].alive && pick(m_entries[id])) requestStop(id);
+    m_stopScratch = std::move(ids);
+}
+
+void Scheduler::stop(Component& owner, std::string_view name) {
+    stopOwned(owner, [&](const Entry& e) { return e.name == name; });
 }
 
 void Scheduler::stopAll(Component& owner) {
-    auto ids = owner.m_routines;
-    for (auto id : ids)
-        if (m_entries[id].alive) requestStop(id);
+    stopOwned(owner, [](const Entry&) { return true; });
 }
 
 void Scheduler::stopEverything() {
@@ -87,10 +104,19 @@ void Scheduler::release(std::uint32_t entry) {
     e.leaf = {};
     if (++e.generation == 0) e.generation = 1;
     ++e.token;
+    // Out of its owner's list. An owner that is gone took its list with it: its other entries may
+    // already serve other owners, so their links are left alone.
     if (Component* owner = e.owner.get()) {
-        auto& v = owner->m_routines;
-        v.erase(std::remove(v.begin(), v.end(), entry), v.end());
+        if (e.prevOfOwner)
+            m_entries[e.prevOfOwner].nextOfOwner = e.nextOfOwner;
+        else
+            owner->m_firstRoutine = e.nextOfOwner;
+        if (e.nextOfOwner)
+            m_entries[e.nextOfOwner].prevOfOwner = e.prevOfOwner;
+        else
+            owner->m_lastRoutine = e.prevOfOwner;
     }
+    e.prevOfOwner = e.nextOfOwner = 0;
     e.owner.reset();
     e.name.clear();
     m_free.push_back(entry);

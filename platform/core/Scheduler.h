@@ -59,6 +59,9 @@ private:
         bool alive = false;
         bool running = false;
         bool stopRequested = false;
+        /// Neighbours in the owner's list of its entries (0: none).
+        std::uint32_t prevOfOwner = 0;
+        std::uint32_t nextOfOwner = 0;
     };
     struct Wake {
         std::uint32_t entry;
@@ -80,6 +83,9 @@ private:
     void release(std::uint32_t entry);
     void requestStop(std::uint32_t entry);
     void drainTimed(TimedQueue& q, double now);
+    /// Stops the owner's routines, oldest first, that `pick` chooses.
+    template <class Pick>
+    void stopOwned(Component& owner, Pick&& pick);
 
     Clock& m_clock;
     std::vector<Entry> m_entries = std::vector<Entry>(1);  // entry 0 is never used
@@ -95,4 +101,5 @@ private:
     std::vector<Wake> m_dueScratch;
     std::vector<Wake> m_laterScratch;
     std::vector<Wake> m_endScratch;
+    std::vector<std::uint32_t> m_stopScratch;
 };

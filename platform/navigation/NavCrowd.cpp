@@ -104,6 +104,19 @@ void NavCrowd::forEachAgent(F&& f) {
     });
 }
 
+void NavCrowd::forRange(std::size_t n, int threads, void* context, void (*fn)(void*, std::size_t, std::size_t)) {
+    if (n == 0) return;
+    if (threads <= 1 || n <= kGrain) {
+        fn(context, 0, n);
+        return;
+    }
+    if (!m_arena || m_arena->threads != threads) m_arena = std::make_unique<NavCrowdArena>(threads);
+    m_arena->arena.execute([&] {
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, kGrain),
+                          [&](const tbb::blocked_range<std::size_t>& r) { fn(context, r.begin(), r.end()); });
+    });
+}
+
 void NavCrowd::validatePaths(int slot, float dt, Scratch& s) {
     dtCrowdAgent& ag = *m_crowd->getEditableAgent(slot);
     if (ag.state != DT_CROWDAGENT_STATE_WALKING) return;

@@ -61,6 +61,12 @@ public:
     void setParams(int index, const dtCrowdAgentParams& params) { m_crowd->updateAgentParameters(index, &params); }
     const dtQueryFilter& filter() const { return *m_crowd->getFilter(0); }
 
+    /// Calls `fn(context, begin, end)` over [0, n) in ranges, on up to `threads` threads (the
+    /// crowd step's own oneTBB arena; the calling thread alone for one thread or a small n), and
+    /// returns once all have run. For the navigation phase's passes over its records beside the
+    /// step: each call must write only the items of its range.
+    void forRange(std::size_t n, int threads, void* context, void (*fn)(void*, std::size_t, std::size_t));
+
     /// Gives an agent a path: the corridor `path` (starting at the agent's polygon, at most
     /// kMaxPath - 1 polygons) leading to `corridorEnd`, for the request (targetRef, targetPos);
     /// a request other than the corridor's own end makes the crowd plan the rest itself later.

@@ -121,7 +121,11 @@ private:
     void computePath(Record& record, NavAgent& agent);
     bool followMovedDestination(Record& record, NavAgent& agent, const float* end);
     void syncParams(Record& record, const NavAgent& agent);
+    void keepFollowing(Record& record, NavAgent& agent, float deltaTime);
     void writeBack(Record& record, NavAgent& agent, float deltaTime);
+    void prepareWriteBack(Record& record, NavAgent& agent, float deltaTime) const;
+    void applyWriteBack(Record& record, NavAgent& agent);
+    int crowdThreadCount() const;
 
     std::unique_ptr<Impl> m_impl;
 };

@@ -358,8 +358,9 @@ void NavMesh::syncParams(Record& r, const NavAgent& agent) {
     }
 }
 
-void NavMesh::writeBack(Record& r, NavAgent& agent, float deltaTime) {
-    const dtCrowdAgent& ag = m_impl->crowd->agent(r.crowdIndex);
+void NavMesh::prepareWriteBack(Record& r, NavAgent& agent, float deltaTime) const {
+    NavCrowd& crowd = *m_impl->crowd;
+    const dtCrowdAgent& ag = crowd.agent(r.crowdIndex);
     const Vec3 position = toVec(ag.npos) + Vec3{0, agent.baseOffset, 0};
     agent.m_nextPosition = position;
     agent.m_velocity = toVec(ag.vel);
@@ -369,32 +370,87 @@ void NavMesh::writeBack(Record& r, NavAgent& agent, float deltaTime) {
             remainingThroughCorners(ag.npos, ag.cornerVerts, ag.cornerFlags, ag.ncorners, ag.corridor.getTarget());
         if (r.shortened) agent.m_remainingDistance += dtVdist(ag.corridor.getTarget(), r.requested);
     }
-    Transform& t = agent.transform();
+    r.pending = 0;
     if (agent.updatePosition && position != r.lastWritten) {
-        t.setPosition(position);
-        r.lastWritten = position;
+        r.pending |= Record::kMove;
+        r.pendingPosition = position;
     }
     const Vec3 heading{ag.vel[0], 0.0f, ag.vel[2]};
     if (agent.updateRotation && deltaTime > 0 && heading.sqrMagnitude() > 1e-6f) {
-        const Quat current = t.rotation();
+        const Quat current = agent.transform().rotation();
         const Vec3 facing = current * Vec3::forward();
         // Most agents already face their way: leave those alone.
         const bool aligned = std::abs(facing.y) < 1e-4f && dot(facing, heading) > 0 &&
                              std::abs(facing.x * heading.z - facing.z * heading.x) < 1e-4f * heading.magnitude();
         if (!aligned) {
             const Quat wanted = Quat::lookRotation(heading, Vec3::up());
-            t.setRotation(Quat::rotateTowards(current, wanted, std::max(agent.angularSpeed, 0.0f) * deltaTime));
+            r.pending |= Record::kTurn;
+            r.pendingRotation = Quat::rotateTowards(current, wanted, std::max(agent.angularSpeed, 0.0f) * deltaTime);
         }
     }
+}
+
+void NavMesh::applyWriteBack(Record& r, NavAgent& agent) {
+    Transform& t = agent.transform();
+    if (r.pending & Record::kMove) {
+        t.setPosition(r.pendingPosition);
+        r.lastWritten = r.pendingPosition;
+    }
+    if (r.pending & Record::kTurn) t.setRotation(r.pendingRotation);
+    r.pending = 0;
     r.seenVersion = t.hierarchyVersion();
+}
+
+void NavMesh::writeBack(Record& r, NavAgent& agent, float deltaTime) {
+    prepareWriteBack(r, agent, deltaTime);
+    applyWriteBack(r, agent);
+}
+
+void NavMesh::keepFollowing(Record& r, NavAgent& a, float deltaTime) {
+    r.sinceFullPlan += deltaTime;
+    if (r.shortened && a.m_hasPath && !r.needsPath) {
+        const dtCrowdAgent& ag = m_impl->crowd->agent(r.crowdIndex);
+        if (ag.corridor.getPathCount() <= 1 ||
+            dtVdist2DSqr(ag.npos, ag.corridor.getTarget()) < kCorridorRenewDistance * kCorridorRenewDistance)
+            r.needsPath = r.renewing = true;  // the rest of the path, now (no new destination)
+    }
+    if (!r.needsPath) syncParams(r, a);
 }
 
 void NavMesh::navigate(float deltaTime) {
     ensureBuilt();
     Impl& m = *m_impl;
     if (!m.crowd) return;
-    // Hooks never run from here, so the records cannot change during the loops.
+    // Hooks never run from here, so the records cannot change during the loops. Most agents are
+    // where this system left them: their part (the time since their plan, whether the rest of a
+    // shortened path is due, the crowd parameters) runs in a parallel pass in which each writes
+    // only its own record and crowd agent. Agents destroyed, off the mesh or moved by something
+    // else join or leave the crowd, which only the ordered pass after it does, in record order.
+    const int passThreads = m.crowd->count() < kMinParallelAgents ? 1 : crowdThreadCount();
+    struct Pass {
+        NavMesh* self;
+        float deltaTime;
+    } pass{this, deltaTime};
+    m.crowd->forRange(m.records.size(), passThreads, &pass, [](void* c, std::size_t begin, std::size_t end) {
+        const Pass& p = *static_cast<const Pass*>(c);
+        Impl& im = *p.self->m_impl;
+        for (std::size_t i = begin; i != end; ++i) {
+            Record& r = im.records[i];
+            r.pending = 0;
+            NavAgent* a = r.agent.get();
+            if (!a || !a->isActiveAndEnabled() || r.crowdIndex < 0 ||
+                (a->updatePosition && a->transform().hierarchyVersion() != r.seenVersion))
+                continue;
+            p.self->keepFollowing(r, *a, p.deltaTime);
+            r.pending = Record::kPrepared;
+        }
+    });
     for (auto& r : m.records) {
+        if (r.pending & Record::kPrepared) {
+            r.pending = 0;
+            if (r.needsPath) m.wanting.push_back(std::size_t(&r - m.records.data()));
+            continue;
+        }
         NavAgent* a = r.agent.get();
         if (!a) continue;
         // Destroyed this frame (the component goes at the end of it): out of the crowd now.
@@ -417,17 +473,8 @@ void NavMesh::navigate(float deltaTime) {
             if (!place(r, *a, t.position())) continue;
             if (hadPath) r.needsPath = true;
         }
-        r.sinceFullPlan += deltaTime;
-        if (r.shortened && a->m_hasPath && !r.needsPath) {
-            const dtCrowdAgent& ag = m.crowd->agent(r.crowdIndex);
-            if (ag.corridor.getPathCount() <= 1 ||
-                dtVdist2DSqr(ag.npos, ag.corridor.getTarget()) < kCorridorRenewDistance * kCorridorRenewDistance)
-                r.needsPath = r.renewing = true;  // the rest of the path, now (no new destination)
-        }
-        if (r.needsPath)
-            m.wanting.push_back(std::size_t(&r - m.records.data()));
-        else
-            syncParams(r, *a);
+        keepFollowing(r, *a, deltaTime);
+        if (r.needsPath) m.wanting.push_back(std::size_t(&r - m.records.data()));
     }
     // Plans are independent of one another, so serving them from where the last phase stopped
     // changes nothing but who waits when there are too many.
@@ -451,17 +498,40 @@ void NavMesh::navigate(float deltaTime) {
     if (deltaTime > 0) {
         const int steps = std::min(kMaxCrowdSteps, int(std::ceil(deltaTime / kMaxCrowdStep)));
         const float step = std::min(deltaTime / float(steps), kMaxCrowdStep);
-        const int threads =
-            m.crowd->count() < kMinParallelAgents ? 1
-            : crowdThreads > 0                    ? crowdThreads
-                                                  : std::min(8, std::max(1, tbb::info::default_concurrency()));
+        const int threads = m.crowd->count() < kMinParallelAgents ? 1 : crowdThreadCount();
         for (int i = 0; i < steps; ++i) m.crowd->update(step, threads);
     }
+    // The write-back: the new positions, velocities, distances left and turns are worked out in a
+    // parallel pass (each record and its agent written by one thread only; transforms only read),
+    // then set on the transforms in record order, which is what hands out their version stamps.
+    // An agent under a parent reads that parent's rotation, which an earlier record may be about
+    // to change: such agents are worked out in the ordered pass, as before.
+    const int threads = m.crowd->count() < kMinParallelAgents ? 1 : crowdThreadCount();
+    m.crowd->forRange(m.records.size(), threads, &pass, [](void* c, std::size_t begin, std::size_t end) {
+        const Pass& p = *static_cast<const Pass*>(c);
+        Impl& im = *p.self->m_impl;
+        for (std::size_t i = begin; i != end; ++i) {
+            Record& r = im.records[i];
+            r.pending = 0;
+            if (r.crowdIndex < 0) continue;
+            NavAgent* a = r.agent.get();
+            if (!a || a->transform().parent()) continue;
+            p.self->prepareWriteBack(r, *a, p.deltaTime);
+            r.pending |= Record::kPrepared;
+        }
+    });
     for (auto& r : m.records)
         if (r.crowdIndex >= 0)
             if (NavAgent* a = r.agent.get()) {
-                writeBack(r, *a, deltaTime);
+                if (r.pending & Record::kPrepared)
+                    applyWriteBack(r, *a);
+                else
+                    writeBack(r, *a, deltaTime);
                 // A corridor the step found broken is planned again next phase.
                 if (m.crowd->takeReplan(r.crowdIndex) && (a->m_hasPath || a->m_pathPending)) r.needsPath = true;
             }
+}
+
+int NavMesh::crowdThreadCount() const {
+    return crowdThreads > 0 ? crowdThreads : std::min(8, std::max(1, tbb::info::default_concurrency()));
 }

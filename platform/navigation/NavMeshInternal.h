@@ -13,6 +13,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/math/MathUtil.h"
+#include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/NavCrowd.h"
@@ -73,6 +74,12 @@ struct NavMesh::Record {
     float requested[3] = {0, 0, 0};  ///< the destination's mesh point the path was planned for
     bool shortened = false;          ///< the crowd holds only the start of the path
     bool renewing = false;           ///< needsPath is for the rest of a shortened path
+    /// The write-back worked out on a worker thread, applied to the transform afterwards in
+    /// record order (transform stamps come from one counter, so they are handed out in one order).
+    enum : unsigned char { kMove = 1, kTurn = 2, kPrepared = 4 };
+    unsigned char pending = 0;
+    Vec3 pendingPosition;
+    Quat pendingRotation;
 };
 
 struct NavMesh::Impl {

@@ -17,7 +17,9 @@ namespace {
 constexpr std::size_t kGranule = 64;
 constexpr std::size_t kClasses = 32;  // frames up to 2 KiB are pooled; larger ones use the heap
 /// At most this many free frames per class are kept; a burst beyond it goes back to the heap.
-constexpr std::size_t kKeepPerClass = 4096;
+/// A horde of 10,000 zombies that started their far-refresh waits together ends several thousand
+/// of them in one frame and starts them again the next: those frames must all be kept.
+constexpr std::size_t kKeepPerClass = 16384;
 
 struct FreeBlock {
     FreeBlock* next;

@@ -98,6 +98,45 @@ TEST(Routine, StopByHandleNameAndAll) {
     EXPECT_EQ(w.scheduler().count(), 0u);
 }
 
+TEST(Routine, EachOwnerStopsOnlyItsOwnRoutinesWhateverOrderTheyEndIn) {
+    // Two owners whose routines start interleaved and end out of order (first, middle, last of
+    // an owner's list), with entries reused by the other owner meanwhile; a destroyed owner's
+    // routines go with it and leave the survivor's alone.
+    TestWorld w;
+    auto& a = w.create("A").add<Ticker>();
+    auto& b = w.create("B").add<Ticker>();
+    std::vector<RoutineHandle> ha, hb;
+    for (int i = 0; i < 4; ++i) {
+        ha.push_back(a.startRoutine(a.loop(0.1f), i % 2 ? "odd" : "even"));
+        hb.push_back(b.startRoutine(b.loop(0.1f), i % 2 ? "odd" : "even"));
+    }
+    a.stopRoutine(ha[1]);  // middle
+    a.stopRoutine(ha[0]);  // first
+    b.stopRoutine(hb[3]);  // last
+    hb.push_back(b.startRoutine(b.loop(0.1f), "odd"));  // takes a freed entry
+    hb.push_back(b.startRoutine(b.loop(0.1f), "odd"));
+    EXPECT_EQ(w.scheduler().count(), 7u);
+    a.stopRoutine("odd");  // a's ha[3]; none of b's
+    EXPECT_EQ(w.scheduler().count(), 6u);
+    EXPECT_TRUE(w.scheduler().isRunning(ha[2]));
+    EXPECT_FALSE(w.scheduler().isRunning(ha[3]));
+    for (std::size_t i : {0u, 1u, 2u, 4u, 5u}) EXPECT_TRUE(w.scheduler().isRunning(hb[i])) << i;
+    b.stopRoutine("even");  // hb[0] and hb[2]
+    EXPECT_EQ(w.scheduler().count(), 4u);
+    w.destroy(a.object());
+    w.step();
+    EXPECT_EQ(w.scheduler().count(), 3u);
+    hb.push_back(b.startRoutine(b.loop(0.1f), "even"));
+    w.simulate(0.15f);
+    EXPECT_EQ(b.ticks, 4);  // hb[1], hb[4], hb[5] and the last one, once each
+    b.stopAllRoutines();
+    EXPECT_EQ(w.scheduler().count(), 0u);
+    hb.push_back(b.startRoutine(b.loop(0.1f)));  // the owner's list starts anew
+    EXPECT_EQ(w.scheduler().count(), 1u);
+    b.stopAllRoutines();
+    EXPECT_EQ(w.scheduler().count(), 0u);
+}
+
 TEST(Routine, DeactivationAndDestructionStopRoutines) {
     TestWorld w;
     auto& o = w.create("O");
