@@ -108,6 +108,8 @@ bool WindowHost::open(std::string& error) {
     if (!m_seams->ui.init(window, context, error)) return false;
     m_seams->uiReady = true;
 
+    // The menus a player works go through the input, so that --record holds them.
+    m_app.world().system<UiSystem>().clicksThroughInput = true;
     int w = 0, h = 0;
     windowDrawableSize(window, w, h);
     resize(w, h);
@@ -143,7 +145,9 @@ void WindowHost::resize(int width, int height) {
     if (m_width && (width != m_width || height != m_height)) Log::debug(fmt::format("window: drawn at {}x{}", width, height));
     m_width = width;
     m_height = height;
-    m_app.world().system<UiSystem>().setScreenSize(m_width, m_height);
+    // The interface is drawn for 1280 × 720 and scales with the window: at the smallest window
+    // nothing crowds into anything else, and at 1920 × 1080 text is as readable as at 720p.
+    m_app.world().system<UiSystem>().fitToWindow(m_width, m_height);
 }
 
 bool WindowHost::pollEvents() {

@@ -97,6 +97,13 @@ public:
     bool touchControlsShown() const { return m_touchControlsShown; }
     void setTouchControlsShown(bool shown) { m_touchControlsShown = shown; }
 
+    /// Where a pointer's, key's or pad's press of a button or list takes effect. Off (tests, touch
+    /// hosts): at once. On (the desktop window): it is fed to the input as a click by path
+    /// (Input::clickElement) and carried out in the next render phase, exactly as a replayed
+    /// script's click is, so that `--record` holds the menus a player worked and a replay works
+    /// them on the same frame.
+    bool clicksThroughInput = false;
+
     /// A modal canvas (a menu over the game) was shown in the last render phase.
     bool modalShown() const { return m_modalShown; }
     /// The last render phase listed an interactable button (a menu is there to be driven).
@@ -147,6 +154,10 @@ private:
     int optionAt(const Dropdown& dropdown, Vec2 screenPos) const;
     /// Clicks the buttons the input clicked by path this frame (Input::clickElement).
     void performElementClicks();
+    /// A button clicked, a list opened or closed, or an option picked (ElementClick's option) by a
+    /// pointer, key or pad: now, or through the input (clicksThroughInput). False when a button
+    /// clicked now was switched off.
+    bool act(Component& element, int option);
     /// The component as a button a menu can drive: interactable, switched on and on the screen.
     Button* menuButton(Component* c) const;
     void runGuiPass();
