@@ -27,7 +27,7 @@ void UiSystem::setScreenSize(int width, int height) {
 
 float UiSystem::windowScale(int width, int height) {
     if (width <= 0 || height <= 0) return 1;
-    return std::sqrt(float(width) / float(kReferenceWidth) * (float(height) / float(kReferenceHeight)));
+    return std::min(float(width) / float(kReferenceWidth), float(height) / float(kReferenceHeight));
 }
 
 void UiSystem::fitToWindow(int width, int height) {

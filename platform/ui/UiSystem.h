@@ -55,10 +55,13 @@ public:
     static constexpr int kReferenceWidth = 1280;
     static constexpr int kReferenceHeight = 720;
     /// Lays the interface out for a window of `width` × `height` drawable pixels so that it scales
-    /// with the window: the screen size becomes the window's divided by its scale against 1280 × 720
-    /// (width and height weighed alike, the geometric mean of the two ratios). The window host calls
-    /// it on start and on every resize; UiDrawer stretches the layout back onto the drawable and
-    /// DesktopInput maps the pointer into it.
+    /// with the window: the screen size becomes the window's divided by its scale against 1280 × 720,
+    /// the smaller of the two ratios, so the layout is 1280 × 720 on every 16:9 window and only ever
+    /// larger in the other direction. What is laid out clear of itself at 1280 × 720 (anchored to
+    /// the edges and the middle) then stays clear on a window of any shape, and text grows with the
+    /// window (half as large again at 1920 × 1080). The window host calls it on start and on every
+    /// resize; UiDrawer stretches the layout back onto the drawable and DesktopInput maps the
+    /// pointer into it.
     void fitToWindow(int width, int height);
     /// The interface's scale on a window of that size (1 at 1280 × 720).
     static float windowScale(int width, int height);

@@ -1,7 +1,9 @@
-// The shipped levels' HUD keeps clear of itself: every label, the crosshair and the minimap's view
-// have rectangles of their own that no other one touches, at the reference 1280 × 720 and at the
-// smallest window a player can drag to, and each label's rectangle is tall enough for the lines
-// it shows at most (text wraps inside the width, so a taller text would spill out below or above).
+// The shipped levels' HUD keeps clear of itself: every label, the crosshair, the minimap's view and
+// the touch controls have rectangles of their own that no other one touches, on the screens the
+// window lays the interface out for (scaled with the window from 1280 × 720: the smallest window a
+// player can drag to, 1080p, squarer and wider shapes) and at one layout pixel per window pixel
+// down to the smallest window; each label's rectangle is tall enough for the lines it shows at
+// most (text wraps inside the width, so a taller text would spill out below or above).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,7 +25,8 @@ namespace {
 
 struct Element {
     const char* path;
-    int lines;  ///< the most lines its text takes (0: not a label)
+    int lines;           ///< the most lines its text takes (0: not a label)
+    bool touch = false;  ///< a touch control: checked on the screens the window lays out for
 };
 
 // The shop's offer: title, price, an empty line, a description wrapped once at the smallest
@@ -37,6 +40,11 @@ const Element kHud[] = {
     {"UI/InGameUI/Info/NextSceneMessage", 1},      {"UI/InGameUI/WeaponStatus/WeaponNameText", 1},
     {"UI/InGameUI/WeaponStatus/AmmoText", 1},      {"UI/InGameUI/Crosshair", 0},
     {"UI/InGameUI/StartupText", 2},                {"UI/InGameUI/HelpText", 2},
+    // The touch controls (--touch, or a touch screen's first touch): the stick and the buttons.
+    {"UI/InGameUI/Joystick", 0, true},                   {"UI/InGameUI/TouchButtons/Fire", 0, true},
+    {"UI/InGameUI/TouchButtons/Aim", 0, true},           {"UI/InGameUI/TouchButtons/Jump", 0, true},
+    {"UI/InGameUI/TouchButtons/Reload", 0, true},        {"UI/InGameUI/TouchButtons/Ammo", 0, true},
+    {"UI/InGameUI/TouchButtons/Pause", 0, true},
 };
 
 bool overlap(const Rect& a, const Rect& b) {
@@ -49,7 +57,9 @@ TEST(HudLayout, NothingOverlapsInEitherLevelAtTheReferenceOrTheSmallestWindow) {
     struct Size {
         int width, height;
     };
-    const Size sizes[] = {{1280, 720}, {WindowHost::kMinimumWidth, WindowHost::kMinimumHeight}, {1920, 1080}};
+    const Size unscaled[] = {{1280, 720}, {WindowHost::kMinimumWidth, WindowHost::kMinimumHeight}, {1920, 1080}};
+    const Size windows[] = {{WindowHost::kMinimumWidth, WindowHost::kMinimumHeight}, {1280, 720}, {1920, 1080},
+                            {1280, 1024}, {2560, 1080}, {960, 1000}};
     for (const char* scene : {"Demogame", "CityScene"}) {
         RunOptions o;
         o.headless = true;
@@ -60,11 +70,24 @@ TEST(HudLayout, NothingOverlapsInEitherLevelAtTheReferenceOrTheSmallestWindow) {
         std::string error;
         ASSERT_TRUE(app.setup(error)) << error;
         World& w = app.world();
-        for (const Size& s : sizes) {
-            SCOPED_TRACE(std::string(scene) + " at " + std::to_string(s.width) + "x" + std::to_string(s.height));
+        struct Screen {
+            Size size;
+            bool fitted;  ///< laid out as the window does (UiSystem::fitToWindow)
+        };
+        std::vector<Screen> screens;
+        for (const Size& s : unscaled) screens.push_back({s, false});
+        for (const Size& s : windows) {
+            UiSystem& ui = w.system<UiSystem>();
+            ui.fitToWindow(s.width, s.height);
+            screens.push_back({{ui.screenWidth(), ui.screenHeight()}, true});
+        }
+        for (const auto& [s, fitted] : screens) {
+            SCOPED_TRACE(std::string(scene) + " at " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+                         (fitted ? " (a window's)" : " (unscaled)"));
             const Vec2 screen{float(s.width), float(s.height)};
             std::vector<std::pair<std::string, Rect>> boxes;
             for (const Element& e : kHud) {
+                if (e.touch && !fitted) continue;
                 const SceneObject* obj = w.findPath(e.path);
                 // CityScene alone has the box counter.
                 if (!obj) {

@@ -116,9 +116,9 @@ TEST(WindowHost, AResizedWindowIsDrawnAndLaidOutAtItsNewSize) {
     host.frame();
     EXPECT_EQ(host.width(), 480);
     EXPECT_EQ(host.height(), 300);
-    // Laid out anew for the window's shape (16:10 now) at the area of 1280 × 720, scaled onto it.
+    // Laid out anew for the window's shape (16:10 now), 1280 wide and taller than 720, scaled onto it.
     const UiSystem& ui = app.world().system<UiSystem>();
-    EXPECT_NEAR(float(ui.screenWidth()) / float(ui.screenHeight()), 480.0f / 300.0f, 0.01f);
-    EXPECT_NEAR(float(ui.screenWidth()) * float(ui.screenHeight()), 1280.0f * 720.0f, 1280.0f * 720.0f * 0.01f);
+    EXPECT_EQ(ui.screenWidth(), 1280);
+    EXPECT_EQ(ui.screenHeight(), 800);
     EXPECT_EQ(host.capture().size(), std::size_t(480 * 300 * 4));
 }
