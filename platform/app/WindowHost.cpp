@@ -88,7 +88,8 @@ bool WindowHost::open(std::string& error) {
         return false;
     }
     m_window = window;
-    // The HUD is laid out to stay clear of itself down to 960 × 540; a player's drag stops there.
+    // The interface scales with the window, but below 960 × 540 its text grows too small to read;
+    // a player's drag stops there.
     // A smaller size asked for on purpose (--size, tests) is still given.
     SDL_SetWindowMinimumSize(window, std::min(kMinimumWidth, m_options.width), std::min(kMinimumHeight, m_options.height));
     SDL_GLContext context = SDL_GL_CreateContext(window);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/GameTypes.h"
+#include "kit/KitTypes.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/app/WindowHost.h"
@@ -115,6 +116,78 @@ TEST(HudLayout, NothingOverlapsInEitherLevelAtTheReferenceOrTheSmallestWindow) {
                     if (boxes[j].first.starts_with(boxes[i].first + "/")) continue;
                     EXPECT_FALSE(overlap(boxes[i].second, boxes[j].second)) << boxes[i].first << " and " << boxes[j].first;
                 }
+        }
+    }
+}
+
+// The pause menu on every screen a window lays out for, from the smallest window a player can drag
+// to up to 1080p and other shapes: the title, the three buttons, the options panel and the level's
+// settings panel keep clear of each other, and the options panel's rows (every page's) lie inside
+// the panel drawn behind them.
+TEST(HudLayout, ThePauseMenusPartsKeepClearOfEachOtherOnEveryWindow) {
+    struct Size {
+        int width, height;
+    };
+    const Size windows[] = {{WindowHost::kMinimumWidth, WindowHost::kMinimumHeight}, {1280, 720}, {1920, 1080},
+                            {1280, 1024}, {2560, 1080}, {960, 1000}};
+    struct Level {
+        const char* scene;
+        std::string canvas;
+    };
+    for (const Level& level : {Level{"Demogame", "UI/PauseCanvas"}, Level{"KitRange", "PauseCanvas"}}) {
+        RunOptions o;
+        o.headless = true;
+        o.scene = level.scene;
+        Application app(o);
+        app.typeRegistrations.push_back(registerPlatformTypes);
+        app.typeRegistrations.push_back(registerGameTypes);
+        app.typeRegistrations.push_back(registerKitTypes);
+        std::string error;
+        ASSERT_TRUE(app.setup(error)) << error;
+        app.frame(1.0f / 60.0f);  // the options panel builds its rows as it starts
+        World& w = app.world();
+        UiSystem& ui = w.system<UiSystem>();
+        for (const Size& s : windows) {
+            ui.fitToWindow(s.width, s.height);
+            const Vec2 screen = ui.screenSize();
+            SCOPED_TRACE(std::string(level.scene) + " in a " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+                         " window");
+            std::vector<std::pair<std::string, Rect>> parts;
+            for (const char* name : {"Title", "ContinueButton", "ReturnButton", "StoreButton", "Options", "Settings"}) {
+                const SceneObject* part = w.findPath(level.canvas + "/" + name);
+                if (!part) {
+                    EXPECT_EQ(std::string(name), "Settings") << "KitRange alone has the level's settings";
+                    continue;
+                }
+                const Rect r = UiRect::layoutOf(*part, screen);
+                EXPECT_GE(r.x, 0) << name;
+                EXPECT_GE(r.y, 0) << name;
+                EXPECT_LE(r.x + r.width, screen.x) << name;
+                EXPECT_LE(r.y + r.height, screen.y) << name;
+                parts.emplace_back(name, r);
+            }
+            for (std::size_t i = 0; i < parts.size(); ++i)
+                for (std::size_t j = i + 1; j < parts.size(); ++j)
+                    EXPECT_FALSE(overlap(parts[i].second, parts[j].second)) << parts[i].first << " and " << parts[j].first;
+
+            const SceneObject* options = w.findPath(level.canvas + "/Options");
+            const SceneObject* rows = w.findPath(level.canvas + "/Options/Rows");
+            ASSERT_NE(rows, nullptr);
+            const Rect panel = UiRect::layoutOf(*options, screen);
+            int checked = 0;
+            std::vector<const SceneObject*> open(rows->children().begin(), rows->children().end());
+            while (!open.empty()) {
+                const SceneObject* o = open.back();
+                open.pop_back();
+                for (const SceneObject* k : o->children()) open.push_back(k);
+                if (!o->getComponent<UiRect>()) continue;
+                const Rect r = UiRect::layoutOf(*o, screen);
+                ++checked;
+                EXPECT_TRUE(r.x >= panel.x && r.y >= panel.y && r.x + r.width <= panel.x + panel.width + 0.01f &&
+                            r.y + r.height <= panel.y + panel.height + 0.01f)
+                    << o->path() << " lies outside the options panel";
+            }
+            EXPECT_GT(checked, 20);
         }
     }
 }
