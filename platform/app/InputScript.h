@@ -21,7 +21,8 @@
 // - Exactly one of "button" (virtual button name), "key" (a Key name such as "Alpha1", "Space",
 //   "F1"; case-sensitive), "mouse" (pointer button 0 left, 1 right, 2 middle, up to 4) — each with
 //   "action": "tap" (down for one frame), "press" (held from now) or "release" —, "axis" (name)
-//   with "value" (number; the axis keeps it until set again), "pointer": [x, y] in window pixels,
+//   with "value" (number; the axis keeps it until set again), "pointer": [x, y] in the interface's
+//   pixels (1280 × 720 headless and on any 16:9 window),
 //   "click": the path of an interface element to click (a button, or a dropdown's box), wherever
 //   the layout puts it, with an optional "option": an index (that option of a dropdown picked) or
 //   "close" (the dropdown's open list closed),

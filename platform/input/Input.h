@@ -96,7 +96,8 @@ public:
     bool getMouseButtonDown(int button) const;
     bool getMouseButton(int button) const;
     bool getMouseButtonUp(int button) const;
-    /// Pointer position in window pixels, origin bottom-left, this frame.
+    /// Pointer position in the interface's pixels (UiSystem's screen, which the window scales onto
+    /// itself), origin bottom-left, this frame.
     Vec2 mousePosition() const { return m_mouseSnapshot; }
 
     /// Interface elements clicked by path this frame (see clickElement), in feeding order.
@@ -130,7 +131,7 @@ public:
     void setKey(Key key, bool held);
     /// Out-of-range buttons are ignored.
     void setMouseButton(int button, bool held);
-    /// Pointer position in window pixels, origin bottom-left.
+    /// Pointer position in the interface's pixels, origin bottom-left.
     void setMousePosition(Vec2 position);
     /// A click on the interface element at an object path ("Menu/MainButtons/StartGame"), as a
     /// pointer released over it would give; the interface system performs it during the next frame.

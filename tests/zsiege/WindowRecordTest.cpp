@@ -208,8 +208,8 @@ TEST(WindowRecord, TheWindowsDevicesAreRecordedAndReplayHeadlessToTheSameLog) {
 }
 
 // The menus worked in a window are part of the recording: at the smallest window, the pause menu
-// opened by Esc, an option raised and a page shown by the pointer, a button pressed by the
-// keyboard's focus, Continue clicked, then a look that the raised option scales. The replay,
+// opened by Esc, an option raised and a page shown by the pointer, a tab pressed by the keyboard's
+// focus and another by the pad's, Continue clicked, then a look that the raised option scales. The replay,
 // headless and without any pointer, plays the same game.
 TEST(WindowRecord, TheMenusWorkedInAWindowAreRecordedAndReplayHeadless) {
     TempDir dir("zs-window-record-menu");
@@ -299,6 +299,21 @@ TEST(WindowRecord, TheMenusWorkedInAWindowAreRecordedAndReplayHeadless) {
         clickAt(660, rows + "/GraphicsTab");
         keyAt(680, SDL_SCANCODE_DOWN);  // the focus: the top-left button (the Game tab)
         keyAt(690, SDL_SCANCODE_RETURN);
+        // The pad: the d-pad moves the focus to the next tab, A presses it.
+        auto pad = [&](int frame, SDL_GameControllerButton b, bool down) {
+            script[frame] = [b, down] {
+                SDL_Event ev{};
+                ev.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+                ev.cbutton.which = 7;
+                ev.cbutton.button = Uint8(b);
+                ev.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+                SDL_PushEvent(&ev);
+            };
+        };
+        pad(696, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+        pad(698, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+        pad(700, SDL_CONTROLLER_BUTTON_A, true);
+        pad(703, SDL_CONTROLLER_BUTTON_A, false);
         clickAt(710, canvas + "/ContinueButton");
         for (int f = 740; f < 780; f += 5)
             script[f] = [] {
@@ -323,9 +338,9 @@ TEST(WindowRecord, TheMenusWorkedInAWindowAreRecordedAndReplayHeadless) {
     std::vector<std::string> clicked;
     for (const InputScript::Event& e : loaded->events())
         if (e.kind == InputScript::Event::Kind::Click) clicked.push_back(e.name);
-    // The pointer's three clicks and the keyboard's press, by path.
+    // The pointer's three clicks, the keyboard's press and the pad's, by path.
     EXPECT_EQ(clicked, (std::vector<std::string>{rows + "/Game/LookSensitivity/More", rows + "/GraphicsTab",
-                                                 rows + "/GameTab", canvas + "/ContinueButton"}));
+                                                 rows + "/GameTab", rows + "/ControlsTab", canvas + "/ContinueButton"}));
     EXPECT_FLOAT_EQ(playedLook, 1.1f);
     {
         RunOptions o;
