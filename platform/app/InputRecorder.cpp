@@ -44,7 +44,11 @@ void InputRecorder::pointer(Vec2 position) { add(InputScript::Event::Kind::Point
 
 void InputRecorder::releaseAll() { add(InputScript::Event::Kind::ReleaseAll); }
 
-void InputRecorder::click(std::string_view objectPath) { add(InputScript::Event::Kind::Click).name = std::string(objectPath); }
+void InputRecorder::click(std::string_view objectPath, int option) {
+    InputScript::Event& e = add(InputScript::Event::Kind::Click);
+    e.name = std::string(objectPath);
+    e.option = option;
+}
 
 bool InputRecorder::save(const std::string& path, std::string& error) const {
     const std::string temp = path + ".part";

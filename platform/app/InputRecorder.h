@@ -28,7 +28,7 @@ public:
     void mouse(int button, bool held) override;
     void pointer(Vec2 position) override;
     void releaseAll() override;
-    void click(std::string_view objectPath) override;
+    void click(std::string_view objectPath, int option) override;
 
     const std::vector<InputScript::Event>& events() const { return m_events; }
     /// Writes the script to `path` (through a temporary file, so a failed write leaves no half

@@ -123,6 +123,15 @@ bool parseEvent(Checker& check, const nlohmann::json& event, const std::string& 
             return check.fail(subjectPath, "expected the object path of an interface element");
         }
         out.name = subject.get<std::string>();
+        extraField = "option";
+        if (const auto option = event.find("option"); option != event.end()) {
+            if (option->is_number_integer() && option->get<int64_t>() >= 0 && option->get<int64_t>() < (1 << 20))
+                out.option = option->get<int>();
+            else if (option->is_string() && option->get_ref<const std::string&>() == "close")
+                out.option = ElementClick::kCloseList;
+            else
+                return check.fail(path + "/option", "expected the index of a dropdown's option (0 up) or \"close\"");
+        }
     } else {
         out.kind = Kind::Pointer;
         if (!subject.is_array() || subject.size() != 2 || !subject[0].is_number() || !subject[1].is_number() ||
@@ -247,7 +256,7 @@ void InputScript::apply(double unscaledTime, Input& input) {
                 input.setMousePosition(event.pointer);
                 break;
             case Kind::Click:
-                input.clickElement(event.name);
+                input.clickElement(event.name, event.option);
                 break;
         }
     }
@@ -268,7 +277,11 @@ nlohmann::ordered_json InputScript::toJson(const std::vector<Event>& events) {
             case Kind::Axis: j["axis"] = e.name; j["value"] = double(e.value); break;
             case Kind::Pointer: j["pointer"] = {double(e.pointer.x), double(e.pointer.y)}; break;
             case Kind::ReleaseAll: j["releaseAll"] = true; break;
-            case Kind::Click: j["click"] = e.name; break;
+            case Kind::Click:
+                j["click"] = e.name;
+                if (e.option == ElementClick::kCloseList) j["option"] = "close";
+                else if (e.option >= 0) j["option"] = e.option;
+                break;
         }
         out.push_back(std::move(j));
     }

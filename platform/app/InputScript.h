@@ -21,8 +21,11 @@
 // - Exactly one of "button" (virtual button name), "key" (a Key name such as "Alpha1", "Space",
 //   "F1"; case-sensitive), "mouse" (pointer button 0 left, 1 right, 2 middle, up to 4) — each with
 //   "action": "tap" (down for one frame), "press" (held from now) or "release" —, "axis" (name)
-//   with "value" (number; the axis keeps it until set again), "pointer": [x, y] in window pixels,
-//   "click": the path of an interface element to click (a button), wherever the layout puts it,
+//   with "value" (number; the axis keeps it until set again), "pointer": [x, y] in the interface's
+//   pixels (1280 × 720 headless and on any 16:9 window),
+//   "click": the path of an interface element to click (a button, or a dropdown's box), wherever
+//   the layout puts it, with an optional "option": an index (that option of a dropdown picked) or
+//   "close" (the dropdown's open list closed),
 //   or "releaseAll": true (every button, key and axis let go, as when the window loses focus).
 //   A button also takes "action": "repeat" (from now on it reports went-down on every frame it is
 //   held) or "once" (back to the first frame only).
@@ -61,6 +64,8 @@ public:
         float value = 0;
         /// Pointer position in window pixels.
         Vec2 pointer;
+        /// A click's ElementClick option (kClick: a plain click).
+        int option = ElementClick::kClick;
     };
 
     /// An empty script (already finished).

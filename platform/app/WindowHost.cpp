@@ -88,7 +88,8 @@ bool WindowHost::open(std::string& error) {
         return false;
     }
     m_window = window;
-    // The HUD is laid out to stay clear of itself down to 960 × 540; a player's drag stops there.
+    // The interface scales with the window, but below 960 × 540 its text grows too small to read;
+    // a player's drag stops there.
     // A smaller size asked for on purpose (--size, tests) is still given.
     SDL_SetWindowMinimumSize(window, std::min(kMinimumWidth, m_options.width), std::min(kMinimumHeight, m_options.height));
     SDL_GLContext context = SDL_GL_CreateContext(window);
@@ -109,6 +110,8 @@ bool WindowHost::open(std::string& error) {
     if (!m_seams->ui.init(window, context, error)) return false;
     m_seams->uiReady = true;
 
+    // The menus a player works go through the input, so that --record holds them.
+    m_app.world().system<UiSystem>().clicksThroughInput = true;
     int w = 0, h = 0;
     windowDrawableSize(window, w, h);
     resize(w, h);
@@ -144,7 +147,9 @@ void WindowHost::resize(int width, int height) {
     if (m_width && (width != m_width || height != m_height)) Log::debug(fmt::format("window: drawn at {}x{}", width, height));
     m_width = width;
     m_height = height;
-    m_app.world().system<UiSystem>().setScreenSize(m_width, m_height);
+    // The interface is drawn for 1280 × 720 and scales with the window: at the smallest window
+    // nothing crowds into anything else, and at 1920 × 1080 text is as readable as at 720p.
+    m_app.world().system<UiSystem>().fitToWindow(m_width, m_height);
 }
 
 bool WindowHost::pollEvents() {

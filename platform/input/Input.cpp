@@ -192,9 +192,9 @@ void Input::setMousePosition(Vec2 position) {
     if (InputFeedListener* r = recorder()) r->pointer(position);
 }
 
-void Input::clickElement(std::string_view objectPath) {
-    m_elementClicksFed.emplace_back(objectPath);
-    if (InputFeedListener* r = recorder()) r->click(objectPath);
+void Input::clickElement(std::string_view objectPath, int option) {
+    m_elementClicksFed.push_back({std::string(objectPath), option});
+    if (InputFeedListener* r = recorder()) r->click(objectPath, option);
 }
 
 void Input::releaseAll() {

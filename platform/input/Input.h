@@ -38,6 +38,16 @@ std::optional<Key> keyFromName(std::string_view name);
 /// What a feed did to a button, in the words of an input script.
 enum class ButtonFeed : uint8_t { Tap, Press, Release, Repeat, Once };
 
+/// A click on an interface element by its object path (Input::clickElement): a plain click (a
+/// button; a dropdown's box, which opens or closes its list), one of a dropdown's options picked,
+/// or its open list closed (a press beside it, Escape).
+struct ElementClick {
+    static constexpr int kClick = -1;
+    static constexpr int kCloseList = -2;
+    std::string path;
+    int option = kClick;  ///< kClick, kCloseList, or the index of the option picked
+};
+
 /// Told of every feed made between frames. The run's recorder (platform/app) is one: this layer
 /// only says what happened, writing it down is the host's business.
 class InputFeedListener {
@@ -48,7 +58,7 @@ public:
     virtual void mouse(int button, bool held) = 0;
     virtual void pointer(Vec2 position) = 0;
     virtual void releaseAll() = 0;
-    virtual void click(std::string_view objectPath) = 0;
+    virtual void click(std::string_view objectPath, int option) = 0;
 
 protected:
     ~InputFeedListener() = default;
@@ -86,11 +96,12 @@ public:
     bool getMouseButtonDown(int button) const;
     bool getMouseButton(int button) const;
     bool getMouseButtonUp(int button) const;
-    /// Pointer position in window pixels, origin bottom-left, this frame.
+    /// Pointer position in the interface's pixels (UiSystem's screen, which the window scales onto
+    /// itself), origin bottom-left, this frame.
     Vec2 mousePosition() const { return m_mouseSnapshot; }
 
     /// Interface elements clicked by path this frame (see clickElement), in feeding order.
-    const std::vector<std::string>& elementClicks() const { return m_elementClicks; }
+    const std::vector<ElementClick>& elementClicks() const { return m_elementClicks; }
 
     /// Any key, pointer button or virtual button is held this frame.
     bool anyKey() const;
@@ -120,12 +131,14 @@ public:
     void setKey(Key key, bool held);
     /// Out-of-range buttons are ignored.
     void setMouseButton(int button, bool held);
-    /// Pointer position in window pixels, origin bottom-left.
+    /// Pointer position in the interface's pixels, origin bottom-left.
     void setMousePosition(Vec2 position);
     /// A click on the interface element at an object path ("Menu/MainButtons/StartGame"), as a
     /// pointer released over it would give; the interface system performs it during the next frame.
-    /// Scripts use it to press buttons without knowing where the layout puts them.
-    void clickElement(std::string_view objectPath);
+    /// Scripts use it to press buttons without knowing where the layout puts them, and the window
+    /// turns its pointer's, keys' and pad's presses of the interface into these so that a recording
+    /// holds them. `option`: ElementClick's (a dropdown's option, or its list closed).
+    void clickElement(std::string_view objectPath, int option = ElementClick::kClick);
     /// Releases every button, key and pointer button and zeroes every axis (e.g. on focus loss).
     void releaseAll();
 
@@ -176,8 +189,8 @@ private:
     std::array<ButtonState, kMouseButtonCount> m_mouseButtons{};
     Vec2 m_mouseFed;
     Vec2 m_mouseSnapshot;
-    std::vector<std::string> m_elementClicksFed;
-    std::vector<std::string> m_elementClicks;
+    std::vector<ElementClick> m_elementClicksFed;
+    std::vector<ElementClick> m_elementClicks;
     InputFeedListener* m_recorder = nullptr;
     bool m_inFrame = false;
     InputFeedListener* recorder() const { return m_inFrame ? nullptr : m_recorder; }

@@ -27,7 +27,7 @@ void UiSystem::setScreenSize(int width, int height) {
 
 float UiSystem::windowScale(int width, int height) {
     if (width <= 0 || height <= 0) return 1;
-    return std::sqrt(float(width) / float(kReferenceWidth) * (float(height) / float(kReferenceHeight)));
+    return std::min(float(width) / float(kReferenceWidth), float(height) / float(kReferenceHeight));
 }
 
 void UiSystem::fitToWindow(int width, int height) {
@@ -193,8 +193,22 @@ int UiSystem::optionAt(const Dropdown& dropdown, Vec2 screenPos) const {
 }
 
 void UiSystem::performElementClicks() {
-    for (const std::string& path : world().input().elementClicks()) {
+    for (const ElementClick& click : world().input().elementClicks()) {
+        const std::string& path = click.path;
         SceneObject* o = world().findPath(path);
+        if (Dropdown* d = o ? o->getComponent<Dropdown>() : nullptr) {
+            if (!d->isActiveAndEnabled()) {
+                Log::warning(fmt::format("input: the dropdown '{}' is switched off; the click did nothing", path));
+            } else if (click.option >= 0) {
+                if (click.option < int(d->options.size())) d->select(click.option);
+                else Log::error(fmt::format("input: the dropdown '{}' has no option {}", path, click.option));
+            } else if (click.option == ElementClick::kCloseList) {
+                d->hide();
+            } else {
+                d->expanded() ? d->hide() : d->show();
+            }
+            continue;
+        }
         Button* b = o ? o->getComponent<Button>() : nullptr;
         if (!b) {
             Log::error(fmt::format("input: no button at '{}' to click", path));
@@ -202,6 +216,26 @@ void UiSystem::performElementClicks() {
         }
         if (!b->click()) Log::warning(fmt::format("input: the button '{}' is switched off; the click did nothing", path));
     }
+}
+
+bool UiSystem::act(Component& element, int option) {
+    // A path that names another object first (a namesake earlier in the scene) could not be
+    // replayed; such an element is worked at once.
+    if (clicksThroughInput) {
+        std::string path = element.object().path();
+        if (world().findPath(path) == &element.object()) {
+            world().input().clickElement(path, option);
+            return true;
+        }
+    }
+    if (auto* d = dynamic_cast<Dropdown*>(&element)) {
+        if (option >= 0) d->select(option);
+        else if (option == ElementClick::kCloseList) d->hide();
+        else d->expanded() ? d->hide() : d->show();
+        return true;
+    }
+    auto* b = dynamic_cast<Button*>(&element);
+    return b && b->click();
 }
 
 void UiSystem::runGuiPass() {
@@ -236,7 +270,7 @@ bool UiSystem::pointerDown(int pointerId, Vec2 screenPos) {
     Component* c = controlAt(screenPos);
     // A press anywhere but on an open list closes it, as a click beside a menu does.
     for (const Ref<Component>& ref : m_controls)
-        if (auto* d = dynamic_cast<Dropdown*>(ref.get()); d && d != c && d->expanded()) d->hide();
+        if (auto* d = dynamic_cast<Dropdown*>(ref.get()); d && d != c && d->expanded()) act(*d, ElementClick::kCloseList);
     if (!c) return false;
     m_captured[pointerId] = Ref<Component>(c);
     m_pointerAt[pointerId] = screenPos;
@@ -263,13 +297,13 @@ void UiSystem::pointerUp(int pointerId, Vec2 screenPos) {
     if (auto* j = dynamic_cast<JoystickBase*>(c)) j->pointerUp();
     if (auto* b = dynamic_cast<OnScreenButton*>(c)) b->release();
     if (auto* b = dynamic_cast<Button*>(c))
-        if (UiRect::layoutOf(b->object(), screenSize()).contains(screenPos)) b->click();
+        if (UiRect::layoutOf(b->object(), screenSize()).contains(screenPos)) act(*b, ElementClick::kClick);
     if (auto* d = dynamic_cast<Dropdown*>(c); d && d->isActiveAndEnabled()) {
         // Released on an option: pick it; on the box itself: open or close the list.
         if (const int option = optionAt(*d, screenPos); option >= 0)
-            d->select(option);
+            act(*d, option);
         else if (UiRect::layoutOf(d->object(), screenSize()).contains(screenPos))
-            d->expanded() ? d->hide() : d->show();
+            act(*d, ElementClick::kClick);
     }
 }
 
@@ -352,12 +386,12 @@ bool UiSystem::cancel() {
     bool closed = false;
     for (const Ref<Component>& ref : m_controls)
         if (auto* d = dynamic_cast<Dropdown*>(ref.get()); d && d->expanded()) {
-            d->hide();
+            act(*d, ElementClick::kCloseList);
             closed = true;
         }
     if (closed) return true;
     for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it)
-        if (Button* b = menuButton(it->get()); b && b->cancel) return b->click();
+        if (Button* b = menuButton(it->get()); b && b->cancel) return act(*b, ElementClick::kClick);
     return false;
 }
 
@@ -384,5 +418,5 @@ void UiSystem::focusNext(int step) {
 
 bool UiSystem::pressFocused() {
     Button* b = focusedButton();
-    return b && b->click();
+    return b && act(*b, ElementClick::kClick);
 }

@@ -55,10 +55,13 @@ public:
     static constexpr int kReferenceWidth = 1280;
     static constexpr int kReferenceHeight = 720;
     /// Lays the interface out for a window of `width` × `height` drawable pixels so that it scales
-    /// with the window: the screen size becomes the window's divided by its scale against 1280 × 720
-    /// (width and height weighed alike, the geometric mean of the two ratios). The window host calls
-    /// it on start and on every resize; UiDrawer stretches the layout back onto the drawable and
-    /// DesktopInput maps the pointer into it.
+    /// with the window: the screen size becomes the window's divided by its scale against 1280 × 720,
+    /// the smaller of the two ratios, so the layout is 1280 × 720 on every 16:9 window and only ever
+    /// larger in the other direction. What is laid out clear of itself at 1280 × 720 (anchored to
+    /// the edges and the middle) then stays clear on a window of any shape, and text grows with the
+    /// window (half as large again at 1920 × 1080). The window host calls it on start and on every
+    /// resize; UiDrawer stretches the layout back onto the drawable and DesktopInput maps the
+    /// pointer into it.
     void fitToWindow(int width, int height);
     /// The interface's scale on a window of that size (1 at 1280 × 720).
     static float windowScale(int width, int height);
@@ -96,6 +99,13 @@ public:
     /// movement axes.
     bool touchControlsShown() const { return m_touchControlsShown; }
     void setTouchControlsShown(bool shown) { m_touchControlsShown = shown; }
+
+    /// Where a pointer's, key's or pad's press of a button or list takes effect. Off (tests, touch
+    /// hosts): at once. On (the desktop window): it is fed to the input as a click by path
+    /// (Input::clickElement) and carried out in the next render phase, exactly as a replayed
+    /// script's click is, so that `--record` holds the menus a player worked and a replay works
+    /// them on the same frame.
+    bool clicksThroughInput = false;
 
     /// A modal canvas (a menu over the game) was shown in the last render phase.
     bool modalShown() const { return m_modalShown; }
@@ -147,6 +157,10 @@ private:
     int optionAt(const Dropdown& dropdown, Vec2 screenPos) const;
     /// Clicks the buttons the input clicked by path this frame (Input::clickElement).
     void performElementClicks();
+    /// A button clicked, a list opened or closed, or an option picked (ElementClick's option) by a
+    /// pointer, key or pad: now, or through the input (clicksThroughInput). False when a button
+    /// clicked now was switched off.
+    bool act(Component& element, int option);
     /// The component as a button a menu can drive: interactable, switched on and on the screen.
     Button* menuButton(Component* c) const;
     void runGuiPass();

@@ -46,9 +46,10 @@ TEST(WindowHost, TheGameQuittingEndsTheRunWithStatusZero) {
     ASSERT_TRUE(app.setup(error) && host.open(error)) << error;
     EXPECT_EQ(host.run(), 0);
     EXPECT_EQ(app.framesRun(), 4);  // the frame that asked to quit is the last
-    // The interface is laid out for the window it is drawn in.
-    EXPECT_EQ(app.world().system<UiSystem>().screenWidth(), 320);
-    EXPECT_EQ(app.world().system<UiSystem>().screenHeight(), 180);
+    // The interface scales with the window: a 16:9 window, however small, shows the 1280 × 720
+    // layout shrunk, not a layout crowded into 320 × 180 pixels.
+    EXPECT_EQ(app.world().system<UiSystem>().screenWidth(), 1280);
+    EXPECT_EQ(app.world().system<UiSystem>().screenHeight(), 720);
 }
 
 TEST(WindowHost, ScreenshotIsTheLastOfTheFramesAsPng) {
@@ -115,7 +116,9 @@ TEST(WindowHost, AResizedWindowIsDrawnAndLaidOutAtItsNewSize) {
     host.frame();
     EXPECT_EQ(host.width(), 480);
     EXPECT_EQ(host.height(), 300);
-    EXPECT_EQ(app.world().system<UiSystem>().screenWidth(), 480);
-    EXPECT_EQ(app.world().system<UiSystem>().screenHeight(), 300);
+    // Laid out anew for the window's shape (16:10 now), 1280 wide and taller than 720, scaled onto it.
+    const UiSystem& ui = app.world().system<UiSystem>();
+    EXPECT_EQ(ui.screenWidth(), 1280);
+    EXPECT_EQ(ui.screenHeight(), 800);
     EXPECT_EQ(host.capture().size(), std::size_t(480 * 300 * 4));
 }

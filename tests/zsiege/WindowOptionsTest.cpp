@@ -64,7 +64,9 @@ TEST(WindowOptions, TheDrawableFollowsTheWindowIntoFullScreenAndBack) {
     EXPECT_EQ(h, desktop.h);
     EXPECT_EQ(full.width, w);
     EXPECT_EQ(full.height, h);
-    EXPECT_EQ(run.world().system<UiSystem>().screenWidth(), w);
+    // The interface is laid out anew for the full-screen window's shape.
+    const UiSystem& ui = run.world().system<UiSystem>();
+    EXPECT_NEAR(float(ui.screenWidth()) / float(ui.screenHeight()), float(w) / float(h), 0.01f);
     o.setDisplayMode(DisplayMode::Window);
     const Frame back = run.frames(3);
     // Out of full screen the window is what the driver restores (the offscreen one keeps the

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -258,5 +259,57 @@ TEST(WindowPauseInput, TheHomeMenuByKeyboardOpensAPanelAndEscapeGoesBack) {
     for (int i = 0; i < 12; ++i) {
         d.tapKey(SDL_SCANCODE_TAB);
         EXPECT_NE(focused().rfind("Menu/MainOptionsPanel/", 0), 0u) << focused();
+    }
+}
+
+// The interface scales with the window: at the smallest window a player can drag to, at 720p, at
+// 1080p and at a squarer shape, a click lands on the button drawn under the pointer, up to a couple
+// of pixels inside its drawn edge, and a click just outside it presses nothing.
+TEST(WindowPauseInput, AClickLandsOnTheButtonDrawnUnderThePointerAtEverySize) {
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{960, 540}, Size{1280, 720}, Size{1920, 1080}, Size{1280, 1024}}) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        WindowRun run("Demogame", size.width, size.height);
+        ASSERT_TRUE(run.ok()) << run.error();
+        ASSERT_EQ(run.host().width(), size.width);
+        Driver d(run);
+        World& w = run.world();
+        run.frames(5);
+        d.tapKey(SDL_SCANCODE_ESCAPE);
+        auto* menu = w.findPath("PauseMenu")->getComponent<PauseMenu>();
+        ASSERT_TRUE(menu->isPaused);
+        // The drawn rectangle of an element in window pixels (top-left origin), as the drawer
+        // stretches the layout onto the window.
+        struct Drawn {
+            int left, top, right, bottom;
+        };
+        auto drawn = [&](const std::string& path) {
+            const Vec2 screen = w.system<UiSystem>().screenSize();
+            const Rect r = UiRect::layoutOf(*w.findPath(path), screen);
+            const float sx = float(size.width) / screen.x, sy = float(size.height) / screen.y;
+            return Drawn{int(std::ceil(r.x * sx)), int(std::ceil(float(size.height) - (r.y + r.height) * sy)),
+                         int(std::floor((r.x + r.width) * sx)) - 1, int(std::floor(float(size.height) - r.y * sy)) - 1};
+        };
+        const std::string rows = "UI/PauseCanvas/Options/Rows";
+        auto* panel = w.findPath(rows)->getComponent<OptionsPanel>();
+        // Each tab by a corner of its own, two pixels in: the tabs sit side by side, six layout
+        // pixels apart, so a pointer mapped wrongly by a few pixels picks the neighbour or nothing.
+        const Drawn controls = drawn(rows + "/ControlsTab");
+        d.click(controls.left + 2, controls.top + 2);
+        EXPECT_EQ(panel->shownPage(), "Controls");
+        const Drawn graphics = drawn(rows + "/GraphicsTab");
+        d.click(graphics.left + 2, graphics.bottom - 2);
+        EXPECT_EQ(panel->shownPage(), "Graphics");
+        const Drawn game = drawn(rows + "/GameTab");
+        d.click(game.right - 2, game.bottom - 2);
+        EXPECT_EQ(panel->shownPage(), "Game");
+        // Beside Continue nothing happens; just inside its right edge it resumes.
+        const Drawn go = drawn("UI/PauseCanvas/ContinueButton");
+        d.click(go.left - 3, (go.top + go.bottom) / 2);
+        EXPECT_TRUE(menu->isPaused);
+        d.click(go.right - 2, (go.top + go.bottom) / 2);
+        EXPECT_FALSE(menu->isPaused);
     }
 }

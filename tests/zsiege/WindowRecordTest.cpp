@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,7 +15,10 @@
 #include "kit/KitTypes.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/InputScript.h"
+#include "platform/app/PlayerOptions.h"
 #include "platform/core/Log.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/zsiege/WindowFrames.h"
 
@@ -195,6 +200,169 @@ TEST(WindowRecord, TheWindowsDevicesAreRecordedAndReplayHeadlessToTheSameLog) {
             EXPECT_NE(l, ammo + "\"12 / 96\"");
         }
     EXPECT_TRUE(ammoSeen);
+    ASSERT_EQ(playedState.size(), replayedState.size());
+    for (std::size_t i = 0; i < playedState.size(); ++i) EXPECT_EQ(playedState[i], replayedState[i]);
+    ASSERT_FALSE(played.empty());
+    ASSERT_EQ(played.size(), replayed.size());
+    for (std::size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], replayed[i]) << "line " << i + 1;
+}
+
+// The menus worked in a window are part of the recording: at the smallest window, the pause menu
+// opened by Esc, an option raised and a page shown by the pointer, a tab pressed by the keyboard's
+// focus and another by the pad's, Continue clicked, then a look that the raised option scales. The replay,
+// headless and without any pointer, plays the same game.
+TEST(WindowRecord, TheMenusWorkedInAWindowAreRecordedAndReplayHeadless) {
+    TempDir dir("zs-window-record-menu");
+    // Both runs start from the default options, and the one the window raised is not read back
+    // by the replay: the stored settings live in a folder of the test's own, emptied in between.
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string savedData = oldData ? oldData : "";
+    setenv("XDG_DATA_HOME", (dir.path() / "data").string().c_str(), 1);
+    const std::string recording = (dir.path() / "menus.json").string();
+    constexpr int kFrames = 820;
+    const std::string canvas = "UI/PauseCanvas";
+    const std::string rows = canvas + "/Options/Rows";
+
+    std::vector<std::string> played, replayed, playedState, replayedState;
+    float playedLook = 0, replayedLook = 0;
+    {
+        RunOptions o;
+        o.scene = "Demogame";
+        o.seed = 5;
+        o.frames = kFrames;
+        o.recordFile = recording;
+        o.dump = true;
+        Application app(o);
+        withTypes(app);
+        WindowOptions w;
+        w.width = 960;
+        w.height = 540;
+        w.offscreen = true;
+        w.vsync = false;
+        w.fixedFrameSeconds = 1.0f / 60.0f;
+        WindowHost host(app, w);
+        std::string error;
+        LogCapture log;
+        ASSERT_TRUE(app.setup(error) && host.open(error)) << error;
+        const Uint32 window = SDL_GetWindowID(static_cast<SDL_Window*>(host.sdlWindow()));
+        // Where an element is drawn in the window, from the interface's layout at the time.
+        auto at = [&](const std::string& path) {
+            World& world = app.world();
+            SDL_Point p{0, 0};
+            SceneObject* obj = world.findPath(path);
+            EXPECT_NE(obj, nullptr) << path;
+            if (!obj) return p;
+            const Vec2 screen = world.system<UiSystem>().screenSize();
+            const Vec2 c = UiRect::layoutOf(*obj, screen).center();
+            p.x = int(c.x * float(host.width()) / screen.x);
+            p.y = int((screen.y - c.y) * float(host.height()) / screen.y);
+            return p;
+        };
+        auto pointer = [&](Uint32 type, SDL_Point p) {
+            SDL_Event ev{};
+            ev.type = type;
+            if (type == SDL_MOUSEMOTION) {
+                ev.motion.windowID = window;
+                ev.motion.x = p.x;
+                ev.motion.y = p.y;
+            } else {
+                ev.button.windowID = window;
+                ev.button.button = SDL_BUTTON_LEFT;
+                ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                ev.button.clicks = 1;
+                ev.button.x = p.x;
+                ev.button.y = p.y;
+            }
+            SDL_PushEvent(&ev);
+        };
+        std::map<int, std::function<void()>> script;
+        auto keyAt = [&](int frame, SDL_Scancode sc) {
+            script[frame] = [sc] {
+                SDL_Event ev = key(sc, true);
+                SDL_PushEvent(&ev);
+            };
+            script[frame + 2] = [sc] {
+                SDL_Event ev = key(sc, false);
+                SDL_PushEvent(&ev);
+            };
+        };
+        auto clickAt = [&](int frame, std::string path) {
+            script[frame] = [&, path] {
+                const SDL_Point p = at(path);
+                pointer(SDL_MOUSEMOTION, p);
+                pointer(SDL_MOUSEBUTTONDOWN, p);
+            };
+            script[frame + 3] = [&, path] { pointer(SDL_MOUSEBUTTONUP, at(path)); };
+        };
+        keyAt(620, SDL_SCANCODE_ESCAPE);
+        clickAt(640, rows + "/Game/LookSensitivity/More");
+        clickAt(660, rows + "/GraphicsTab");
+        keyAt(680, SDL_SCANCODE_DOWN);  // the focus: the top-left button (the Game tab)
+        keyAt(690, SDL_SCANCODE_RETURN);
+        // The pad: the d-pad moves the focus to the next tab, A presses it.
+        auto pad = [&](int frame, SDL_GameControllerButton b, bool down) {
+            script[frame] = [b, down] {
+                SDL_Event ev{};
+                ev.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+                ev.cbutton.which = 7;
+                ev.cbutton.button = Uint8(b);
+                ev.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+                SDL_PushEvent(&ev);
+            };
+        };
+        pad(696, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+        pad(698, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+        pad(700, SDL_CONTROLLER_BUTTON_A, true);
+        pad(703, SDL_CONTROLLER_BUTTON_A, false);
+        clickAt(710, canvas + "/ContinueButton");
+        for (int f = 740; f < 780; f += 5)
+            script[f] = [] {
+                SDL_Event ev = motion(11, -3);
+                SDL_PushEvent(&ev);
+            };
+        app.beforeFrame = [&](World&) {
+            auto it = script.find(int(app.framesRun()) + 1);
+            if (it != script.end()) it->second();
+        };
+        testing::internal::CaptureStdout();
+        const int status = host.run();
+        playedState = stateLines(testing::internal::GetCapturedStdout());
+        ASSERT_EQ(status, 0);
+        played = gameLines(log);
+        playedLook = app.world().system<PlayerOptions>().lookSensitivity();
+    }
+    std::filesystem::remove_all(dir.path() / "data");
+    std::string error;
+    auto loaded = InputScript::load(recording, error);
+    ASSERT_TRUE(loaded) << error;
+    std::vector<std::string> clicked;
+    for (const InputScript::Event& e : loaded->events())
+        if (e.kind == InputScript::Event::Kind::Click) clicked.push_back(e.name);
+    // The pointer's three clicks, the keyboard's press and the pad's, by path.
+    EXPECT_EQ(clicked, (std::vector<std::string>{rows + "/Game/LookSensitivity/More", rows + "/GraphicsTab",
+                                                 rows + "/GameTab", rows + "/ControlsTab", canvas + "/ContinueButton"}));
+    EXPECT_FLOAT_EQ(playedLook, 1.1f);
+    {
+        RunOptions o;
+        o.headless = true;
+        o.scene = "Demogame";
+        o.seed = 5;
+        o.frames = kFrames;
+        o.inputFile = recording;
+        o.dump = true;
+        Application app(o);
+        withTypes(app);
+        LogCapture log;
+        ASSERT_TRUE(app.setup(error)) << error;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(app.runHeadless(), 0);
+        replayedState = stateLines(testing::internal::GetCapturedStdout());
+        replayed = gameLines(log);
+        replayedLook = app.world().system<PlayerOptions>().lookSensitivity();
+    }
+    if (oldData) setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    EXPECT_FLOAT_EQ(replayedLook, playedLook);
     ASSERT_EQ(playedState.size(), replayedState.size());
     for (std::size_t i = 0; i < playedState.size(); ++i) EXPECT_EQ(playedState[i], replayedState[i]);
     ASSERT_FALSE(played.empty());

@@ -81,7 +81,8 @@ TEST_F(Demogame, ZombieInFrontOfTheCameraCoversTheMiddle) {
     EXPECT_GT(first.differs(with, 0.45, 0.45, 0.55, 0.8), 0.5);
     EXPECT_GT(figure(with, 0.45, 0.6, 0.55, 0.8), 0.5);
     // Shaped like a person: from the top of the head down, a head narrower than the shoulders.
-    double top = 0.3;
+    // From below the HUD's countdown lines, whose seconds change between the two frames.
+    double top = 0.38;
     while (top < 0.7 && figureWidth(with, top) < 3) top += 1.0 / with.height;
     ASSERT_LT(top, 0.7) << "no figure in the middle of the frame";
     int head = 0, shoulders = 0;

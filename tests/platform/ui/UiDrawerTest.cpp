@@ -147,7 +147,7 @@ TEST(UiDrawer, ScalesTheInterfaceWithTheWindow) {
     EXPECT_EQ(p.countNear(10, 35, 150, 100, {255, 32, 32, 255}, 60), 0);
 }
 
-TEST(UiDrawer, FitToWindowWeighsWidthAndHeightAlike) {
+TEST(UiDrawer, FitToWindowKeepsTheReferenceLayoutWithinEitherSide) {
     struct Case {
         int w, h;
         float scale;
@@ -156,7 +156,10 @@ TEST(UiDrawer, FitToWindowWeighsWidthAndHeightAlike) {
     const Case cases[] = {
         {1280, 720, 1, {1280, 720}},
         {2560, 1440, 2, {1280, 720}},
-        {1280, 1440, 1.41421356f, {905, 1018}},  // taller: both grow by √2
+        {960, 540, 0.75f, {1280, 720}},
+        {1280, 1440, 1, {1280, 1440}},   // taller: the layout grows in height, never narrower
+        {2560, 1080, 1.5f, {1707, 720}},  // wider: it grows in width, never lower
+        {640, 1000, 0.5f, {1280, 2000}},
         {0, 0, 1, {1, 1}},                         // a minimised window keeps a valid screen
     };
     for (const Case& c : cases) {
