@@ -135,6 +135,11 @@ const nlohmann::json* StoredSettings::find(std::string_view key) const {
     return it == m_values.end() ? nullptr : &*it;
 }
 
+bool StoredSettings::holdsInt(std::string_view key) const {
+    // Two different defaults: a stored value that fits an int comes back the same from both.
+    return hasKey(key) && getInt(key, 0) == getInt(key, 1);
+}
+
 int StoredSettings::getInt(std::string_view key, int defaultValue) const {
     const nlohmann::json* v = find(key);
     if (!v) return defaultValue;

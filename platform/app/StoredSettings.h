@@ -29,6 +29,8 @@ public:
     /// that fits an int.
     int getInt(std::string_view key, int defaultValue = 0) const;
     void setInt(std::string_view key, int value);
+    /// Whether `key` holds an integer that fits an int (what getInt reads).
+    bool holdsInt(std::string_view key) const;
 
     /// The number stored under `key` (integers are read as floats too); `defaultValue` when the key
     /// is absent or holds no number.

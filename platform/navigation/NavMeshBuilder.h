@@ -53,6 +53,8 @@ public:
 
     /// A hash of everything added (the baked-mesh cache's key; defined in NavMeshCache.cpp).
     std::uint64_t inputHash() const;
+    /// The bounds of everything added (what build() reports in Stats); false when nothing was added.
+    bool inputBounds(Vec3& lo, Vec3& hi) const;
 
 private:
     struct TileJob;
