@@ -147,8 +147,19 @@ bool nav_check::tileData(const unsigned char* data, std::size_t size, const dtNa
     // Each part is copied out rather than read in place: the file's bytes need not be aligned.
     std::vector<float> verts(std::size_t(h.vertCount) * 3);
     std::memcpy(verts.data(), data + l.verts, verts.size() * sizeof(float));
-    for (int v = 0; v < h.vertCount; ++v)
-        if (!inside(&verts[std::size_t(v) * 3])) return refuse(fmt::format("vertex {} outside its tile", v));
+    // Polygon corners are voxel corners: Detour's tile builder places each at the tile's corner
+    // plus whole cells (and whole cell heights up).
+    auto onGrid = [](float v, float origin, float step) {
+        const double cells = std::round((double(v) - origin) / step);
+        return cells >= 0 && cells <= 0xffff &&
+               std::fabs(double(origin + float(cells) * step) - v) <= 1e-6 * (std::fabs(v) + 1);
+    };
+    for (int v = 0; v < h.vertCount; ++v) {
+        const float* p = &verts[std::size_t(v) * 3];
+        if (!inside(p) || !onGrid(p[0], h.bmin[0], s.cellSize) || !onGrid(p[1], h.bmin[1], s.cellHeight) ||
+            !onGrid(p[2], h.bmin[2], s.cellSize))
+            return refuse(fmt::format("vertex {} outside its tile's grid", v));
+    }
 
     std::vector<dtPoly> polys(std::size_t(h.polyCount));
     std::memcpy(polys.data(), data + l.polys, polys.size() * sizeof(dtPoly));
