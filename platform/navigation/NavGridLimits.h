@@ -27,6 +27,12 @@ inline float navTileTop(float highest, float agentHeight, float cellHeight) {
     return gridTop + float(int(std::ceil(agentHeight / cellHeight))) * cellHeight;
 }
 
+/// True when every coordinate of a level spanning [bmin, bmax] (in metres from the origin) is held
+/// by a float finely enough for voxels of `cellSize`: a sixteenth of a cell or better. Farther
+/// out, the level's own corners are rounded by a good part of a cell (at 10^7 m by a whole metre)
+/// and Recast's voxel arithmetic overruns its spans; `error` then says where the level lies.
+bool checkNavPrecision(const float bmin[3], const float bmax[3], float cellSize, std::string& error);
+
 /// True when a level spanning [bmin, bmax] (x and z are read) fits the limits at this cell size
 /// and tile size (0: one tile); otherwise `error` names the extent and the allowed one.
 bool checkNavGrid(const float bmin[3], const float bmax[3], float cellSize, int tileSize, std::string& error);

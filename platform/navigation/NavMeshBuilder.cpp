@@ -143,6 +143,8 @@ bool NavMeshBuilder::addTriangles(const std::vector<Vec3>& vertices, const std::
     for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
         const Vec3 a = vertices[indices[t]], b = vertices[indices[t + 1]], c = vertices[indices[t + 2]];
         if (!finite(a) || !finite(b) || !finite(c)) continue;
+        for (Vec3 v : {a, b, c})
+            m_farthest = std::max({m_farthest, std::abs(v.x), std::abs(v.y), std::abs(v.z)});
         if (cross(b - a, c - a).sqrMagnitude() <= 1e-12f) continue;
         kept.push_back(int(t));
     }
@@ -407,7 +409,13 @@ NavMeshBuilder::MeshPtr NavMeshBuilder::build(const NavMeshBuildSettings& s, Sta
     };
     if (!s.validate(error)) return finish(nullptr);
     const std::size_t triCount = m_normalY.size();
-    if (triCount == 0) return finish(nullptr);
+    if (triCount == 0) {
+        // A level far enough out that its triangles rounded to nothing is said so, not taken for
+        // an empty level.
+        const float far[3] = {m_farthest, 0, 0};
+        checkNavPrecision(far, far, s.cellSize, error);
+        return finish(nullptr);
+    }
 
     inputBounds(stats.boundsMin, stats.boundsMax);
     float bmin[3] = {stats.boundsMin.x, stats.boundsMin.y, stats.boundsMin.z};
@@ -422,6 +430,7 @@ NavMeshBuilder::MeshPtr NavMeshBuilder::build(const NavMeshBuildSettings& s, Sta
     }
 
     if (!checkNavGrid(bmin, bmax, s.cellSize, s.tileSize, error)) return finish(nullptr);
+    if (!checkNavPrecision(bmin, bmax, s.cellSize, error)) return finish(nullptr);
 
     rcConfig cfg{};
     cfg.cs = s.cellSize;

@@ -66,4 +66,7 @@ private:
     std::vector<float> m_normalY;         ///< y of the unit normal per triangle
     std::vector<int> m_triPiece;          ///< connected piece per triangle
     std::vector<float> m_pieceThickness;  ///< per piece: height of a closed piece, -1 for an open one
+    /// Largest distance of any finite input coordinate from the origin, kept triangles or not: far
+    /// enough out, a float rounds a level's triangles to nothing.
+    float m_farthest = 0;
 };
