@@ -295,6 +295,7 @@ TEST(NavMeshCache, AForgedFileWithAValidChecksumIsRefusedFieldByFieldAndRebuilt)
             EXPECT_EQ(readBytes(file), good);
         }
     EXPECT_GT(forged, 100);
+    RecordProperty("forgeries", forged);
 }
 
 TEST(NavMeshCache, GarbageTileBodiesWithAValidChecksumAreRefused) {
