@@ -58,12 +58,14 @@ struct Header {
     float boundsMin[3], boundsMax[3];
 };
 
-/// Reads from a byte buffer, refusing to read past its end.
+/// Reads from a byte buffer, refusing to read past `end` (the checksum after it is no content).
 struct Reader {
     const std::vector<char>& data;
+    std::size_t end;
     std::size_t at = 0;
+    std::size_t left() const { return end - at; }
     bool take(void* out, std::size_t n) {
-        if (n > data.size() - at) return false;
+        if (n > left()) return false;
         std::memcpy(out, data.data() + at, n);
         at += n;
         return true;
@@ -170,7 +172,7 @@ NavMeshBuilder::MeshPtr nav_cache::load(const std::string& path, std::uint64_t k
     std::uint64_t stored;
     std::memcpy(&stored, data.data() + data.size() - sizeof stored, sizeof stored);
     if (stored != check.h) return refuse("damaged (checksum mismatch)");
-    Reader r{data};
+    Reader r{data, data.size() - sizeof(std::uint64_t)};
     Header hd;
     r.take(&hd, sizeof hd);
     if (std::memcmp(hd.magic, kMagic, 4) != 0) return refuse("not a navigation mesh file");
@@ -198,8 +200,7 @@ NavMeshBuilder::MeshPtr nav_cache::load(const std::string& path, std::uint64_t k
     std::int64_t polygons = 0, vertices = 0;
     for (std::uint32_t i = 0; i < hd.tileCount; ++i) {
         Tile t{};
-        if (!r.take(&t.ref, sizeof t.ref) || !r.take(&t.size, sizeof t.size) || t.size == 0 ||
-            t.size > data.size() - sizeof(std::uint64_t) - r.at)
+        if (!r.take(&t.ref, sizeof t.ref) || !r.take(&t.size, sizeof t.size) || t.size == 0 || t.size > r.left())
             return refuse(fmt::format("damaged (tile table at tile {})", i));
         t.at = r.at;
         r.at += t.size;
@@ -212,7 +213,7 @@ NavMeshBuilder::MeshPtr nav_cache::load(const std::string& path, std::uint64_t k
         vertices += tileVerts;
         tiles.push_back(t);
     }
-    if (r.at != data.size() - sizeof(std::uint64_t)) return refuse("damaged (trailing bytes)");
+    if (r.left() != 0) return refuse("damaged (trailing bytes)");
     if (hd.tiles != std::int64_t(hd.tileCount) || hd.polygons != polygons || hd.vertices != vertices)
         return refuse(fmt::format("damaged (counts {} / {} / {} where the tiles hold {} / {} / {})", hd.tiles,
                                   hd.polygons, hd.vertices, hd.tileCount, polygons, vertices));

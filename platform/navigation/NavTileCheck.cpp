@@ -33,6 +33,12 @@ struct Layout {
     std::uint64_t verts, polys, links, detailMeshes, detailVerts, detailTris, bvTree, offMesh, end;
 };
 
+/// Fills `out` (sized already) from the bytes at `from`; nothing for an empty part.
+template <class T>
+void copyOut(std::vector<T>& out, const unsigned char* from) {
+    if (!out.empty()) std::memcpy(out.data(), from, out.size() * sizeof(T));
+}
+
 std::uint64_t align4(std::uint64_t n) { return (n + 3) & ~std::uint64_t(3); }
 
 Layout layoutOf(const dtMeshHeader& h) {
@@ -146,7 +152,7 @@ bool nav_check::tileData(const unsigned char* data, std::size_t size, const dtNa
 
     // Each part is copied out rather than read in place: the file's bytes need not be aligned.
     std::vector<float> verts(std::size_t(h.vertCount) * 3);
-    std::memcpy(verts.data(), data + l.verts, verts.size() * sizeof(float));
+    copyOut(verts, data + l.verts);
     // Polygon corners are voxel corners: Detour's tile builder places each at the tile's corner
     // plus whole cells (and whole cell heights up).
     auto onGrid = [](float v, float origin, float step) {
@@ -162,7 +168,7 @@ bool nav_check::tileData(const unsigned char* data, std::size_t size, const dtNa
     }
 
     std::vector<dtPoly> polys(std::size_t(h.polyCount));
-    std::memcpy(polys.data(), data + l.polys, polys.size() * sizeof(dtPoly));
+    copyOut(polys, data + l.polys);
     std::int64_t edges = 0, portals = 0;
     for (int i = 0; i < h.polyCount; ++i) {
         const dtPoly& p = polys[std::size_t(i)];
@@ -189,9 +195,9 @@ bool nav_check::tileData(const unsigned char* data, std::size_t size, const dtNa
     if (h.maxLinkCount != edges + 2 * portals) return refuse(fmt::format("maxLinkCount {}", h.maxLinkCount));
 
     std::vector<dtPolyDetail> details(std::size_t(h.detailMeshCount));
-    std::memcpy(details.data(), data + l.detailMeshes, details.size() * sizeof(dtPolyDetail));
+    copyOut(details, data + l.detailMeshes);
     std::vector<unsigned char> tris(std::size_t(h.detailTriCount) * 4);
-    std::memcpy(tris.data(), data + l.detailTris, tris.size());
+    copyOut(tris, data + l.detailTris);
     for (int i = 0; i < h.detailMeshCount; ++i) {
         const dtPolyDetail& d = details[std::size_t(i)];
         if (std::uint64_t(d.vertBase) + d.vertCount > std::uint64_t(h.detailVertCount) ||
@@ -204,12 +210,12 @@ bool nav_check::tileData(const unsigned char* data, std::size_t size, const dtNa
                     return refuse(fmt::format("detail triangle {} of polygon {}", t, i));
     }
     std::vector<float> detailVerts(std::size_t(h.detailVertCount) * 3);
-    std::memcpy(detailVerts.data(), data + l.detailVerts, detailVerts.size() * sizeof(float));
+    copyOut(detailVerts, data + l.detailVerts);
     for (int v = 0; v < h.detailVertCount; ++v)
         if (!inside(&detailVerts[std::size_t(v) * 3])) return refuse(fmt::format("detail vertex {} outside its tile", v));
 
     std::vector<dtBVNode> nodes(std::size_t(h.bvNodeCount));
-    std::memcpy(nodes.data(), data + l.bvTree, nodes.size() * sizeof(dtBVNode));
+    copyOut(nodes, data + l.bvTree);
     for (int k = 0; k < h.bvNodeCount; ++k) {
         const int i = nodes[std::size_t(k)].i;
         // A leaf names a polygon; an inner node's escape index skips its subtree, never past the end

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,9 @@
 #endif
 #endif
 #ifdef ZS_SOAK_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own statistics (sanitizer/allocator_interface.h, which gcc's packages
+// do not install): bytes handed out and not yet freed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "game/GameTypes.h"
