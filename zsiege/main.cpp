@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -66,8 +66,8 @@ bool parseSide(std::string_view text, int& out) {
 }
 
 /// Checks that `file` can be created or replaced, before the run spends its time: a recording that
-/// cannot be written would otherwise fail only after the whole run. Nothing is created here (the
-/// recorder writes the file when the run ends).
+/// cannot be written would otherwise fail only after the whole run. Nothing is left behind here
+/// (the recorder writes the file when the run ends).
 bool checkWritable(const std::string& name, const std::string& file, std::string& error) {
     namespace fs = std::filesystem;
     auto refuse = [&](const char* why) {
@@ -93,7 +93,8 @@ bool checkWritable(const std::string& name, const std::string& file, std::string
     return true;
 }
 
-/// Checks and converts the numeric options; false with `error` set (the run then exits 2).
+/// Checks and converts the numeric options and checks the paths given; false with `error` set (the
+/// run then exits 2).
 bool readRunLimits(const GivenOptions& given, const std::string& secondsText, const std::string& framesText,
                    const std::string& seedText, RunOptions& options, std::string& error) {
     if (given.seconds) {
@@ -157,8 +158,9 @@ int main(int argc, char** argv) {
     // Paths are checked after parsing, not by CLI11's validators: those quote the whole value,
     // however long, in their message.
     auto* inputOpt = cli.add_option("--input", options.inputFile, "input script to replay")->type_name("FILE");
-    auto* recordOpt = cli.add_option("--record", options.recordFile, "write the input this run receives to FILE, to replay with --input")
-        ->type_name("FILE");
+    auto* recordOpt =
+        cli.add_option("--record", options.recordFile, "write the input this run receives to FILE, to replay with --input")
+            ->type_name("FILE");
     cli.add_flag("--autopilot", options.autopilot, "let the bot play");
     auto* dataOpt = cli.add_option("--data", options.dataDir, "data folder")->type_name("DIR");
     cli.add_flag("--dump", options.dump, "print the scene's object tree at the end of a headless run");

@@ -205,7 +205,8 @@ int main(int argc, char** argv) {
         }
     const double half = (cycleEnd + (samples.empty() ? 0 : samples.back().minute)) / 2;
     int growths = 0;
-    if (samples.empty() || !(half > cycleEnd)) {
+    const bool comparable = !samples.empty() && half > cycleEnd;
+    if (!comparable) {
         std::printf("soak: the run ended before the first cycle did (minute %.0f): nothing to compare; run longer\n",
                     samples.empty() ? 0.0 : samples.back().minute);
         ++growths;
@@ -227,7 +228,7 @@ int main(int argc, char** argv) {
         for (Memory& m : memories) m.firstHalf = std::max(m.firstHalf, s.*m.value);
     }
     for (const Sample& s : samples) {
-        if (s.minute < half) continue;
+        if (s.minute < half || !comparable) continue;
         for (Memory& m : memories) m.secondHalf = std::max(m.secondHalf, s.*m.value);
         auto it = firstHalf.find(s.scene);
         if (it == firstHalf.end()) continue;
@@ -241,7 +242,7 @@ int main(int argc, char** argv) {
         }
     }
     for (const Memory& m : memories)
-        if (m.checked && m.secondHalf > m.firstHalf * 1.05 + 1) {
+        if (comparable && m.checked && m.secondHalf > m.firstHalf * 1.05 + 1) {
             std::printf("soak: %s up to %.1f MB in the second half, the first half at most %.1f MB\n", m.name,
                         m.secondHalf, m.firstHalf);
             ++growths;
