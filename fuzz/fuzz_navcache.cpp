@@ -1,5 +1,6 @@
 // fuzz/fuzz_navcache.cpp — a baked navigation mesh in the user's cache folder: read back for a
-// small level (a floor and a wall across it), then paths, positions and rays asked of it.
+// small level (a floor, a wall across it and a block), then, when the reader takes it, the level's
+// mesh built from it and paths, positions and rays asked of that.
 //
 // The input is the cache file without its last eight bytes: byte 0 picks the build settings (one
 // tile, or tiles of 32 cells), the rest is the file. The target writes the level's key over the
@@ -32,6 +33,7 @@ struct Level {
     NavMeshBuildSettings settings[2];
     std::uint64_t keys[2] = {};
     std::string paths[2];
+    Vec3 boundsMin, boundsMax;
 };
 
 void box(Level& l, Vec3 lo, Vec3 hi) {
@@ -65,6 +67,7 @@ const Level& level() {
             builder.addTriangles(m.vertices, m.indices, error);
             m.keys[s] = nav_cache::keyOf(builder, m.settings[s]);
             m.paths[s] = nav_cache::pathFor(m.keys[s]);
+            builder.inputBounds(m.boundsMin, m.boundsMax);
         }
         return m;
     }();
@@ -123,6 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     body.insert(body.end(), reinterpret_cast<const char*>(&sum), reinterpret_cast<const char*>(&sum) + 8);
     fs::create_directories(fs::path(l.paths[s]).parent_path());
     std::ofstream(l.paths[s], std::ios::binary | std::ios::trunc).write(body.data(), std::streamsize(body.size()));
+    // A refused file would only be rebuilt, which is no reading at all: the reader is asked first,
+    // and only a file it takes is played with (read again by the level's own build).
+    NavMeshBuilder::Stats stats;
+    std::string problem;
+    bool blocked = false;
+    const nav_cache::Expected expected{&l.settings[s], l.boundsMin, l.boundsMax};
+    if (!nav_cache::load(l.paths[s], l.keys[s], expected, stats, problem, blocked)) return 0;
     play(l, s);
     return 0;
 }
