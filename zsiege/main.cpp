@@ -70,11 +70,14 @@ bool parseSide(std::string_view text, int& out) {
 /// (the recorder writes the file when the run ends).
 bool checkWritable(const std::string& name, const std::string& file, std::string& error) {
     namespace fs = std::filesystem;
-    auto refuse = [&](const char* why) {
-        error = fmt::format("{}: '{}' {}", name, clipForError(file), why);
+    auto refuse = [&](const std::string& why) {
+        error = fmt::format("{}: {}: {}", name, clipForError(file), why);
         return false;
     };
-    if (file.empty()) return refuse("is not a file name");
+    if (file.empty()) {
+        error = name + ": expected a file name, got an empty text";
+        return false;
+    }
     std::error_code ec;
     const fs::path path(file);
     const fs::file_status st = fs::status(path, ec);
@@ -83,11 +86,7 @@ bool checkWritable(const std::string& name, const std::string& file, std::string
     // truncating it, a new one created and removed again.
     const bool existed = fs::exists(st);
     const int fd = ::open(path.c_str(), existed ? O_WRONLY | O_CLOEXEC : O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = fmt::format("{}: '{}' cannot be written: {}", name, clipForError(file),
-                            std::error_code(errno, std::generic_category()).message());
-        return false;
-    }
+    if (fd < 0) return refuse("cannot be written: " + std::error_code(errno, std::generic_category()).message());
     ::close(fd);
     if (!existed) ::unlink(path.c_str());
     return true;

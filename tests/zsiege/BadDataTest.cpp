@@ -236,11 +236,11 @@ TEST(BadRuns, EachEndsWithItsStatusAndOneClearLine) {
         // Given, but empty: not the same as not given (which runs the default 600 s).
         {"--seconds ''", 2, "--seconds: expected a number of seconds from 0.001 to 1e+12, got ''"},
         {"--frames ''", 2, "--frames: expected a whole number from 1 to 9223372036854775807, got ''"},
-        {"--record ''", 2, "--record: '' is not a file name"},
+        {"--record ''", 2, "--record: expected a file name, got an empty text"},
         // Found out before the run, not after it.
         {"--record /nonexistent-folder/run.json --seconds 100000", 2,
-         "--record: '/nonexistent-folder/run.json' cannot be written"},
-        {"--record / --seconds 100000", 2, "--record: '/' is a folder"},
+         "--record: /nonexistent-folder/run.json: cannot be written: No such file or directory"},
+        {"--record / --seconds 100000", 2, "--record: /: is a folder"},
         // A positive time too short for one frame ran no frame at all.
         {"--seconds 1e-300", 2, "--seconds: expected a number of seconds from 0.001 to 1e+12, got '1e-300'"},
         // 2^32 + 64 wrapped to a 64-pixel window.
