@@ -191,6 +191,37 @@ bool nav_check::tileData(const unsigned char* data, std::size_t size, const dtNa
             }
         }
     }
+    // The polygons must make a mesh, not only point inside the tile: Detour's ray and path walks
+    // step from polygon to polygon across shared edges and trust that each step goes on, so a
+    // neighbour that does not name this polygon back across the same edge, or a polygon that is
+    // not convex, can send a walk round in circles for ever.
+    for (int i = 0; i < h.polyCount; ++i) {
+        const dtPoly& p = polys[std::size_t(i)];
+        const int nv = p.vertCount;
+        for (int k = 0; k < nv; ++k) {
+            const unsigned short n = p.neis[k];
+            if (n == 0 || (n & DT_EXT_LINK)) continue;
+            const int q = n - 1;
+            const unsigned short a = p.verts[k], b = p.verts[(k + 1) % nv];
+            const dtPoly& other = polys[std::size_t(q)];
+            bool back = false;
+            for (int j = 0; j < other.vertCount && !back; ++j)
+                back = other.verts[j] == b && other.verts[(j + 1) % other.vertCount] == a && other.neis[j] == i + 1;
+            if (q == i || !back) return refuse(fmt::format("polygon {} and its neighbour {} share no edge", i, q));
+        }
+        double area = 0;
+        int turns = 0;
+        for (int k = 0; k < nv; ++k) {
+            const float* v0 = &verts[std::size_t(p.verts[k]) * 3];
+            const float* v1 = &verts[std::size_t(p.verts[(k + 1) % nv]) * 3];
+            const float* v2 = &verts[std::size_t(p.verts[(k + 2) % nv]) * 3];
+            const double cross = (double(v1[0]) - v0[0]) * (double(v2[2]) - v1[2]) -
+                                 (double(v1[2]) - v0[2]) * (double(v2[0]) - v1[0]);
+            turns |= cross > 0 ? 1 : cross < 0 ? 2 : 0;
+            area += double(v0[0]) * v1[2] - double(v1[0]) * v0[2];
+        }
+        if (turns == 3 || area == 0) return refuse(fmt::format("polygon {} is not convex", i));
+    }
     // As many links as Detour's own tile builder allots: one per edge, two more per portal.
     if (h.maxLinkCount != edges + 2 * portals) return refuse(fmt::format("maxLinkCount {}", h.maxLinkCount));
 
