@@ -235,10 +235,18 @@ bool nav_check::tileData(const unsigned char* data, std::size_t size, const dtNa
             std::uint64_t(d.triBase) + d.triCount > std::uint64_t(h.detailTriCount) || d.triCount < 1)
             return refuse(fmt::format("detail mesh {}", i));
         const int corners = polys[std::size_t(i)].vertCount + d.vertCount;
-        for (unsigned t = d.triBase; t < d.triBase + d.triCount; ++t)
+        // The fourth byte flags the triangle's edges on the polygon's outline, two bits each
+        // (DT_DETAIL_EDGE_BOUNDARY or nothing). Every polygon has outline edges, and Detour's
+        // search for the nearest point on the outline assumes it finds one.
+        bool outline = false;
+        for (unsigned t = d.triBase; t < d.triBase + d.triCount; ++t) {
+            const unsigned char* tri = &tris[std::size_t(t) * 4];
             for (int k = 0; k < 3; ++k)
-                if (tris[std::size_t(t) * 4 + std::size_t(k)] >= corners)
-                    return refuse(fmt::format("detail triangle {} of polygon {}", t, i));
+                if (tri[k] >= corners) return refuse(fmt::format("detail triangle {} of polygon {}", t, i));
+            if ((tri[3] & 0xea) != 0) return refuse(fmt::format("detail triangle {} edge flags {:#x}", t, tri[3]));
+            outline |= tri[3] != 0;
+        }
+        if (!outline) return refuse(fmt::format("detail mesh {} without its outline", i));
     }
     std::vector<float> detailVerts(std::size_t(h.detailVertCount) * 3);
     copyOut(detailVerts, data + l.detailVerts);
