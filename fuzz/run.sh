@@ -24,6 +24,7 @@ seed fuzz_buildlist "$data"/build.json
 seed fuzz_deployment "$data"/deployment.json
 seed fuzz_inputscript
 seed fuzz_settings
+seed fuzz_navcache
 
 export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 export XDG_CACHE_HOME="$build/fuzz-home/cache" XDG_DATA_HOME="$build/fuzz-home/data"
@@ -31,11 +32,15 @@ export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_erro
 unset DISPLAY WAYLAND_DISPLAY
 : > "$build/fuzz-stats.txt"
 status=0
-for target in fuzz_scene fuzz_template fuzz_animator fuzz_buildlist fuzz_inputscript fuzz_settings fuzz_deployment \
-              fuzz_scene_run; do
+targets="${FUZZ_TARGETS:-fuzz_scene fuzz_template fuzz_animator fuzz_buildlist fuzz_inputscript fuzz_settings \
+    fuzz_deployment fuzz_scene_run fuzz_navcache}"
+for target in $targets; do
     log="$build/corpus/$target.log"
     echo "fuzz: $target for ${seconds} s"
-    if ! (cd "$build/corpus" && "../fuzz/$target" -dict="$here/json.dict" -max_total_time="$seconds" -timeout=20 \
+    # The JSON tokens help every target but the baked navigation mesh, which is binary.
+    dict=(-dict="$here/json.dict")
+    [[ "$target" == fuzz_navcache ]] && dict=()
+    if ! (cd "$build/corpus" && "../fuzz/$target" "${dict[@]}" -max_total_time="$seconds" -timeout=20 \
               -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$target-" "$target") \
               > "$log" 2>&1; then
         echo "fuzz: $target FAILED (see $log)"

@@ -14,7 +14,7 @@ namespace Fieldcraft {
 void Debris::describe(TypeBuilder<Debris>& t) {
     t.name("Debris")
         .field("lifetime", &Debris::lifetime)
-        .field("radius", &Debris::radius)
+        .field("radius", &Debris::radius).range(0, 100)  // the push's overlap test walks every body within it
         .field("force", &Debris::force)
         .field("upwards", &Debris::upwards)
         .field("crashSound", &Debris::crashSound);

@@ -23,8 +23,8 @@ namespace Fieldcraft {
 
 void Firearms::ProjectileSlot::describe(TypeBuilder<ProjectileSlot>& t) {
     t.name("ProjectileSlot")
-        .field("ammoIndex", &ProjectileSlot::ammoIndex)
-        .field("currentAmmo", &ProjectileSlot::currentAmmo)
+        .field("ammoIndex", &ProjectileSlot::ammoIndex).range(0, 63)  // a backpack grows to the index it is given
+        .field("currentAmmo", &ProjectileSlot::currentAmmo).range(0, 10000)  // summed with the reserve on a reload
         .field("projectileObject", &ProjectileSlot::projectileObject);
 }
 
@@ -32,11 +32,11 @@ void Firearms::describe(TypeBuilder<Firearms>& t) {
     t.name("Firearms")
         .base<ShooterWeapon>()
         .field("infiniteAmmo", &Firearms::infiniteAmmo)
-        .field("maxAmmo", &Firearms::maxAmmo)
+        .field("maxAmmo", &Firearms::maxAmmo).range(0, 10000)
         .field("addDamage", &Firearms::addDamage)
         .field("addSpeed", &Firearms::addSpeed)
         .field("dispersion", &Firearms::dispersion)
-        .field("projectilesPerShot", &Firearms::projectilesPerShot)
+        .field("projectilesPerShot", &Firearms::projectilesPerShot).range(0, 64)  // each is an aim ray and an object
         .field("emptySFX", &Firearms::emptySFX)
         .field("reloadSFX", &Firearms::reloadSFX)
         .field("shelloutForce", &Firearms::shelloutForce)

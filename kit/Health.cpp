@@ -21,10 +21,10 @@ void Health::describe(TypeBuilder<Health>& t) {
     t.name("Health")
         .base<DamageHandler>()
         .field("immortal", &Health::immortal)
-        .field("maxHealth", &Health::maxHealth)
-        .field("currentHealth", &Health::currentHealth)
+        .field("maxHealth", &Health::maxHealth).range(0, 1000000)  // kept far from the top of an int
+        .field("currentHealth", &Health::currentHealth).range(0, 1000000)
         .field("regeneration", &Health::regeneration)
-        .field("regAmount", &Health::regAmount)
+        .field("regAmount", &Health::regAmount).range(0, 1000000)
         .field("regDelay", &Health::regDelay)
         .field("regInterval", &Health::regInterval)
         .field("spawnObjectsDelay", &Health::spawnObjectsDelay)

@@ -17,7 +17,7 @@ void RangeShooter::describe(TypeBuilder<RangeShooter>& t) {
         .field("targets", &RangeShooter::targets)
         .field("owner", &RangeShooter::owner)
         .field("fireInterval", &RangeShooter::fireInterval)
-        .field("magazine", &RangeShooter::magazine)
+        .field("magazine", &RangeShooter::magazine).range(0, 10000)
         .field("reloadTime", &RangeShooter::reloadTime)
         .field("damage", &RangeShooter::damage)
         .field("range", &RangeShooter::range);

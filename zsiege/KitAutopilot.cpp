@@ -113,6 +113,6 @@ void KitAutopilot::beforeFrame(World& world) {
     const bool pull = onTarget && (automatic || !m_triggerDown);
     in.setButton(ShooterInput::kFire, pull);
     m_triggerDown = pull;
-    if (!target && !reloading && weapon->magazineCount() * 3 < 10 && weapon->hasReserve())
+    if (!target && !reloading && std::int64_t(weapon->magazineCount()) * 3 < 10 && weapon->hasReserve())
         in.tapButton(ShooterInput::kReload);
 }

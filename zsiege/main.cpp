@@ -2,13 +2,19 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "game/GameTypes.h"
 #include "kit/KitTypes.h"
@@ -43,28 +49,74 @@ bool parseWhole(const std::string& name, const std::string& text, std::uint64_t 
     return true;
 }
 
-/// Checks and converts the numeric options; false with `error` set (the run then exits 2).
-bool readRunLimits(const std::string& secondsText, const std::string& framesText, const std::string& seedText,
-                   RunOptions& options, std::string& error) {
-    if (!secondsText.empty()) {
-        // Up to 1e12 simulated seconds: the frame count it makes still fits a 64-bit integer.
-        constexpr double kMaxSeconds = 1e12;
+/// Which of the checked options the command line gave: an option given an empty text is still
+/// given, and refused, rather than taken for absent.
+struct GivenOptions {
+    bool seconds = false, frames = false, seed = false, record = false, input = false, data = false;
+};
+
+/// A window side in pixels, digits only, in [64, 8192].
+bool parseSide(std::string_view text, int& out) {
+    std::uint64_t v = 0;
+    const char* end = text.data() + text.size();
+    auto r = std::from_chars(text.data(), end, v);
+    if (text.empty() || r.ec != std::errc() || r.ptr != end || v < 64 || v > 8192) return false;
+    out = int(v);
+    return true;
+}
+
+/// Checks that `file` can be created or replaced, before the run spends its time: a recording that
+/// cannot be written would otherwise fail only after the whole run. Nothing is left behind here
+/// (the recorder writes the file when the run ends).
+bool checkWritable(const std::string& name, const std::string& file, std::string& error) {
+    namespace fs = std::filesystem;
+    auto refuse = [&](const std::string& why) {
+        error = fmt::format("{}: {}: {}", name, clipForError(file), why);
+        return false;
+    };
+    if (file.empty()) {
+        error = name + ": expected a file name, got an empty text";
+        return false;
+    }
+    std::error_code ec;
+    const fs::path path(file);
+    const fs::file_status st = fs::status(path, ec);
+    if (fs::is_directory(st)) return refuse("is a folder");
+    // Root passes every access() test, so the file is opened for real: an existing one without
+    // truncating it, a new one created and removed again.
+    const bool existed = fs::exists(st);
+    const int fd = ::open(path.c_str(), existed ? O_WRONLY | O_CLOEXEC : O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return refuse("cannot be written: " + std::error_code(errno, std::generic_category()).message());
+    ::close(fd);
+    if (!existed) ::unlink(path.c_str());
+    return true;
+}
+
+/// Checks and converts the numeric options and checks the paths given; false with `error` set (the
+/// run then exits 2).
+bool readRunLimits(const GivenOptions& given, const std::string& secondsText, const std::string& framesText,
+                   const std::string& seedText, RunOptions& options, std::string& error) {
+    if (given.seconds) {
+        // From a thousandth of a second (at least one frame) up to 1e12 simulated seconds: the
+        // frame count it makes still fits a 64-bit integer.
+        constexpr double kMinSeconds = 0.001, kMaxSeconds = 1e12;
         char* end = nullptr;
         const double s = std::strtod(secondsText.c_str(), &end);
-        if (end != secondsText.c_str() + secondsText.size() || !(s > 0 && s <= kMaxSeconds)) {
-            error = fmt::format("--seconds: expected a number of seconds more than 0 and at most {:g}, got '{}'",
+        if (secondsText.empty() || end != secondsText.c_str() + secondsText.size() ||
+            !(s >= kMinSeconds && s <= kMaxSeconds)) {
+            error = fmt::format("--seconds: expected a number of seconds from {:g} to {:g}, got '{}'", kMinSeconds,
                                 kMaxSeconds, clipForError(secondsText, 32));
             return false;
         }
         options.seconds = s;
     }
     std::uint64_t v = 0;
-    if (!framesText.empty()) {
+    if (given.frames) {
         if (!parseWhole("--frames", framesText, 1, std::uint64_t(std::numeric_limits<long long>::max()), v, error))
             return false;
         options.frames = static_cast<long long>(v);
     }
-    if (!seedText.empty()) {
+    if (given.seed) {
         if (!parseWhole("--seed", seedText, 0, std::numeric_limits<std::uint64_t>::max(), v, error)) return false;
         options.seed = v;
     }
@@ -72,6 +124,17 @@ bool readRunLimits(const std::string& secondsText, const std::string& framesText
         error = "--scene: expected a scene name or build index, got an empty text";
         return false;
     }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (given.input && !fs::is_regular_file(options.inputFile, ec)) {
+        error = fmt::format("--input: '{}' is not a file", clipForError(options.inputFile));
+        return false;
+    }
+    if (given.data && !fs::is_directory(options.dataDir, ec)) {
+        error = fmt::format("--data: '{}' is not a folder", clipForError(options.dataDir));
+        return false;
+    }
+    if (given.record && !checkWritable("--record", options.recordFile, error)) return false;
     return true;
 }
 
@@ -86,15 +149,19 @@ int main(int argc, char** argv) {
     std::string secondsText, framesText, seedText;
     cli.add_flag("--headless", options.headless, "run without a window; the log goes to standard output");
     auto* sceneOpt = cli.add_option("--scene", options.scene, "scene to start with, by name or build index");
-    auto* secondsOpt = cli.add_option("--seconds", secondsText, "simulated seconds to run (more than 0)")->type_name("S");
+    auto* secondsOpt =
+        cli.add_option("--seconds", secondsText, "simulated seconds to run (0.001 to 1e12)")->type_name("S");
     auto* framesOpt = cli.add_option("--frames", framesText, "frames to run (1 or more)")->type_name("N");
     secondsOpt->excludes(framesOpt);
-    cli.add_option("--seed", seedText, "seed of the world's random numbers (0 to 2^64-1)")->type_name("N");
-    cli.add_option("--input", options.inputFile, "input script to replay")->check(CLI::ExistingFile);
-    cli.add_option("--record", options.recordFile, "write the input this run receives to FILE, to replay with --input")
-        ->type_name("FILE");
+    auto* seedOpt = cli.add_option("--seed", seedText, "seed of the world's random numbers (0 to 2^64-1)")->type_name("N");
+    // Paths are checked after parsing, not by CLI11's validators: those quote the whole value,
+    // however long, in their message.
+    auto* inputOpt = cli.add_option("--input", options.inputFile, "input script to replay")->type_name("FILE");
+    auto* recordOpt =
+        cli.add_option("--record", options.recordFile, "write the input this run receives to FILE, to replay with --input")
+            ->type_name("FILE");
     cli.add_flag("--autopilot", options.autopilot, "let the bot play");
-    cli.add_option("--data", options.dataDir, "data folder")->check(CLI::ExistingDirectory);
+    auto* dataOpt = cli.add_option("--data", options.dataDir, "data folder")->type_name("DIR");
     cli.add_flag("--dump", options.dump, "print the scene's object tree at the end of a headless run");
     std::string screenshot;
     bool touch = false;  // a desktop hides the on-screen touch controls until a finger touches the screen
@@ -105,26 +172,33 @@ int main(int argc, char** argv) {
     cli.add_option("--graphics", graphics, "graphics quality for this run, over the stored option")
         ->check(CLI::IsMember({"low", "medium", "high"}));
     std::string size = "1280x720";
-    cli.add_option("--size", size, "window size in pixels, WIDTHxHEIGHT")
-        ->check([](const std::string& s) {
-            int w = 0, h = 0;
-            char x = 0;
-            return std::sscanf(s.c_str(), "%d%c%d", &w, &x, &h) == 3 && x == 'x' && w >= 64 && h >= 64 &&
-                           w <= 8192 && h <= 8192
-                       ? std::string()
-                       : std::string("expected WIDTHxHEIGHT, 64 to 8192 each");
-        });
+    cli.add_option("--size", size, "window size in pixels, WIDTHxHEIGHT (64 to 8192 each)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
-        cli.exit(e);
+        // CLI11's own message quotes the offending value whole, however long.
+        std::fprintf(stderr, "zsiege: %s\nRun with --help for more information.\n", clipForError(e.what(), 200).c_str());
         return 2;
     }
     options.sceneGiven = sceneOpt->count() > 0;
-    if (std::string error; !readRunLimits(secondsText, framesText, seedText, options, error)) {
+    const GivenOptions given{.seconds = secondsOpt->count() > 0,
+                             .frames = framesOpt->count() > 0,
+                             .seed = seedOpt->count() > 0,
+                             .record = recordOpt->count() > 0,
+                             .input = inputOpt->count() > 0,
+                             .data = dataOpt->count() > 0};
+    WindowOptions window;
+    if (std::string error; !readRunLimits(given, secondsText, framesText, seedText, options, error)) {
         std::fprintf(stderr, "zsiege: %s\n", error.c_str());
+        return 2;
+    }
+    if (const auto x = size.find('x');
+        x == std::string::npos || !parseSide(std::string_view(size).substr(0, x), window.width) ||
+        !parseSide(std::string_view(size).substr(x + 1), window.height)) {
+        std::fprintf(stderr, "zsiege: --size: expected WIDTHxHEIGHT, 64 to 8192 each, got '%s'\n",
+                     clipForError(size, 32).c_str());
         return 2;
     }
 
@@ -156,8 +230,6 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     if (windowed) {
-        WindowOptions window;
-        std::sscanf(size.c_str(), "%dx%d", &window.width, &window.height);
         window.screenshotFile = screenshot;
         if (!graphics.empty()) window.graphics = graphics == "low" ? 0 : graphics == "medium" ? 1 : 2;
         // A screenshot is of a chosen moment: frames of a fixed length reach it however slowly

@@ -3,7 +3,10 @@
 // One flat JSON object per user: $XDG_DATA_HOME/zsiege/settings.json, or
 // ~/.local/share/zsiege/settings.json when XDG_DATA_HOME is not set. Values change in memory and
 // reach the disk only on save(), which replaces the file in one rename so that a crash never leaves
-// half a file. A damaged file is read as empty (one warning) and left untouched until the next save.
+// half a file. Of a damaged file every value that can be read is kept: a damaged value is dropped
+// (its reader's default is used) with one warning naming the key, a key given twice keeps its last
+// value, and what cannot be read at all ends the reading with one warning. The damaged file stays
+// untouched until the next save, which first keeps it as settings.json.damaged (the newest few).
 #pragma once
 #include <filesystem>
 #include <string>
@@ -29,6 +32,8 @@ public:
     /// that fits an int.
     int getInt(std::string_view key, int defaultValue = 0) const;
     void setInt(std::string_view key, int value);
+    /// Whether `key` holds an integer that fits an int (what getInt reads).
+    bool holdsInt(std::string_view key) const;
 
     /// The number stored under `key` (integers are read as floats too); `defaultValue` when the key
     /// is absent or holds no number.
@@ -53,8 +58,11 @@ public:
 
 private:
     void load();
+    void keepDamaged() const;
     const nlohmann::json* find(std::string_view key) const;
 
     std::filesystem::path m_path;
     nlohmann::json m_values = nlohmann::json::object();
+    /// The file as read was damaged: the next save keeps it beside the new one first.
+    mutable bool m_damaged = false;
 };

@@ -1,5 +1,6 @@
 // platform/core/Component.cpp
 #include "platform/core/Component.h"
+#include "platform/core/LoadContext.h"
 
 #include <fmt/format.h>
 
@@ -64,7 +65,8 @@ void Component::stopAllRoutines() { world().scheduler().stopAll(*this); }
 // ---- hook calls from engine systems ----
 
 void ComponentHooks::reportException(const Component& c, const char* hook, const char* message) {
-    std::string line = fmt::format("{}: {}: {}", c.logName(), hook, message);
+    // Each part clipped on its own, so that a huge object path still leaves the hook and message.
+    std::string line = fmt::format("{}: {}: {}", clipForError(c.logName(), 300), hook, clipForError(message, 600));
     if (const SceneObject* o = c.m_object)
         o->world().reportHookError(c, line);
     else

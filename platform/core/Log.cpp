@@ -2,7 +2,10 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+
+#include "platform/core/LoadContext.h"  // clipForError
 
 namespace {
 
@@ -25,6 +28,14 @@ void Log::warning(std::string_view text) { write(LogLevel::Warning, text); }
 void Log::error(std::string_view text) { write(LogLevel::Error, text); }
 
 void Log::write(LogLevel level, std::string_view text) {
+    // A line naming something of the data (an object's path, a key) can be as long as the data
+    // made it: warnings and errors stay lines a person reads, however long a name is.
+    constexpr std::size_t kMaxProblemLine = 2000;
+    std::string clipped;
+    if (level != LogLevel::Debug && text.size() > kMaxProblemLine) {
+        clipped = clipForError(text, kMaxProblemLine);
+        text = clipped;
+    }
     auto& s = state();
     if (level == LogLevel::Error) ++s.errors;
     if (level == LogLevel::Warning) ++s.warnings;

@@ -114,11 +114,24 @@ bool readDescribedFields(const TypeInfo& type, void* owner, const nlohmann::json
         LoadContext::Step step(ctx, key);
         if (!f) return ctx.fail(type.name + " has no field '" + key + "'");
         if (!f->read(o, value, ctx)) return false;
-        if (f->hasRange && value.is_number()) {
-            const double d = value.get<double>();
-            if (!(d >= f->min && d <= f->max))
-                return ctx.fail(fmt::format("{} is out of range (allowed {} to {})", clipForError(value.dump(), 24),
+        if (f->hasRange) {
+            // A bounded list (a backpack's reserves) bounds each of its numbers.
+            auto outside = [&](const nlohmann::json& v) {
+                if (!v.is_number()) return false;
+                const double d = v.get<double>();
+                return !(d >= f->min && d <= f->max);
+            };
+            auto refuse = [&](const nlohmann::json& v) {
+                return ctx.fail(fmt::format("{} is out of range (allowed {} to {})", clipForError(v.dump(), 24),
                                             f->min, f->max));
+            };
+            if (outside(value)) return refuse(value);
+            if (value.is_array())
+                for (std::size_t i = 0; i < value.size(); ++i)
+                    if (outside(value[i])) {
+                        LoadContext::Step element(ctx, i);
+                        return refuse(value[i]);
+                    }
         }
     }
     return true;

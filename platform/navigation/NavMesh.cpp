@@ -92,17 +92,24 @@ NavMeshBuilder::MeshPtr bakedOrBuilt(const NavMeshBuilder& builder, const NavMes
     const bool cached = useCache && builder.triangleCount() > 0;
     const std::uint64_t key = cached ? nav_cache::keyOf(builder, settings) : 0;
     const std::string path = cached ? nav_cache::pathFor(key) : std::string();
+    bool blocked = false;
     if (!path.empty()) {
         std::string problem;
-        if (auto baked = nav_cache::load(path, key, stats, problem)) {
+        nav_cache::Expected expected{&settings, {}, {}};
+        builder.inputBounds(expected.boundsMin, expected.boundsMax);
+        if (auto baked = nav_cache::load(path, key, expected, stats, problem, blocked)) {
             stats.buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
             return baked;
         }
-        if (!problem.empty())
+        // One line either way: a refused file is rebuilt and replaced; an entry that is no file
+        // (or cannot be read) stays, and the mesh lives in memory only.
+        if (blocked)
+            Log::warning(fmt::format("navigation mesh cache {}: {}; building the mesh in memory", path, problem));
+        else if (!problem.empty())
             Log::warning(fmt::format("navigation mesh cache {}: {}; building the mesh again", path, problem));
     }
     NavMeshBuilder::MeshPtr mesh = builder.build(settings, stats, error, buildThreads);
-    if (mesh && !path.empty()) {
+    if (mesh && !path.empty() && !blocked) {
         std::string problem;
         if (!nav_cache::store(path, key, *mesh, stats, problem))
             Log::debug(fmt::format("navigation mesh cache: {}", problem));

@@ -101,6 +101,17 @@ int log2i(int v) {
 
 void NavMeshBuilder::Deleter::operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
 
+bool NavMeshBuilder::inputBounds(Vec3& lo, Vec3& hi) const {
+    if (m_verts.empty()) return false;
+    float bmin[3] = {m_verts[0], m_verts[1], m_verts[2]}, bmax[3] = {m_verts[0], m_verts[1], m_verts[2]};
+    for (std::size_t v = 0; v < m_verts.size(); v += 3)
+        for (int k = 0; k < 3; ++k)
+            bmin[k] = std::min(bmin[k], m_verts[v + k]), bmax[k] = std::max(bmax[k], m_verts[v + k]);
+    lo = {bmin[0], bmin[1], bmin[2]};
+    hi = {bmax[0], bmax[1], bmax[2]};
+    return true;
+}
+
 bool NavMeshBuilder::addTriangles(const std::vector<Vec3>& vertices, const std::vector<int>& indices,
                                   std::string& error) {
     if (indices.size() % 3 != 0) {
@@ -132,6 +143,8 @@ bool NavMeshBuilder::addTriangles(const std::vector<Vec3>& vertices, const std::
     for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
         const Vec3 a = vertices[indices[t]], b = vertices[indices[t + 1]], c = vertices[indices[t + 2]];
         if (!finite(a) || !finite(b) || !finite(c)) continue;
+        for (Vec3 v : {a, b, c})
+            m_farthest = std::max({m_farthest, std::abs(v.x), std::abs(v.y), std::abs(v.z)});
         if (cross(b - a, c - a).sqrMagnitude() <= 1e-12f) continue;
         kept.push_back(int(t));
     }
@@ -396,20 +409,20 @@ NavMeshBuilder::MeshPtr NavMeshBuilder::build(const NavMeshBuildSettings& s, Sta
     };
     if (!s.validate(error)) return finish(nullptr);
     const std::size_t triCount = m_normalY.size();
-    if (triCount == 0) return finish(nullptr);
+    if (triCount == 0) {
+        // A level far enough out that its triangles rounded to nothing is said so, not taken for
+        // an empty level.
+        const float far[3] = {m_farthest, 0, 0};
+        checkNavPrecision(far, far, s.cellSize, error);
+        return finish(nullptr);
+    }
 
-    float bmin[3] = {m_verts[0], m_verts[1], m_verts[2]}, bmax[3] = {m_verts[0], m_verts[1], m_verts[2]};
-    for (std::size_t v = 0; v < m_verts.size(); v += 3)
-        for (int k = 0; k < 3; ++k)
-            bmin[k] = std::min(bmin[k], m_verts[v + k]), bmax[k] = std::max(bmax[k], m_verts[v + k]);
-    stats.boundsMin = {bmin[0], bmin[1], bmin[2]};
-    stats.boundsMax = {bmax[0], bmax[1], bmax[2]};
+    inputBounds(stats.boundsMin, stats.boundsMax);
+    float bmin[3] = {stats.boundsMin.x, stats.boundsMin.y, stats.boundsMin.z};
+    float bmax[3] = {stats.boundsMax.x, stats.boundsMax.y, stats.boundsMax.z};
     // Room above the highest surface for the agents standing on it.
     bmax[1] += s.agentHeight;
-    // Recast rounds the top of every surface up to the next voxel boundary. Boundaries a hair
-    // above the multiples of cellHeight put surfaces at such heights (the usual floor at 0, boxes
-    // 3 high) where they are instead of up to a voxel higher.
-    bmin[1] = (std::floor(bmin[1] / s.cellHeight) - 1.0f) * s.cellHeight + 0.01f * s.cellHeight;
+    bmin[1] = navGridBottom(bmin[1], s.cellHeight);
     if ((bmax[1] - bmin[1]) / s.cellHeight >= float(RC_SPAN_MAX_HEIGHT)) {
         error = fmt::format("navigation mesh: the level is {:.1f} m high, too high for cellHeight {}",
                             bmax[1] - bmin[1], s.cellHeight);
@@ -417,6 +430,7 @@ NavMeshBuilder::MeshPtr NavMeshBuilder::build(const NavMeshBuildSettings& s, Sta
     }
 
     if (!checkNavGrid(bmin, bmax, s.cellSize, s.tileSize, error)) return finish(nullptr);
+    if (!checkNavPrecision(bmin, bmax, s.cellSize, error)) return finish(nullptr);
 
     rcConfig cfg{};
     cfg.cs = s.cellSize;

@@ -53,6 +53,8 @@ public:
 
     /// A hash of everything added (the baked-mesh cache's key; defined in NavMeshCache.cpp).
     std::uint64_t inputHash() const;
+    /// The bounds of everything added (what build() reports in Stats); false when nothing was added.
+    bool inputBounds(Vec3& lo, Vec3& hi) const;
 
 private:
     struct TileJob;
@@ -64,4 +66,7 @@ private:
     std::vector<float> m_normalY;         ///< y of the unit normal per triangle
     std::vector<int> m_triPiece;          ///< connected piece per triangle
     std::vector<float> m_pieceThickness;  ///< per piece: height of a closed piece, -1 for an open one
+    /// Largest distance of any finite input coordinate from the origin, kept triangles or not: far
+    /// enough out, a float rounds a level's triangles to nothing.
+    float m_farthest = 0;
 };

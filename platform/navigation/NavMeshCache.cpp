@@ -3,15 +3,24 @@
 
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <vector>
+
+#include "platform/navigation/NavTileCheck.h"
 
 namespace {
 
@@ -49,12 +58,14 @@ struct Header {
     float boundsMin[3], boundsMax[3];
 };
 
-/// Reads from a byte buffer, refusing to read past its end.
+/// Reads from a byte buffer, refusing to read past `end` (the checksum after it is no content).
 struct Reader {
     const std::vector<char>& data;
+    std::size_t end;
     std::size_t at = 0;
+    std::size_t left() const { return end - at; }
     bool take(void* out, std::size_t n) {
-        if (n > data.size() - at) return false;
+        if (n > left()) return false;
         std::memcpy(out, data.data() + at, n);
         at += n;
         return true;
@@ -95,51 +106,136 @@ std::string nav_cache::pathFor(std::uint64_t key) {
     return (root / "zsiege" / "navmesh" / fmt::format("{:016x}.bin", key)).string();
 }
 
-NavMeshBuilder::MeshPtr nav_cache::load(const std::string& path, std::uint64_t key, NavMeshBuilder::Stats& stats,
-                                        std::string& problem) {
+namespace {
+
+/// Larger than any mesh of kMaxNavTiles tiles the builder makes: such a file is not read whole.
+constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t(512) << 20;
+
+/// Reads the whole file, or says why not. No exceptions: a folder or a device at the path reads
+/// as an error, not as an end of file.
+bool readAll(const std::string& path, std::vector<char>& data, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::error_code(errno, std::generic_category()).message();
+        return false;
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::error_code(errno, std::generic_category()).message();
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        if (data.size() + std::size_t(n) > kMaxFileBytes) {
+            why = "larger than any navigation mesh";
+            ::close(fd);
+            return false;
+        }
+        data.insert(data.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+NavMeshBuilder::MeshPtr nav_cache::load(const std::string& path, std::uint64_t key, const Expected& expected,
+                                        NavMeshBuilder::Stats& stats, std::string& problem, bool& blocked) {
     problem.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;  // not baked yet
-    const std::vector<char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    blocked = false;
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return nullptr;  // not baked yet
     auto refuse = [&](const std::string& why) {
         problem = why;
         return nullptr;
     };
-    // The last 8 bytes check everything before them.
+    // Something that is not a file, or cannot be read, cannot be replaced by a rename either: the
+    // mesh is built in memory and the entry left as it is.
+    if (ec || status.type() != std::filesystem::file_type::regular) {
+        blocked = true;
+        return refuse(ec ? fmt::format("cannot be read ({})", ec.message()) : std::string("is not a file"));
+    }
+    std::vector<char> data;
+    if (std::string why; !readAll(path, data, why)) {
+        blocked = why != "larger than any navigation mesh";
+        return refuse(fmt::format("cannot be read ({})", why));
+    }
+    // The last 8 bytes check everything before them. They tell a file cut short or damaged on the
+    // disk from a whole one, but prove nothing: everything after is checked as well.
     if (data.size() < sizeof(Header) + sizeof(std::uint64_t)) return refuse("cut short");
     Hash check;
     check.bytes(data.data(), data.size() - sizeof(std::uint64_t));
     std::uint64_t stored;
     std::memcpy(&stored, data.data() + data.size() - sizeof stored, sizeof stored);
     if (stored != check.h) return refuse("damaged (checksum mismatch)");
-    Reader r{data};
+    Reader r{data, data.size() - sizeof(std::uint64_t)};
     Header hd;
     r.take(&hd, sizeof hd);
     if (std::memcmp(hd.magic, kMagic, 4) != 0) return refuse("not a navigation mesh file");
     if (hd.format != kFormat || hd.detourVersion != DT_NAVMESH_VERSION)
         return refuse(fmt::format("stale (format {}, Detour data {})", hd.format, hd.detourVersion));
     if (hd.key != key) return refuse("stale (baked from other geometry or settings)");
+    const nav_check::Build build{expected.settings, expected.boundsMin, expected.boundsMax};
+    std::string why;
+    if (!nav_check::meshParams(hd.params, build, why)) return refuse(fmt::format("damaged ({})", why));
+    if (hd.tileCount < 1 || hd.tileCount > std::uint32_t(hd.params.maxTiles))
+        return refuse(fmt::format("damaged (tile count {})", hd.tileCount));
+    // The mesh's own numbers are what the level log shows: they must be those of its tiles.
+    const float lo[3] = {expected.boundsMin.x, expected.boundsMin.y, expected.boundsMin.z};
+    const float hi[3] = {expected.boundsMax.x, expected.boundsMax.y, expected.boundsMax.z};
+    if (std::memcmp(hd.boundsMin, lo, sizeof lo) != 0 || std::memcmp(hd.boundsMax, hi, sizeof hi) != 0)
+        return refuse("damaged (bounds of another level)");
+
+    // Every tile is checked before Detour sees any of them.
+    struct Tile {
+        std::uint32_t ref, size;
+        std::size_t at;
+    };
+    std::vector<Tile> tiles;
+    tiles.reserve(hd.tileCount);
+    std::int64_t polygons = 0, vertices = 0;
+    for (std::uint32_t i = 0; i < hd.tileCount; ++i) {
+        Tile t{};
+        if (!r.take(&t.ref, sizeof t.ref) || !r.take(&t.size, sizeof t.size) || t.size == 0 || t.size > r.left())
+            return refuse(fmt::format("damaged (tile table at tile {})", i));
+        t.at = r.at;
+        r.at += t.size;
+        int tilePolys = 0, tileVerts = 0;
+        if (!nav_check::tileRef(t.ref, i, hd.params, why) ||
+            !nav_check::tileData(reinterpret_cast<const unsigned char*>(data.data() + t.at), t.size, hd.params, build,
+                                 tilePolys, tileVerts, why))
+            return refuse(fmt::format("damaged (tile {}: {})", i, why));
+        polygons += tilePolys;
+        vertices += tileVerts;
+        tiles.push_back(t);
+    }
+    if (r.left() != 0) return refuse("damaged (trailing bytes)");
+    if (hd.tiles != std::int64_t(hd.tileCount) || hd.polygons != polygons || hd.vertices != vertices)
+        return refuse(fmt::format("damaged (counts {} / {} / {} where the tiles hold {} / {} / {})", hd.tiles,
+                                  hd.polygons, hd.vertices, hd.tileCount, polygons, vertices));
+
     NavMeshBuilder::MeshPtr mesh(dtAllocNavMesh());
     if (!mesh || dtStatusFailed(mesh->init(&hd.params))) return refuse("damaged (mesh parameters refused)");
-    for (std::uint32_t i = 0; i < hd.tileCount; ++i) {
-        std::uint32_t ref, size;
-        if (!r.take(&ref, sizeof ref) || !r.take(&size, sizeof size) || size == 0 || size > data.size() - r.at)
-            return refuse("damaged (tile table)");
-        auto* tile = static_cast<unsigned char*>(dtAlloc(int(size), DT_ALLOC_PERM));
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const Tile& t = tiles[i];
+        auto* tile = static_cast<unsigned char*>(dtAlloc(int(t.size), DT_ALLOC_PERM));
         if (!tile) return refuse("out of memory");
-        r.take(tile, size);
+        std::memcpy(tile, data.data() + t.at, t.size);
         // The same tile reference as when it was built: polygon references, and so paths, match.
-        if (dtStatusFailed(mesh->addTile(tile, int(size), DT_TILE_FREE_DATA, ref, nullptr))) {
+        if (dtStatusFailed(mesh->addTile(tile, int(t.size), DT_TILE_FREE_DATA, t.ref, nullptr))) {
             dtFree(tile);
             return refuse(fmt::format("damaged (Detour refused tile {})", i));
         }
     }
-    if (r.at != data.size() - sizeof(std::uint64_t)) return refuse("damaged (trailing bytes)");
     stats.tiles = hd.tiles;
     stats.polygons = hd.polygons;
     stats.vertices = hd.vertices;
-    stats.boundsMin = {hd.boundsMin[0], hd.boundsMin[1], hd.boundsMin[2]};
-    stats.boundsMax = {hd.boundsMax[0], hd.boundsMax[1], hd.boundsMax[2]};
+    stats.boundsMin = expected.boundsMin;
+    stats.boundsMax = expected.boundsMax;
     return mesh;
 }
 
@@ -179,7 +275,9 @@ bool nav_cache::store(const std::string& path, std::uint64_t key, const dtNavMes
     std::error_code ec;
     const std::filesystem::path target(path);
     std::filesystem::create_directories(target.parent_path(), ec);
-    const std::filesystem::path temp = target.string() + fmt::format(".{}.tmp", reinterpret_cast<std::uintptr_t>(&data));
+    // Unique per process and call; the process id lets a later writer tell a dead writer's file.
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path temp = target.string() + fmt::format(".{}-{}.tmp", ::getpid(), counter.fetch_add(1));
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(data.data(), std::streamsize(data.size()));
@@ -195,5 +293,35 @@ bool nav_cache::store(const std::string& path, std::uint64_t key, const dtNavMes
         std::filesystem::remove(temp, ec);
         return false;
     }
+    sweepTemporaries(target.parent_path());
     return true;
+}
+
+void nav_cache::sweepTemporaries(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // "<key>.bin.<pid>-<n>.tmp", or "<key>.bin.<n>.tmp" of older writers.
+        const std::string name = it->path().filename().string();
+        const std::size_t bin = name.find(".bin.");
+        if (bin == std::string::npos || name.size() < bin + 9 || name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
+        const std::string middle = name.substr(bin + 5, name.size() - 4 - bin - 5);
+        const std::size_t dash = middle.find('-');
+        bool stale;
+        if (dash != std::string::npos) {
+            // Only a dead writer's file: a live one may be about to rename it.
+            char* stop = nullptr;
+            const long pid = std::strtol(middle.c_str(), &stop, 10);
+            if (stop != middle.c_str() + dash || pid <= 0 || pid == long(::getpid())) continue;
+            stale = pid > long(INT32_MAX) || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+        } else {
+            // An older writer's name holds no process: an hour is far longer than any write.
+            std::error_code tec;
+            const auto written = fs::last_write_time(it->path(), tec);
+            stale = !tec && now - written > std::chrono::hours(1);
+        }
+        std::error_code ignored;
+        if (stale) fs::remove(it->path(), ignored);
+    }
 }

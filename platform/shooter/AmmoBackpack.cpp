@@ -6,7 +6,8 @@
 #include "platform/shooter/Pickup.h"
 
 void AmmoBackpack::describe(TypeBuilder<AmmoBackpack>& t) {
-    t.name("AmmoBackpack").field("ammo", &AmmoBackpack::ammo).handler("OnPickup", &AmmoBackpack::OnPickup);
+    // Each reserve is summed with magazines and pickups: kept far from the top of an int.
+    t.name("AmmoBackpack").field("ammo", &AmmoBackpack::ammo).range(0, 1000000).handler("OnPickup", &AmmoBackpack::OnPickup);
 }
 ZS_COMPONENT(AmmoBackpack);
 

@@ -12,7 +12,7 @@
 void Pickup::describe(TypeBuilder<Pickup>& t) {
     t.name("Pickup")
         .field("pickupType", &Pickup::pickupType)
-        .field("amount", &Pickup::amount)
+        .field("amount", &Pickup::amount).range(0, 1000000)
         .field("lifetime", &Pickup::lifetime)
         .handler("OnSpawn", &Pickup::OnSpawn);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "platform/core/LoadContext.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -211,10 +212,11 @@ void UiSystem::performElementClicks() {
         }
         Button* b = o ? o->getComponent<Button>() : nullptr;
         if (!b) {
-            Log::error(fmt::format("input: no button at '{}' to click", path));
+            Log::error(fmt::format("input: no button at '{}' to click", clipForError(path)));
             continue;
         }
-        if (!b->click()) Log::warning(fmt::format("input: the button '{}' is switched off; the click did nothing", path));
+        if (!b->click()) Log::warning(
+                fmt::format("input: the button '{}' is switched off; the click did nothing", clipForError(path)));
     }
 }
 

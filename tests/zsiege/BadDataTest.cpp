@@ -10,14 +10,22 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "game/GameTypes.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
+#include "platform/app/AppServices.h"
 #include "platform/app/StoredSettings.h"
+#include "platform/core/LoadContext.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/core/World.h"
+#include "platform/shooter/GameSettings.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -153,10 +161,14 @@ TEST(BadFiles, DamagedStoredSettingsReadAsDefaultsWithOneWarning) {
     struct Case {
         const char* text;
         const char* expected;
+        int value;  ///< what quickSaveSlot reads as (7: the default)
     };
     const Case cases[] = {
-        {R"({"quickSaveSlot": -1e309})", "/quickSaveSlot: number -1e309 lies beyond a double"},
-        {R"({"quickSaveSlot": 1, "quickSaveSlot": 2})", "/quickSaveSlot: 'quickSaveSlot' is given twice"},
+        {R"({"quickSaveSlot": -1e309, "options.bind.Jump": "J"})", "/quickSaveSlot: number -1e309 lies beyond a double", 7},
+        // The last value of a key given twice, as a JSON reader would have it; the others kept.
+        {R"({"quickSaveSlot": 1, "options.bind.Jump": "J", "quickSaveSlot": 2})",
+         "/quickSaveSlot: 'quickSaveSlot' is given twice; the last value is kept", 2},
+        {"{\"quickSaveSlot\": \"\xc3\x28\", \"options.bind.Jump\": \"J\"}", "/quickSaveSlot: ", 7},
     };
     for (const Case& c : cases) {
         TempDir dir("zs-bad");
@@ -164,7 +176,9 @@ TEST(BadFiles, DamagedStoredSettingsReadAsDefaultsWithOneWarning) {
         LogCapture log;
         StoredSettings s(dir.path() / "settings.json");
         EXPECT_EQ(log.count(LogLevel::Warning, c.expected), 1) << c.text;
-        EXPECT_EQ(s.getInt("quickSaveSlot", 7), 7);
+        EXPECT_EQ(log.count(LogLevel::Warning), 1) << c.text;
+        EXPECT_EQ(s.getInt("quickSaveSlot", 7), c.value);
+        EXPECT_EQ(s.getString("options.bind.Jump"), "J") << c.text;
     }
     TempDir dir("zs-bad");
     dir.write("settings.json", R"({"volume": 1e39})");
@@ -179,9 +193,9 @@ struct RunResult {
 };
 
 /// Runs zsiege with `args` (already shell-quoted where needed); stdout and stderr apart.
-RunResult runGame(const std::string& args, const fs::path& scratch) {
+RunResult runGame(const std::string& args, const fs::path& scratch, const std::string& env = {}) {
     const fs::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
-    const std::string command = std::string("'") + ZS_ZSIEGE_PATH + "' " + args + " >'" + out.string() + "' 2>'" +
+    const std::string command = env + " '" + ZS_ZSIEGE_PATH + "' " + args + " >'" + out.string() + "' 2>'" +
                                 err.string() + "'";
     const int raw = std::system(command.c_str());
     RunResult r;
@@ -217,8 +231,23 @@ TEST(BadRuns, EachEndsWithItsStatusAndOneClearLine) {
     const std::string big = "99999999999999999999";
     const Case cases[] = {
         // The command line: each refusal is status 2 and names the true allowed range.
-        {"--seconds nan", 2, "--seconds: expected a number of seconds more than 0 and at most 1e+12, got 'nan'"},
-        {"--seconds 0", 2, "--seconds: expected a number of seconds more than 0"},
+        {"--seconds nan", 2, "--seconds: expected a number of seconds from 0.001 to 1e+12, got 'nan'"},
+        {"--seconds 0", 2, "--seconds: expected a number of seconds from 0.001"},
+        // Given, but empty: not the same as not given (which runs the default 600 s).
+        {"--seconds ''", 2, "--seconds: expected a number of seconds from 0.001 to 1e+12, got ''"},
+        {"--frames ''", 2, "--frames: expected a whole number from 1 to 9223372036854775807, got ''"},
+        {"--record ''", 2, "--record: expected a file name, got an empty text"},
+        // Found out before the run, not after it.
+        {"--record /nonexistent-folder/run.json --seconds 100000", 2,
+         "--record: /nonexistent-folder/run.json: cannot be written: No such file or directory"},
+        {"--record / --seconds 100000", 2, "--record: /: is a folder"},
+        // A positive time too short for one frame ran no frame at all.
+        {"--seconds 1e-300", 2, "--seconds: expected a number of seconds from 0.001 to 1e+12, got '1e-300'"},
+        // 2^32 + 64 wrapped to a 64-pixel window.
+        {"--size 4294967360x720", 2, "--size: expected WIDTHxHEIGHT, 64 to 8192 each, got '4294967360x720'"},
+        {"--size 1280x", 2, "--size: expected WIDTHxHEIGHT"},
+        {"--data " + std::string(100000, 'd'), 2, "--data: 'dddddddddddddddddddddddddddddddddddddddddddddddd...(100000 characters)' is not a folder"},
+        {"--input " + std::string(100000, 'i'), 2, "--input: 'iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii...(100000 characters)' is not a file"},
         {"--scene ''", 2, "--scene: expected a scene name or build index"},
         {"--frames " + big, 2, "--frames: expected a whole number from 1 to 9223372036854775807, got '" + big + "'"},
         {"--frames 1e20", 2, "--frames: expected a whole number from 1 to 9223372036854775807"},
@@ -244,17 +273,160 @@ TEST(BadRuns, EachEndsWithItsStatusAndOneClearLine) {
          "templates/player.json", R"("pellets": 8)", R"("pellets": 1000000000)"},
         {"--scene CityScene --frames 5", 1, "templates/zombie_chase.json: /components/0/radius: 1000000000.0 is out of range",
          "templates/zombie_chase.json", R"("radius": 0.4)", R"("radius": 1e9)"},
+        // The kit layer's counts: one aim ray per projectile hung the range; 10^9 rounds overflowed
+        // the bot's arithmetic.
+        {"--scene KitRange --frames 5", 1, "/projectilesPerShot: 1000000000 is out of range (allowed 0 to 64)",
+         "scenes/kitrange.json", R"("projectilesPerShot": 8)", R"("projectilesPerShot": 1000000000)"},
+        {"--scene KitRange --frames 5", 1, "/currentAmmo: 1000000000 is out of range (allowed 0 to 10000)",
+         "scenes/kitrange.json", R"("currentAmmo": 30)", R"("currentAmmo": 1000000000)"},
+        {"--scene KitRange --frames 5", 1, "/maxAmmo: 1000000000 is out of range (allowed 0 to 10000)",
+         "scenes/kitrange.json", R"("maxAmmo": 30)", R"("maxAmmo": 1000000000)"},
+        {"--scene KitRange --frames 5", 1, "/ammo/1: 1000000000 is out of range (allowed 0 to 1000000)",
+         "scenes/kitrange.json", "      150,\n      30,", "      150,\n      1000000000,"},
     };
     for (const Case& c : cases) {
         MutatedData d(c.file, c.find, c.replace);
-        const RunResult r = runGame("--headless --data '" + (d.path() / "data").string() + "' " + c.args, d.path());
-        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
+        // A case of its own --data names no other data folder.
+        const std::string data =
+            c.args.find("--data") == std::string::npos ? "--data '" + (d.path() / "data").string() + "' " : "";
+        const RunResult r = runGame("--headless " + data + c.args, d.path());
+        const std::string shown = clipForError(c.args, 80);
+        EXPECT_EQ(r.status, c.status) << shown << "\n" << r.out << r.err;
         const std::string& where = c.status == 0 ? r.out : r.err;
-        EXPECT_NE(where.find(c.expected), std::string::npos) << c.args << "\nexpected: " << c.expected << "\n" << where;
+        EXPECT_NE(where.find(c.expected), std::string::npos) << shown << "\nexpected: " << c.expected << "\n" << where;
         if (c.status == 0) {
             EXPECT_NE(r.out.find("summary: frames=5 "), std::string::npos) << r.out;
         } else {
             EXPECT_LT(r.err.size(), 600u) << r.err.substr(0, 600);
         }
     }
+}
+
+namespace {
+
+/// The lines of `text` that start with `prefix`.
+std::vector<std::string> linesStarting(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(prefix)) out.push_back(line);
+    return out;
+}
+
+std::string withoutLinesStarting(const std::string& text, const std::string& prefix) {
+    std::string out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.starts_with(prefix)) out += line + "\n";
+    return out;
+}
+
+}  // namespace
+
+TEST(BadRuns, ALevelFarFromTheOriginSaysSoInsteadOfCrashingOrRunningWithoutAMesh) {
+    // Every top-level object moved along x: at 10^7 m Recast smashed its stack, from 10^10 m on the
+    // level ran without a navigation mesh and without a word.
+    for (const double offset : {1e7, 1e10}) {
+        SCOPED_TRACE(offset);
+        MutatedData d("", "", "");
+        const fs::path scene = d.path() / "data" / "scenes" / "demogame.json";
+        nlohmann::json level = nlohmann::json::parse(readText(scene));
+        for (auto& o : level["objects"]) {
+            if (!o.contains("position")) o["position"] = {0, 0, 0};
+            o["position"][0] = o["position"][0].get<double>() + offset;
+        }
+        std::ofstream(scene, std::ios::trunc) << level.dump(1);
+        const RunResult r = runGame("--headless --data '" + (d.path() / "data").string() + "' --scene Demogame --frames 30",
+                                    d.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        const auto errors = linesStarting(r.out, "error: ");
+        ASSERT_EQ(errors.size(), 1u) << r.out;
+        EXPECT_NE(errors[0].find("error: navigation mesh: the level lies 1e+"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("too coarse for cells of 0.2 m; move the level nearer the origin"), std::string::npos);
+        EXPECT_NE(r.out.find("summary: frames=30 "), std::string::npos);
+    }
+}
+
+TEST(BadRuns, AFolderInPlaceOfABakedMeshPlaysWithOneWarningAndTheSameLog) {
+    TempDir home("zs-badrun");
+    const std::string env = "XDG_CACHE_HOME='" + (home.path() / "cache").string() + "' XDG_DATA_HOME='" +
+                            (home.path() / "data").string() + "'";
+    const std::string args = "--headless --scene Demogame --autopilot --seconds 60 --seed 5";
+    const RunResult fresh = runGame(args, home.path(), env);
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    int replaced = 0;
+    for (auto& e : fs::directory_iterator(home.path() / "cache" / "zsiege" / "navmesh")) {
+        fs::remove(e.path());
+        fs::create_directory(e.path());
+        ++replaced;
+    }
+    ASSERT_GT(replaced, 0);
+    const RunResult blocked = runGame(args, home.path(), env);
+    EXPECT_EQ(blocked.status, 0) << blocked.err;
+    const auto warnings = linesStarting(blocked.out, "warning: navigation mesh cache");
+    ASSERT_EQ(warnings.size(), std::size_t(replaced)) << blocked.out;
+    EXPECT_NE(warnings[0].find("is not a file; building the mesh in memory"), std::string::npos) << warnings[0];
+    EXPECT_EQ(withoutLinesStarting(blocked.out, "warning: navigation mesh cache"), fresh.out);
+}
+
+TEST(BadRuns, DamagedStoredSettingsKeepTheBindingsThroughAStartOfTheHomeMenu) {
+    // The home menu's first save used to write {"quickSaveSlot": 0} over a file it could not read.
+    struct Case {
+        const char* what;
+        std::string damage;
+    };
+    const Case cases[] = {
+        {"a value beyond a double", R"("options.fieldOfView": 1e309)"},
+        {"a key written twice", R"("options.fieldOfView": 80, "options.fieldOfView": 90)"},
+        {"a byte that is not UTF-8", "\"options.display\": \"Wind\xffow\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir home("zs-badrun");
+        const fs::path file = home.path() / "data" / "zsiege" / "settings.json";
+        fs::create_directories(file.parent_path());
+        const std::string text = R"({"options.bind.Jump": "J", "options.bind.Reload": "MouseMiddle", )" + c.damage +
+                                 R"(, "difficultyLevel": 3})";
+        std::ofstream(file, std::ios::binary) << text;
+        const std::string env = "XDG_CACHE_HOME='" + (home.path() / "cache").string() + "' XDG_DATA_HOME='" +
+                                (home.path() / "data").string() + "'";
+        const RunResult r = runGame("--headless --scene Home --frames 120", home.path(), env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(linesStarting(r.out, "warning: stored settings").size(), 1u) << r.out;
+        StoredSettings after(file);
+        EXPECT_EQ(after.getString("options.bind.Jump"), "J");
+        EXPECT_EQ(after.getString("options.bind.Reload"), "MouseMiddle");
+        EXPECT_EQ(after.getInt("difficultyLevel"), 3);
+        EXPECT_TRUE(after.hasKey("quickSaveSlot"));  // the menu did save
+        EXPECT_EQ(readText(file.string() + ".damaged"), text);
+    }
+}
+
+TEST(BadFiles, EveryStoredSettingGetsTheOneWarningRule) {
+    // The kit's settings read "nan" as their default without a word; the options did warn.
+    TempDir dir("zs-bad");
+    dir.write("settings.json", R"({"damageIndication": "nan", "difficultyLevel": 1.5, "crosshairShown": 0})");
+    World w(1);
+    w.system<AppServices>().setStoredSettings(std::make_shared<StoredSettings>(dir.path() / "settings.json"));
+    LogCapture log;
+    const GameSettings& s = GameSettings::of(w);
+    EXPECT_EQ(s.damageIndication(), 0);
+    EXPECT_EQ(s.difficultyLevel(), 1);
+    EXPECT_FALSE(s.crosshairShown());
+    EXPECT_EQ(log.count(LogLevel::Warning), 2);
+    EXPECT_EQ(log.count(LogLevel::Warning, "settings: damageIndication: expected an integer; using the default, 0"), 1);
+    EXPECT_EQ(log.count(LogLevel::Warning, "settings: difficultyLevel: expected an integer; using the default, 1"), 1);
+}
+
+TEST(BadFiles, AHugeObjectPathInAnErrorLineIsClipped) {
+    // An input script clicking a button at a 10 MB path printed the whole path in its error line.
+    SmallData d;
+    const std::string path(10 << 20, 'p');
+    LogCapture log;
+    EXPECT_EQ(d.setupError(File::InputScript, R"({"events": [{"t": 0, "click": ")" + path + R"("}]})"), "");
+    const auto errors = log.texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_LT(errors[0].size(), 200u);
+    EXPECT_NE(errors[0].find("input: no button at 'pppp"), std::string::npos);
+    EXPECT_NE(errors[0].find("...(10485760 characters)'"), std::string::npos);
 }

@@ -1,15 +1,22 @@
 // tools/soak/main.cpp — the soak run: the autopilot plays Demogame and CityScene in turn for two
 // simulated hours (the levels lead into each other), and every simulated minute the run's counts
-// are sampled: objects, routines, colliders, rigid bodies, navigation agents and resident memory.
-// Whatever is alive is what the level holds: after the first cycle, nothing may grow from the
-// first half of the run to the second (see the check at the end).
+// are sampled: objects, routines, colliders, rigid bodies, navigation agents, the live heap and
+// resident memory. Whatever is alive is what the level holds: after the first cycle, nothing may
+// grow from the first half of the run to the second (see the check at the end).
+//
+// The memory checked is the live heap (the bytes allocated and not freed, from the allocator's own
+// statistics) and, in a build without sanitizers, resident memory too. Under AddressSanitizer
+// resident memory says little: freed blocks wait in its quarantine (256 MB by default) before
+// they are reused, so it climbs for the first half hour of any run, leak or not.
 //
 //   zsiege-soak [--seconds S] [--seed N] [--csv FILE] [--log FILE]   (the game's log: to FILE)
+//               [--leak-kb N]   (the detector's own check: leak N KB every sampled minute)
 //
 // Exit status 0 when flat, 1 when a count or memory grew (each growth is one "soak: ..." line).
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +24,22 @@
 #include <map>
 #include <string>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZS_SOAK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZS_SOAK_ASAN 1
+#endif
+#endif
+#ifdef ZS_SOAK_ASAN
+// The sanitizer runtime's own statistics (sanitizer/allocator_interface.h, which gcc's packages
+// do not install): bytes handed out and not yet freed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "game/GameTypes.h"
 #include "platform/PlatformTypes.h"
@@ -39,6 +60,7 @@ struct Sample {
     int visit = 0;  ///< how many times this scene had been loaded when the sample was taken
     double counts[5] = {};
     double residentMb = 0;
+    double heapMb = 0;
 };
 constexpr const char* kCountNames[5] = {"objects", "routines", "colliders", "bodies", "agents"};
 
@@ -49,19 +71,47 @@ double residentMb() {
     return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+/// Bytes the program has allocated and not freed, in MB: AddressSanitizer's allocator counts
+/// them itself (quarantined blocks are freed ones); glibc's counts what its arenas hand out plus its
+/// mmapped blocks.
+double liveHeapMb() {
+#ifdef ZS_SOAK_ASAN
+    return double(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+#endif
+}
+
+#ifdef ZS_SOAK_ASAN
+constexpr bool kResidentMeaningful = false;
+#else
+constexpr bool kResidentMeaningful = true;
+#endif
+
+/// What --leak-kb keeps: reachable to the end, so a leak checker at exit says nothing; only the
+/// soak's own check can tell.
+std::vector<std::vector<char>>& leaked() {
+    static std::vector<std::vector<char>> kept;
+    return kept;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     double seconds = 7200;
     std::uint64_t seed = 1;
     std::string csv, logPath = "/dev/null";
+    long leakKb = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--seed")) seed = std::strtoull(argv[i + 1], nullptr, 10);
         else if (!std::strcmp(argv[i], "--csv")) csv = argv[i + 1];
         else if (!std::strcmp(argv[i], "--log")) logPath = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--leak-kb")) leakKb = std::atol(argv[i + 1]);
         else {
-            std::fprintf(stderr, "usage: zsiege-soak [--seconds S] [--seed N] [--csv FILE] [--log FILE]\n");
+            std::fprintf(stderr,
+                         "usage: zsiege-soak [--seconds S] [--seed N] [--csv FILE] [--log FILE] [--leak-kb N]\n");
             return 2;
         }
     }
@@ -103,7 +153,9 @@ int main(int argc, char** argv) {
             s.counts[2] = double(w.system<PhysicsWorld>().colliderCount());
             s.counts[3] = double(w.system<PhysicsWorld>().bodyCount());
             s.counts[4] = double(w.system<NavMesh>().agentCount());
+            if (leakKb > 0) leaked().emplace_back(std::size_t(leakKb) * 1024, char(1));
             s.residentMb = residentMb();
+            s.heapMb = liveHeapMb();
             samples.push_back(s);
         }
         autopilot.beforeFrame(w);
@@ -130,20 +182,21 @@ int main(int argc, char** argv) {
         std::ofstream out(csv);
         out << "minute,scene,visit";
         for (const char* n : kCountNames) out << ',' << n;
-        out << ",resident_mb\n";
+        out << ",resident_mb,heap_mb\n";
         for (const Sample& s : samples) {
             out << s.minute << ',' << s.scene << ',' << s.visit;
             for (double c : s.counts) out << ',' << c;
-            out << ',' << fmt::format("{:.1f}", s.residentMb) << '\n';
+            out << ',' << fmt::format("{:.1f},{:.2f}", s.residentMb, s.heapMb) << '\n';
         }
     }
 
     // The first cycle (until the start level is loaded a second time) warms the caches and is
     // left out. After it, the second half of the run must hold no more than the first half: per
-    // level, no count above a quarter (plus ten) over the first half's most, and resident memory
-    // no more than 5 % (plus 1 MB) over the first half's most. Halves rather than single visits,
-    // because a visit lasts two or three sampled minutes and its busiest moment (a shotgun's cases
-    // on the floor, a wave) comes back every few visits.
+    // level, no count above a quarter (plus ten) over the first half's most, and memory (the live
+    // heap; resident memory as well where it means something) no more than 5 % (plus 1 MB) over
+    // the first half's most. Halves rather than single visits, because a visit lasts two or three
+    // sampled minutes and its busiest moment (a shotgun's cases on the floor, a wave) comes back
+    // every few visits.
     double cycleEnd = samples.empty() ? 0 : samples.back().minute;
     for (const Sample& s : samples)
         if (s.scene == options.scene && s.visit >= 2) {
@@ -151,20 +204,32 @@ int main(int argc, char** argv) {
             break;
         }
     const double half = (cycleEnd + (samples.empty() ? 0 : samples.back().minute)) / 2;
-    std::map<std::string, Sample> firstHalf;
-    double firstHalfMemory = 0, firstCycleMemory = 0;
-    for (const Sample& s : samples) {
-        if (s.minute < cycleEnd) firstCycleMemory = std::max(firstCycleMemory, s.residentMb);
-        if (s.minute < cycleEnd || s.minute >= half) continue;
-        Sample& m = firstHalf[s.scene];
-        for (int k = 0; k < 5; ++k) m.counts[k] = std::max(m.counts[k], s.counts[k]);
-        firstHalfMemory = std::max(firstHalfMemory, s.residentMb);
-    }
     int growths = 0;
-    double secondHalfMemory = 0;
+    const bool comparable = !samples.empty() && half > cycleEnd;
+    if (!comparable) {
+        std::printf("soak: the run ended before the first cycle did (minute %.0f): nothing to compare; run longer\n",
+                    samples.empty() ? 0.0 : samples.back().minute);
+        ++growths;
+    }
+    std::map<std::string, Sample> firstHalf;
+    struct Memory {
+        const char* name;
+        double Sample::*value;
+        bool checked;
+        double firstCycle = 0, firstHalf = 0, secondHalf = 0;
+    };
+    Memory memories[] = {{"live heap", &Sample::heapMb, true}, {"resident memory", &Sample::residentMb, kResidentMeaningful}};
     for (const Sample& s : samples) {
-        if (s.minute < half) continue;
-        secondHalfMemory = std::max(secondHalfMemory, s.residentMb);
+        for (Memory& m : memories)
+            if (s.minute < cycleEnd) m.firstCycle = std::max(m.firstCycle, s.*m.value);
+        if (s.minute < cycleEnd || s.minute >= half) continue;
+        Sample& most = firstHalf[s.scene];
+        for (int k = 0; k < 5; ++k) most.counts[k] = std::max(most.counts[k], s.counts[k]);
+        for (Memory& m : memories) m.firstHalf = std::max(m.firstHalf, s.*m.value);
+    }
+    for (const Sample& s : samples) {
+        if (s.minute < half || !comparable) continue;
+        for (Memory& m : memories) m.secondHalf = std::max(m.secondHalf, s.*m.value);
         auto it = firstHalf.find(s.scene);
         if (it == firstHalf.end()) continue;
         for (int k = 0; k < 5; ++k) {
@@ -176,18 +241,21 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (secondHalfMemory > firstHalfMemory * 1.05 + 1) {
-        std::printf("soak: resident memory up to %.1f MB in the second half, the first half at most %.1f MB\n",
-                    secondHalfMemory, firstHalfMemory);
-        ++growths;
-    }
+    for (const Memory& m : memories)
+        if (comparable && m.checked && m.secondHalf > m.firstHalf * 1.05 + 1) {
+            std::printf("soak: %s up to %.1f MB in the second half, the first half at most %.1f MB\n", m.name,
+                        m.secondHalf, m.firstHalf);
+            ++growths;
+        }
     const Sample& last = samples.back();
     std::printf("soak: %zu samples over %.0f minutes, first cycle %.0f minutes; last: %s objects=%.0f routines=%.0f "
-                "colliders=%.0f bodies=%.0f agents=%.0f resident=%.1f MB (first cycle at most %.1f, first half %.1f, second half "
-                "%.1f MB); %s\n",
+                "colliders=%.0f bodies=%.0f agents=%.0f heap=%.1f MB (first cycle at most %.1f, first half %.1f, "
+                "second half %.1f MB) resident=%.1f MB (%.1f, %.1f, %.1f MB%s); %s\n",
                 samples.size(), last.minute, cycleEnd, last.scene.c_str(), last.counts[0], last.counts[1],
-                last.counts[2], last.counts[3], last.counts[4], last.residentMb, firstCycleMemory, firstHalfMemory,
-                secondHalfMemory, growths ? "GREW" : "flat");
+                last.counts[2], last.counts[3], last.counts[4], last.heapMb, memories[0].firstCycle,
+                memories[0].firstHalf, memories[0].secondHalf, last.residentMb, memories[1].firstCycle,
+                memories[1].firstHalf, memories[1].secondHalf, kResidentMeaningful ? "" : ", not checked under ASan",
+                growths ? "GREW" : "flat");
     std::printf("soak: %s\n", autopilot.summary().c_str());
     return growths || Log::errorCount() ? 1 : 0;
 }

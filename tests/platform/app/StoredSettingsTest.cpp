@@ -185,7 +185,7 @@ TEST(StoredSettings, FailedSaveReportsOneErrorKeepsValuesAndCleansUp) {
 
 TEST(StoredSettings, DamagedFileReadsEmptyWithOneWarningAndIsKeptUntilSave) {
     const std::vector<std::string> damaged = {
-        "{", R"({"a": 1,})", "[1, 2]", "42", R"("text")", "null", "", std::string("\x00\xff\x01", 3),
+        "{", "[1, 2]", "42", R"("text")", "null", "", std::string("\x00\xff\x01", 3),
     };
     for (const std::string& content : damaged) {
         TempDir dir("zs-settings");
@@ -208,6 +208,78 @@ TEST(StoredSettings, DamagedFileReadsEmptyWithOneWarningAndIsKeptUntilSave) {
         EXPECT_EQ(StoredSettings(file).getInt("a"), 5);
         EXPECT_EQ(log.count(LogLevel::Warning), 1) << content;
     }
+}
+
+TEST(StoredSettings, OfADamagedFileEveryValueThatCanBeReadIsKept) {
+    // The bindings and options of a player, and one fault each.
+    const std::string good = R"("options.bind.Jump": "J", "options.lookSensitivity": 2.5, "quickSaveSlot": 3)";
+    struct Case {
+        const char* what;
+        std::string text;
+        int warnings;
+        const char* warning;   ///< part of the one warning
+        bool fovKept;          ///< options.fieldOfView is still there
+    };
+    const Case cases[] = {
+        {"a number beyond a double", "{" + good + R"(, "options.fieldOfView": 1e309})", 1,
+         "/options.fieldOfView: number 1e309 lies beyond a double", false},
+        {"a key written twice", "{" + good + R"(, "options.fieldOfView": 70, "options.fieldOfView": 90})", 1,
+         "/options.fieldOfView: 'options.fieldOfView' is given twice; the last value is kept", true},
+        {"a byte that is not UTF-8", "{" + good + ", \"options.fieldOfView\": \"ab\xff\"}", 1,
+         "options.fieldOfView: ", false},
+        {"a trailing comma", "{" + good + ",}", 1, "damaged (expected a key", false},
+        {"cut short in the last value", "{" + good + R"(, "options.fieldOfView": "90)", 1,
+         "damaged (a value is not closed", false},
+        {"a value that is no JSON", "{" + good + R"(, "options.fieldOfView": nan})", 1,
+         "options.fieldOfView: ", false},
+        {"a key that is not UTF-8 text", "{" + good + ", \"options.\xff\": 1}", 1, "is not readable text", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir("zs-settings");
+        const fs::path file = dir.path() / "settings.json";
+        writeFile(file, c.text);
+        LogCapture log;
+        StoredSettings s(file);
+        EXPECT_EQ(log.count(LogLevel::Warning), c.warnings);
+        EXPECT_EQ(log.count(LogLevel::Warning, c.warning), 1) << (log.lines().empty() ? "" : log.lines()[0].text);
+        EXPECT_EQ(log.count(LogLevel::Error), 0);
+        EXPECT_EQ(s.getString("options.bind.Jump"), "J");
+        EXPECT_EQ(s.getFloat("options.lookSensitivity"), 2.5f);
+        EXPECT_EQ(s.getInt("quickSaveSlot"), 3);
+        EXPECT_EQ(s.hasKey("options.fieldOfView"), c.fovKept);
+        if (c.fovKept) {
+            EXPECT_EQ(s.getInt("options.fieldOfView"), 90);
+        }
+
+        // The first save keeps the damaged file beside the new one; the new one has every value.
+        s.setInt("quickSaveSlot", 0);
+        ASSERT_TRUE(s.save());
+        EXPECT_EQ(readFile(dir.path() / "settings.json.damaged"), c.text);
+        StoredSettings again(file);
+        EXPECT_EQ(again.getString("options.bind.Jump"), "J");
+        EXPECT_EQ(again.getInt("quickSaveSlot"), 0);
+        // Only once: the file written is a good one.
+        ASSERT_TRUE(again.save());
+        EXPECT_FALSE(fs::exists(dir.path() / "settings.json.damaged.1"));
+        EXPECT_EQ(log.count(LogLevel::Warning), c.warnings);
+    }
+}
+
+TEST(StoredSettings, TheNewestThreeDamagedFilesAreKept) {
+    TempDir dir("zs-settings");
+    const fs::path file = dir.path() / "settings.json";
+    for (int i = 0; i < 5; ++i) {
+        writeFile(file, "damaged " + std::to_string(i));
+        LogCapture log;
+        StoredSettings s(file);
+        ASSERT_TRUE(s.save());
+    }
+    EXPECT_EQ(readFile(dir.path() / "settings.json.damaged"), "damaged 4");
+    EXPECT_EQ(readFile(dir.path() / "settings.json.damaged.1"), "damaged 3");
+    EXPECT_EQ(readFile(dir.path() / "settings.json.damaged.2"), "damaged 2");
+    EXPECT_FALSE(fs::exists(dir.path() / "settings.json.damaged.3"));
+    EXPECT_EQ(StoredSettings(file).hasKey("anything"), false);
 }
 
 TEST(StoredSettings, MissingFileIsEmptyAndSilent) {
