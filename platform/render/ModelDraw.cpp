@@ -41,9 +41,9 @@ constexpr int kUnitBase = 8, kUnitNormal = 9;
 /// The uniform buffer binding point of the palettes.
 constexpr GLuint kPaletteBinding = 3;
 /// Levels of detail by projected radius in the camera drawing them, pixels: level k while the
-/// radius is below kLodPixels[k - 1] and at or above kLodPixels[k] (a figure 280 pixels tall has
-/// its full detail; one of 50 pixels, a tenth of it).
-constexpr float kLodPixels[] = {140, 60, 25};
+/// radius is below kLodPixels[k - 1] and at or above kLodPixels[k] (a figure 400 pixels tall has
+/// its full detail; one 120 pixels tall, about a sixth of it).
+constexpr float kLodPixels[] = {200, 90, 35};
 constexpr int kLodSteps = int(sizeof kLodPixels / sizeof kLodPixels[0]);
 
 int lodFor(float pixels, std::size_t levels) {
@@ -80,26 +80,33 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vLight;
 out vec2 vUv;
+#ifdef NORMAL_MAP
 out vec4 vTangent;
-mat4 bone(uint j, int instance) {
-    int x = (instance * uBones + int(j)) * 3;
-    vec4 r0 = uRows[x];
-    vec4 r1 = uRows[x + 1];
-    vec4 r2 = uRows[x + 2];
-    return mat4(vec4(r0.x, r1.x, r2.x, 0.0), vec4(r0.y, r1.y, r2.y, 0.0), vec4(r0.z, r1.z, r2.z, 0.0),
-                vec4(r0.w, r1.w, r2.w, 1.0));
-}
+#endif
 void main() {
-    int row = gl_InstanceID;
-    mat4 skin = bone(aJoints.x, row) * aWeights.x;
-    // Most vertices follow one or two bones: skip the fetches of weights that are zero.
-    if (aWeights.y > 0.0) skin += bone(aJoints.y, row) * aWeights.y;
-    if (aWeights.z > 0.0) skin += bone(aJoints.z, row) * aWeights.z;
-    if (aWeights.w > 0.0) skin += bone(aJoints.w, row) * aWeights.w;
-    vec4 world = skin * vec4(aPosition, 1.0);
-    mat3 m = mat3(skin);
-    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-12))));
+    // The three top rows of the blended skinning matrix: rows blend as matrices do, and three
+    // dot products then place the vertex (cheaper per vertex than building 4×4 matrices).
+    int base = gl_InstanceID * uBones;
+    int j0 = (base + int(aJoints.x)) * 3;
+    vec4 r0 = uRows[j0] * aWeights.x, r1 = uRows[j0 + 1] * aWeights.x, r2 = uRows[j0 + 2] * aWeights.x;
+    // Most vertices follow one or two bones: the loads of weights that are zero are skipped.
+    if (aWeights.y > 0.0) {
+        int j = (base + int(aJoints.y)) * 3;
+        r0 += uRows[j] * aWeights.y; r1 += uRows[j + 1] * aWeights.y; r2 += uRows[j + 2] * aWeights.y;
+    }
+    if (aWeights.z > 0.0) {
+        int j = (base + int(aJoints.z)) * 3;
+        r0 += uRows[j] * aWeights.z; r1 += uRows[j + 1] * aWeights.z; r2 += uRows[j + 2] * aWeights.z;
+    }
+    if (aWeights.w > 0.0) {
+        int j = (base + int(aJoints.w)) * 3;
+        r0 += uRows[j] * aWeights.w; r1 += uRows[j + 1] * aWeights.w; r2 += uRows[j + 2] * aWeights.w;
+    }
+    vec4 p = vec4(aPosition, 1.0);
+    vec4 world = vec4(dot(r0, p), dot(r1, p), dot(r2, p), 1.0);
+    // Figures are scaled evenly, so the rotation part turns normals and tangents as it turns
+    // positions (normalising takes the scale out).
+    vec3 n = normalize(vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal)));
     vec3 light = uAmbient;
 #ifndef NORMAL_MAP
     for (int i = 0; i < uDirectionalCount; ++i)
@@ -107,7 +114,10 @@ void main() {
 #endif
     vLight = light;
     vNormal = n;
-    vTangent = vec4(normalize(m * aTangent.xyz), aTangent.w);
+#ifdef NORMAL_MAP
+    vec3 t = vec3(dot(r0.xyz, aTangent.xyz), dot(r1.xyz, aTangent.xyz), dot(r2.xyz, aTangent.xyz));
+    vTangent = vec4(normalize(t), aTangent.w);
+#endif
     vWorld = world.xyz;
     vUv = aUv;
     gl_Position = uViewProjection * world;
@@ -119,7 +129,9 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vLight;
 in vec2 vUv;
+#ifdef NORMAL_MAP
 in vec4 vTangent;
+#endif
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
