@@ -213,6 +213,70 @@ void WindowFrame_Horde(benchmark::State& state) {
 // The model pass at a hundred figures and at a thousand (coarser levels and slower poses far off).
 BENCHMARK(WindowFrame_Horde)->ArgName("figures")->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same frame at each graphics quality (0 low, 1 medium, 2 high) with 100 zombies: shadow
+// cascades and their casters' draw calls are reported beside the scene's own.
+void WindowFrame_Quality(benchmark::State& state) {
+    RunOptions o;
+    o.scene = "Demogame";
+    o.seed = 7;
+    Application app(o);
+    app.typeRegistrations.push_back(registerPlatformTypes);
+    app.typeRegistrations.push_back(registerGameTypes);
+    WindowOptions w;
+    w.width = 1280;
+    w.height = 720;
+    w.offscreen = true;
+    w.vsync = false;
+    w.measure = true;
+    w.fixedFrameSeconds = 1.0f / 60.0f;
+    w.graphics = int(state.range(0));
+    WindowHost host(app, w);
+    std::string error;
+    if (!app.setup(error) || !host.open(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    World& world = app.world();
+    for (int i = 0; i < 30; ++i) host.frame();
+    auto tpl = app.assets().load<Template>("templates/zombie.json", error);
+    Camera* eye = Camera::main(world);
+    if (!tpl || !eye) {
+        state.SkipWithError(tpl ? "no main camera" : error.c_str());
+        return;
+    }
+    const Vec3 at = eye->transform().position();
+    for (int i = 0; i < 100; ++i) {
+        const Vec3 p{at.x - 9.0f + 2.0f * float(i % 10), 0.9f, at.z + 6.0f + 2.0f * float(i / 10)};
+        world.instantiate(*tpl, p, Quat::euler({0, 180, 0}));
+    }
+    for (int i = 0; i < 90; ++i) host.frame();
+
+    std::vector<double> total, scene;
+    double calls = 0, shadowCalls = 0, shadowPasses = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 300; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            host.frame();
+            const auto t1 = std::chrono::steady_clock::now();
+            total.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            scene.push_back(host.lastFrameTimes().scene);
+            const RenderStats& r = host.renderer().stats();
+            calls += r.drawCalls;
+            shadowCalls += r.shadowDrawCalls;
+            shadowPasses += r.shadowPasses;
+        }
+    }
+    reportFrameTimes(state, total);
+    state.counters["scene_p50_ms"] = percentile(scene, 0.5);
+    state.counters["scene_p95_ms"] = percentile(scene, 0.95);
+    state.counters["draw_calls"] = calls / double(total.size());
+    state.counters["shadow_draw_calls"] = shadowCalls / double(total.size());
+    state.counters["shadow_passes"] = shadowPasses / double(total.size());
+    state.counters["mesa_threads"] = mesaThreads();
+    state.SetLabel(host.renderer().deviceName());
+}
+BENCHMARK(WindowFrame_Quality)->ArgName("quality")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();
