@@ -534,7 +534,7 @@ TEST_F(ModelFrame, TheRaisedRightHandIsOnThePicturesRight) {
             if (p.countDifferent(x0, y, x1 - x0, 1, {0, 0, 0, 255}, 12) > 0) return y;
         return kH;
     };
-    const int right = top(kW / 2 + 8, kW), left = top(0, kW / 2 - 8);
+    const int right = top(kW / 2 + 5, kW), left = top(0, kW / 2 - 5);  // the head is ±4 pixels wide
     EXPECT_LT(right + 6, left) << right << " " << left;
     EXPECT_LT(left, kH);
 }
