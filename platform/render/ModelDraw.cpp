@@ -41,17 +41,18 @@ constexpr int kUnitBase = 0, kUnitNormal = 1;
 static_assert(kUnitNormal < kShadowTextureUnit);
 /// The uniform buffer binding point of the palettes.
 constexpr GLuint kPaletteBinding = 3;
-/// Levels of detail by projected radius in the camera drawing them, pixels: level k while the
-/// radius is below kLodPixels[k - 1] and at or above kLodPixels[k] (a figure 400 pixels tall has
-/// its full detail; one 120 pixels tall, about a sixth of it).
-constexpr float kLodPixels[] = {200, 90, 35};
-constexpr int kLodSteps = int(sizeof kLodPixels / sizeof kLodPixels[0]);
+/// Levels of detail by projected size in the camera drawing them: the finest level with at most
+/// this many triangles per square pixel of projected radius (a zombie of 5,000 triangles keeps its
+/// full detail above some 180 pixels of radius, a crate of 300 above 45), else the coarsest.
+constexpr float kTrianglesPerPixel2 = 0.15f;
 
-int lodFor(float pixels, std::size_t levels) {
-    int lod = 0;
-    while (lod < kLodSteps && pixels < kLodPixels[lod]) ++lod;
-    return std::min(lod, int(levels) - 1);
+int lodFor(float pixels, const std::vector<ModelLod>& levels) {
+    const float budget = kTrianglesPerPixel2 * pixels * pixels;
+    for (std::size_t l = 0; l < levels.size(); ++l)
+        if (float(levels[l].triangles) <= budget) return int(l);
+    return int(levels.size()) - 1;
 }
+
 /// Pose update intervals by projected radius: every frame at or above [0] pixels, every second frame
 /// at or above [1], every fourth below.
 constexpr float kUpdatePixels[] = {60, 20};
@@ -499,7 +500,7 @@ void ModelPass::animate(World& world, int width, int height) {
             pixels = main->orthographic ? radius / main->orthographicSize * float(height) * 0.5f
                                         : radius / dist * pixelsPerRadian;
         }
-        const int lod = lodFor(pixels, model->lods.size());
+        const int lod = lodFor(pixels, model->lods);
         // Far figures move by too few pixels to show every frame's pose: pose them every second or
         // fourth frame, each on its own beat so the work spreads evenly.
         const std::uint64_t interval = pixels >= kUpdatePixels[0] ? 1 : pixels >= kUpdatePixels[1] ? 2 : 4;
@@ -611,7 +612,7 @@ void ModelPass::draw(const Camera& camera, const Mat4& viewProjection, int layer
             const float pixels = camera.orthographic
                                      ? e.radius / std::max(camera.orthographicSize, 1e-3f) * float(viewportHeight) * 0.5f
                                      : e.radius / std::max(distance(e.centre, eye), 0.01f) * pixelsPerRadian;
-            e.lod = lodFor(pixels, e.model->lods.size());
+            e.lod = lodFor(pixels, e.model->lods);
         }
         d.order.push_back(i);
     }

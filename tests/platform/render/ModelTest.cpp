@@ -300,6 +300,37 @@ TEST_F(FigureModel, MirrorsXSoTheRightHandIsOnTheRight) {
     EXPECT_GT(right, 0);
 }
 
+TEST(ModelLevels, CoarserLevelsKeepEveryPart) {
+    // A crate: a plain box of twelve triangles and finely rounded battens of another material.
+    // The simplifier may thin the battens, but the box must not vanish from any level.
+    gltf::Document doc;
+    gltf::Primitive core = meshkit::makeBox({0.9f, 0.9f, 0.9f});
+    core.material = 0;
+    gltf::Primitive battens;
+    for (int i = 0; i < 4; ++i)
+        meshkit::append(battens, meshkit::makeRoundedBox({0.08f, 1.0f, 0.08f}, 0.03f, 4),
+                        meshkit::trs({i % 2 ? 0.46f : -0.46f, 0, i / 2 ? 0.46f : -0.46f}));
+    battens.material = 1;
+    doc.meshes.push_back({"Crate", {core, battens}});
+    doc.materials.resize(2);
+    doc.nodes.resize(1);
+    doc.nodes[0].name.assign("Crate");  // not = "Crate": GCC 12 warns falsely (-Wrestrict) on that
+    doc.nodes[0].mesh = 0;
+    doc.sceneRoots = {0};
+    const fs::path dir = scratchDir("levels");
+    testfigure::writeFile(dir / "crate.glb", gltf::writeGlb(doc));
+    std::string error;
+    auto m = ModelAsset::fromFile(dir / "crate.glb", "crate.glb", error);
+    ASSERT_TRUE(m) << error;
+    ASSERT_GE(m->lods.size(), 2u);
+    for (const ModelLod& l : m->lods) {
+        ASSERT_EQ(l.submeshes.size(), 2u);
+        for (const ModelSubmesh& sub : l.submeshes) EXPECT_GT(sub.indexCount, 0u) << "material " << sub.material;
+        // One after another: a level draws its depth with one call.
+        EXPECT_EQ(l.submeshes[1].firstIndex, l.submeshes[0].firstIndex + l.submeshes[0].indexCount);
+    }
+}
+
 // ---- animator-driven clips (no GPU) ------------------------------------------------------------------
 
 struct Driven : ::testing::Test {
