@@ -1117,6 +1117,7 @@ void Renderer::Impl::drawBatches(std::vector<SlotBatches>& sets, const Mat4& vp,
                                         GLsizei(list.size()));
                 ++stats.drawCalls;
                 stats.instances += int(list.size());
+                stats.triangles += std::int64_t(meshes[slot].indexCount / 3) * std::int64_t(list.size());
                 list.clear();
             }
     }
@@ -1156,6 +1157,7 @@ void Renderer::Impl::drawTerrains(World& world, const Camera& camera, const std:
         glDrawElementsInstanced(GL_TRIANGLES, tm.mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
         ++stats.drawCalls;
         ++stats.instances;
+        stats.triangles += tm.mesh.indexCount / 3;
     }
     // Terrains whose component went away take their GPU mesh with them.
     for (auto it = terrains.begin(); it != terrains.end();) {

@@ -583,6 +583,24 @@ TEST_F(ModelFrame, AHordeIsAFewInstancedDrawsAndFarOnesUseCoarserLevels) {
     EXPECT_GT(s.triangles, std::int64_t(lods.back().triangles) * 40 - 1);
 }
 
+TEST_F(ModelFrame, FarFiguresArePosedLessOften) {
+    ModelRenderer& nearby = mw.figure("models/figure.glb", {0, 0, 1.0f});
+    ModelRenderer& far = mw.figure("models/figure.glb", {0, 0, 80.0f});
+    int nearPoses = 0, farPoses = 0;
+    std::uint64_t lastNear = 0, lastFar = 0;
+    for (int i = 0; i < 16; ++i) {
+        mw.w.step();
+        frame();
+        nearPoses += nearby.posedFrame != lastNear;
+        farPoses += far.posedFrame != lastFar;
+        lastNear = nearby.posedFrame;
+        lastFar = far.posedFrame;
+    }
+    EXPECT_EQ(nearPoses, 16);
+    EXPECT_LE(farPoses, 5);  // every fourth frame, and the first
+    EXPECT_GE(farPoses, 4);
+}
+
 TEST_F(ModelFrame, AMissingModelIsOneErrorLineAndAMagentaBox) {
     LogCapture log;
     for (int i = 0; i < 3; ++i) mw.figure("models/none.glb", {float(i) - 1, 0, 0});
