@@ -105,7 +105,8 @@ Pose gaitPose(const Gait& g, float u, bool run) {
     const float travel = stance * length * speed;  // how far a planted foot moves back
     const float front = travel * 0.5f + 0.02f, back = travel - front;
     const float bob = run ? 0.035f : 0.018f;
-    p.hipsOffset = {0.022f * std::sin(u * kTau), (run ? -0.12f : -0.095f) + bob * std::cos(u * 2 * kTau), 0};
+    // Lowest as a heel strikes (both feet down, legs spread), highest over the planted foot.
+    p.hipsOffset = {0.022f * std::sin(u * kTau), (run ? -0.12f : -0.095f) - bob * std::cos(u * 2 * kTau), 0};
     if (!run && g.limp > 0) p.hipsOffset.y -= g.limp * 0.02f * std::max(0.0f, std::sin((u - 0.5f) * kTau));
     const float twist = (run ? 10.0f : 7.0f) * std::sin(u * kTau);
     const float lean = (run ? 14.0f : 6.0f) * g.lean;
@@ -192,7 +193,7 @@ std::vector<std::pair<float, Pose>> deathKeys(const Gait& g, bool forward) {
     carriage(buckle, 10.0f * s, 12.0f * s, 10.0f * s, forward ? 10.0f : -15.0f, forward ? 20.0f : -25.0f, g.headTilt * 2, 10.0f, 30.0f);
     legs(buckle, rest(LeftFoot) + glm::vec3(0.03f, 0, 0.05f), rest(RightFoot) + glm::vec3(-0.03f, 0, -0.02f), 0, 0);
     for (float side : {1.0f, -1.0f}) arm(buckle, side, {0.35f, -1.0f, 0.3f * s}, {0.2f, -1.0f, 0.4f}, {0.1f, -1.0f, 0.2f});
-    keys.push_back({0.45f, buckle});
+    keys.push_back({0.35f, buckle});
     Pose fall;
     fall.hipsOffset = {0.02f, -0.55f, 0.35f * s};
     fall.local[Hips] = euler(55.0f * s, 8.0f, 0);
@@ -203,7 +204,7 @@ std::vector<std::pair<float, Pose>> deathKeys(const Gait& g, bool forward) {
     fall.local[Spine] = euler(5.0f * s, 0, 0);
     fall.local[Head] = euler(forward ? -20.0f : 25.0f, 0, 10.0f);
     fall.local[Jaw] = euler(30.0f, 0, 0);
-    keys.push_back({1.0f, fall});
+    keys.push_back({0.75f, fall});
     for (float side : {1.0f, -1.0f}) {
         Pose& f = keys.back().second;
         arm(f, side, forward ? glm::vec3(0.5f, -0.6f, 0.7f) : glm::vec3(0.7f, 0.3f, -0.4f),
@@ -232,12 +233,12 @@ std::vector<std::pair<float, Pose>> deathKeys(const Gait& g, bool forward) {
         const glm::vec3 fo = forward ? glm::vec3(0.3f, -0.05f, 0.9f) : glm::vec3(0.9f, -0.03f, 0.1f);
         arm(down, side, up, fo, fo + glm::vec3(0, -0.1f, 0));
     }
-    keys.push_back({1.35f, down});
+    keys.push_back({1.0f, down});
     Pose settle = down;
     settle.hipsOffset.y += 0.02f;
     settle.local[Head] = settle.local[Head] * euler(-6.0f, 0, 0);
-    keys.push_back({1.5f, settle});
-    keys.push_back({1.75f, down});
+    keys.push_back({1.12f, settle});
+    keys.push_back({1.3f, down});
     keys.push_back({2.0f, down});
     return keys;
 }

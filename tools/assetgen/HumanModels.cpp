@@ -62,6 +62,7 @@ std::vector<Part> bodyParts(const Build& b) {
     for (float s : {1.0f, -1.0f}) parts.push_back(cone(Jaw, {0.056f * s, 1.62f, 0.0f}, {0.03f * s, 1.556f, 0.062f}, 0.02f, 0.018f, 0.02f));
     if (b.helmet) {
         parts.push_back(blob(Head, {0, 1.705f, -0.012f}, {0.102f, 0.085f, 0.118f}, 0.01f));
+        parts.push_back(blob(Head, {0, 1.672f, -0.012f}, {0.115f, 0.016f, 0.13f}, 0.006f));  // the helmet's rim
         parts.push_back(blob(Chest, {0, 1.26f, 0.0f}, {0.175f, 0.16f, 0.125f}, 0.03f));
     }
     // Arms, hanging 40° out: upper arm, forearm, a hand with a mitten of fingers and a thumb.
@@ -157,7 +158,7 @@ float alongArm(const glm::vec3& p, float side) {
 Surface cover(const Outfit& o, const glm::vec3& p) {
     const float ragged = 0.025f * fbm3(p * 14.0f, 2, o.seed);
     const float arm = std::max(alongArm(p, 1.0f), alongArm(p, -1.0f));
-    if (o.helmet && p.y > 1.685f + 0.02f * std::max(0.0f, p.z * 10.0f) && std::abs(p.x) < 0.15f) return Surface::Shoes;
+    if (o.helmet && p.y > 1.66f && std::abs(p.x) < 0.15f) return Surface::Shoes;
     if (o.shoes && p.y < 0.115f && arm < 0) return Surface::Shoes;
     const bool torn = fbm3(p * 7.0f + glm::vec3(3.1f), 3, o.seed + 11) > 0.62f - 0.25f * o.tears;
     if (arm >= 0) {
@@ -215,7 +216,7 @@ std::vector<std::uint8_t> skinTexture(Rgb base, float rot, float bloodAmount, st
         Rgb c = mix(base, hex(0x5a4a52), std::clamp(bruise * 1.6f, 0.0f, 1.0f) * 0.5f);  // purple-grey bruising
         c = mix(c, hex(0x6f7a4a), std::clamp(-blotch * 1.8f, 0.0f, 1.0f) * rot);         // green rot
         c = mix(c, hex(0x2e2a28), std::clamp(0.04f - vein, 0.0f, 0.04f) * 10.0f);       // dark veins
-        const float blood = tileFbm(u * 0.7f + 11, v * 0.7f + 5, kPeriod * 7 / 10, 4, seed + 4);
+        const float blood = tileFbm(u * 0.5f + 11, v * 0.5f + 5, kPeriod / 2, 4, seed + 4);  // scales keep kPeriod * scale whole, so the tile repeats seamlessly
         const float threshold = 0.5f - 0.1f * bloodAmount;
         if (blood > threshold) c = mix(c, blood > threshold + 0.1f ? kDriedBlood : kBlood, std::clamp((blood - threshold) * 8.0f, 0.0f, 0.85f));
         const float k = 1.0f + 0.12f * fine + 0.1f * blotch;
@@ -233,7 +234,7 @@ std::vector<std::uint8_t> clothTexture(Rgb base, Rgb stripe, float twill, float 
         if (stripe.r >= 0 && (std::fmod(u * 2, 1.0f) < 0.08f || std::fmod(v * 2, 1.0f) < 0.08f)) c = mix(c, stripe, 0.45f);
         const float dirt = tileFbm(u, v, kPeriod, 4, seed);
         c = mix(c, hex(0x3a3226), std::clamp(dirt * 1.5f, 0.0f, 0.6f));
-        const float blood = tileFbm(u * 0.6f + 7, v * 0.6f + 2, kPeriod * 6 / 10, 4, seed + 5);
+        const float blood = tileFbm(u * 0.5f + 7, v * 0.5f + 2, kPeriod / 2, 4, seed + 5);
         if (blood > 0.45f - bloodAmount * 0.2f)
             c = mix(c, blood > 0.55f ? kDriedBlood : kBlood, std::clamp((blood - 0.45f + bloodAmount * 0.2f) * 6.0f, 0.0f, 0.9f));
         const float k = 0.88f + 0.08f * thread + 0.06f * weft;
@@ -254,7 +255,7 @@ std::vector<std::uint8_t> fleshTexture(std::uint32_t seed) {
 std::vector<std::uint8_t> boneTexture(std::uint32_t seed) {
     return paint([=](float u, float v) {
         const float n = tileFbm(u * 2, v * 2, kPeriod * 2, 3, seed);
-        Rgb c = mix(hex(0xcfc6a8), hex(0x8c7f62), std::clamp(n + 0.3f, 0.0f, 1.0f));
+        Rgb c = mix(hex(0xb4aa8a), hex(0x7c7058), std::clamp(n + 0.3f, 0.0f, 1.0f));
         if (tileFbm(u + 5, v, kPeriod, 3, seed + 1) > 0.35f) c = mix(c, kDriedBlood, 0.6f);
         return c;
     });
@@ -313,7 +314,8 @@ HumanSpec spec(const std::string& name) {
         h.shoes = hex(0x2e2824);
         h.rot = 0.7f;
         h.twill = 0.0f;
-        h.wounds = {mouth, {-0.366f + 0.64f * 0.06f, 1.178f - 0.77f * 0.06f, -0.02f, 0.05f}, {0.1f, 0.33f, 0.04f, 0.05f}};
+        const glm::vec3 elbow = at(RightLowerArm), stumpEnd = elbow + glm::normalize(at(RightHand) - elbow) * 0.07f;
+        h.wounds = {mouth, glm::vec4(stumpEnd, 0.045f), {0.1f, 0.33f, 0.04f, 0.05f}};
     } else if (name == "zombie_c") {
         // Heavy, sallow, an open work jacket over a torn-open flank with the ribs showing.
         h.build = {1.14f, 0.05f, 1.12f, false, true, false};

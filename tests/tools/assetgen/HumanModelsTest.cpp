@@ -14,6 +14,7 @@
 
 #include <assimp/scene.h>
 #include <nlohmann/json.hpp>
+#include <stb_image.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -137,6 +138,10 @@ TEST(HumanModels, PlantedFeetMoveAtTheAgentsSpeed) {
             const glm::vec3 b = nodePosition(model(z), c.clip, c.t1, "LeftFoot");
             EXPECT_NEAR((a.z - b.z) / (c.t1 - c.t0), c.speed, 0.05f * c.speed) << z << " " << c.clip;
             EXPECT_NEAR(a.y, b.y, 0.01f) << z << " " << c.clip << ": the planted foot must not lift";
+            // From heel strike on, the ankle is down at its standing height: the leg reaches it.
+            for (float t : {0.0f, c.t0, c.t1})
+                EXPECT_NEAR(nodePosition(model(z), c.clip, t, "LeftFoot").y, human::skeleton()[human::LeftFoot].head.y, 0.012f)
+                    << z << " " << c.clip << " at " << t;
         }
 }
 
@@ -186,8 +191,12 @@ TEST(HumanModels, SilhouetteReadsAsAPerson) {
             closeQuarter.yawDegrees = 40;
             RasterView closeBack = close;
             closeBack.yawDegrees = 200;
+            RasterView hand = close;
+            hand.metresHigh = 0.35f;
+            hand.centreY = 0.9f;
+            hand.centreX = 0.26f;
             writePreviewSheet({rasterise(model(z), "Idle", 0.0f, close), rasterise(model(z), "Idle", 0.0f, closeQuarter),
-                               rasterise(model(z), "Idle", 0.0f, closeBack)},
+                               rasterise(model(z), "Idle", 0.0f, closeBack), rasterise(model(z), "", 0.0f, hand)},
                               z + "_c");
         }
         const auto row = [&](float metres) { return static_cast<int>(front.height * 0.5f - (metres - front.centreY) * front.height / front.metresHigh); };
@@ -237,6 +246,9 @@ TEST(HumanModels, GunnerAimsItsRifleAhead) {
         EXPECT_GT(grip.z, 0.1f) << name;
         EXPECT_LT(std::abs(grip.y - head.y), 0.5f) << name;
     }
+    // The kit's gunners have no animator: without a clip the nodes hold the aiming pose.
+    const glm::vec3 rest = nodePosition(doc, "", 0.0f, "Rifle"), aim = nodePosition(doc, "Aim", 0.0f, "Rifle");
+    EXPECT_LT(glm::length(rest - aim), 1e-4f);
     if (std::getenv("ZS_MODEL_PREVIEW")) {
         RasterView front;
         front.width = front.height = 220;
@@ -248,9 +260,45 @@ TEST(HumanModels, GunnerAimsItsRifleAhead) {
                            rasterise(doc, "Aim", 0.0f, front), rasterise(doc, "Aim", 0.0f, side), rasterise(doc, "Aim", 0.0f, quarter),
                            rasterise(doc, "Death", 2.0f, side)},
                           "gunner");
+        RasterView close = front;
+        close.width = close.height = 400;
+        close.metresHigh = 0.9f;
+        close.centreY = 1.35f;
+        RasterView closeSide = close;
+        closeSide.yawDegrees = 70;
+        writePreviewSheet({rasterise(doc, "Aim", 0.0f, close), rasterise(doc, "Aim", 0.0f, closeSide), rasterise(doc, "Idle", 0.0f, closeSide)},
+                          "gunner_c");
     }
 }
 
 TEST(HumanModels, GenerationIsDeterministic) {
     EXPECT_EQ(gltf::writeGlb(human::humanModel("zombie_c")), findGenerated("models/zombie_c.glb")->bytes);
+}
+
+TEST(HumanModels, TexturesTileWithoutASeam) {
+    // The surfaces repeat their textures; across the wrap (last column to first, last row to first)
+    // neighbouring pixels must differ no more than neighbours inside the image do.
+    for (const std::string& name : human::humanModelNames())
+        for (const gltf::Image& image : model(name).images) {
+            SCOPED_TRACE(name + " " + image.name);
+            int w = 0, h = 0, n = 0;
+            unsigned char* px = stbi_load_from_memory(image.png.data(), static_cast<int>(image.png.size()), &w, &h, &n, 3);
+            ASSERT_NE(px, nullptr);
+            const auto diff = [&](int x0, int y0, int x1, int y1) {
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d += std::abs(px[(y0 * w + x0) * 3 + c] - px[(y1 * w + x1) * 3 + c]);
+                return static_cast<double>(d);
+            };
+            double inside = 0, wrap = 0;
+            for (int y = 0; y < h; ++y) {
+                inside += diff(w / 2, y, w / 2 + 1, y);
+                wrap += diff(w - 1, y, 0, y);
+            }
+            for (int x = 0; x < w; ++x) {
+                inside += diff(x, h / 2, x, h / 2 + 1);
+                wrap += diff(x, h - 1, x, 0);
+            }
+            stbi_image_free(px);
+            EXPECT_LT(wrap, inside * 1.6 + 100.0);
+        }
 }

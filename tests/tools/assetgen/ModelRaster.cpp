@@ -159,7 +159,7 @@ RasterImage rasterise(const gltf::Document& doc, const std::string& clip, float 
                 const std::uint32_t id[3] = {p.indices[t], p.indices[t + 1], p.indices[t + 2]};
                 glm::vec2 s[3];
                 for (int k = 0; k < 3; ++k)
-                    s[k] = {static_cast<float>(view.width) * 0.5f + pos[id[k]].x * scale,  // a front view shows the model's left (+X) on the right
+                    s[k] = {static_cast<float>(view.width) * 0.5f + (pos[id[k]].x - view.centreX) * scale,  // a front view shows the model's left (+X) on the right
                             static_cast<float>(view.height) * 0.5f - (pos[id[k]].y - view.centreY) * scale};
                 const float area = (s[1].x - s[0].x) * (s[2].y - s[0].y) - (s[2].x - s[0].x) * (s[1].y - s[0].y);
                 if (std::abs(area) < 1e-9f) continue;

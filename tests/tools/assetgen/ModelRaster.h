@@ -25,6 +25,7 @@ struct RasterView {
     float yawDegrees = 0;    ///< 0: looking at the model's front (from +Z toward -Z)
     float metresHigh = 2.2f; ///< the image spans this many metres vertically, from y = -0.1
     float centreY = 1.0f;
+    float centreX = 0.0f;    ///< the image's middle column, metres along the view's horizontal
     int width = 256, height = 256;
 };
 
