@@ -177,6 +177,13 @@ TEST(ModelRefusals, EachIsOneErrorLineNamingTheFileAndAPlaceholder) {
          "models/bad.gltf", "truncated buffer 0"},
         {"bone index out of range", [](const fs::path& d) { writeText(d / "models/bad.gltf", tinySkinnedGltf(5)); },
          "models/bad.gltf", "bone index 5 out of range"},
+        {"a value of the wrong kind",
+         [](const fs::path& d) {
+             std::string text = tinySkinnedGltf(1);
+             text.replace(text.find("\"type\": \"VEC3\""), 14, "\"type\": 3");
+             writeText(d / "models/bad.gltf", text);
+         },
+         "models/bad.gltf", "bad JSON chunk"},
         {"65 bones", [](const fs::path& d) { testfigure::writeFile(d / "models/bad.glb", gltf::writeGlb(jointChain(65))); },
          "models/bad.glb", "65 bones"},
         {"unknown clip",
