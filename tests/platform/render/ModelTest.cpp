@@ -609,6 +609,38 @@ TEST_F(ModelFrame, FarFiguresArePosedLessOften) {
     EXPECT_GE(farPoses, 4);
 }
 
+TEST_F(ModelFrame, MaskedMaterialsCutAwayWhatTheirAlphaLeavesOut) {
+    // Two boards side by side: the left one's material is masked with an alpha under its cutoff
+    // (torn cloth, a grille), the right one's is opaque with the same alpha.
+    gltf::Document doc;
+    for (int k = 0; k < 2; ++k) {
+        gltf::Primitive board = meshkit::makeBox({0.6f, 1.2f, 0.05f});
+        meshkit::transform(board, meshkit::trs({k ? -0.4f : 0.4f, 1.0f, 0}));  // glTF +x is the left
+        board.material = k;
+        gltf::Material mat;
+        mat.baseColorFactor = {0.8f, 0.8f, 0.8f, 0.3f};
+        mat.alphaMask = k == 0;
+        mat.alphaCutoff = 0.5f;
+        doc.materials.push_back(mat);
+        doc.meshes.emplace_back();
+        doc.meshes.back().primitives.push_back(board);
+        doc.nodes.emplace_back();
+        doc.nodes.back().mesh = k;
+    }
+    doc.sceneRoots = {0, 1};
+    testfigure::writeFile(mw.dir / "models/boards.glb", gltf::writeGlb(doc));
+    ModelRenderer& mr = mw.figure("models/boards.glb");
+    mr.animator = Ref<Animator>();  // a prop: no clips, its rest pose
+    mw.w.step();
+    const Picture p = frame();
+    ASSERT_FALSE(mr.isPlaceholder());
+    EXPECT_GT(mr.drawn()->materials[0].alphaCutoff, 0.4f);
+    EXPECT_EQ(mr.drawn()->materials[1].alphaCutoff, 0.0f);
+    // Seen from behind, the engine's left is the picture's left.
+    EXPECT_LT(p.countDifferent(0, 0, kW / 2, kH, {0, 0, 0, 255}, 12), 10);
+    EXPECT_GT(p.countDifferent(kW / 2, 0, kW / 2, kH, {0, 0, 0, 255}, 12), 300);
+}
+
 TEST_F(ModelFrame, AMissingModelIsOneErrorLineAndAMagentaBox) {
     LogCapture log;
     for (int i = 0; i < 3; ++i) mw.figure("models/none.glb", {float(i) - 1, 0, 0});
