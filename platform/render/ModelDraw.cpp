@@ -625,6 +625,7 @@ void ModelPass::draw(const Camera& camera, const Mat4& viewProjection, int layer
                                      : e.radius / std::max(distance(e.centre, eye), 0.01f) * pixelsPerRadian;
             e.lod = lodFor(pixels, e.model->lods);
         }
+        e.renderer->drawnLevel = e.lod;
         d.order.push_back(i);
     }
     if (d.order.empty()) return;
@@ -648,6 +649,8 @@ void ModelPass::draw(const Camera& camera, const Mat4& viewProjection, int layer
     glDepthFunc(GL_LEQUAL);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
+    // Back faces away, whatever the pass before culled (the shadow map keeps the lit faces).
+    glCullFace(GL_BACK);
     glEnable(GL_CULL_FACE);
     for (const Impl::Chunk& c : d.chunks) {
         const Impl::Entry& first = d.entries[d.order[std::size_t(c.first)]];
