@@ -213,8 +213,6 @@ void WindowFrame_Horde(benchmark::State& state) {
 // The model pass at a hundred figures and at a thousand (coarser levels and slower poses far off).
 BENCHMARK(WindowFrame_Horde)->ArgName("figures")->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
-
 // The same frame at each graphics quality (0 low, 1 medium, 2 high) with 100 zombies: shadow
 // cascades and their casters' draw calls are reported beside the scene's own.
 void WindowFrame_Quality(benchmark::State& state) {
@@ -278,5 +276,7 @@ void WindowFrame_Quality(benchmark::State& state) {
     state.SetLabel(host.renderer().deviceName());
 }
 BENCHMARK(WindowFrame_Quality)->ArgName("quality")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
 
 BENCHMARK_MAIN();

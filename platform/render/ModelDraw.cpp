@@ -1,9 +1,10 @@
 // platform/render/ModelDraw.cpp — the model pass (see ModelDraw.h): GPU copies of the models, the
 // skinning shaders, and the per-frame posing and instanced drawing.
 //
-// The shaders light like the renderer's mesh shader (ambient from the sky, up to four suns per
-// vertex, the nearest point lights per pixel, linear haze), so models and primitives sit in one
-// light; they add the material's texture, an optional normal map, and the skinning.
+// The fragment shaders light with the renderer's shared shading chunk (ShadingGlsl.h: the sun and
+// its shadow, local lights, hemisphere ambient, fog, the tonemap), so models and primitives sit in
+// one light; this pass adds the skinning, the material's texture and an optional normal map, and
+// draws the shadow casters' depth with the same skinning.
 #include "platform/render/ModelDraw.h"
 
 #include <GL/glew.h>
@@ -28,29 +29,30 @@
 #include "platform/render/ModelRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/ShadingGlsl.h"
 #include "platform/scene/SceneManager.h"
 
 namespace {
 
-constexpr int kMaxDirectional = 4;
-constexpr int kMaxPoint = 16;
 /// vec4s a bone takes in the palette (the three top rows of its affine matrix).
 constexpr int kRowsPerBone = 3;
-/// Texture units of the pass, above those the rest of the renderer uses.
-constexpr int kUnitBase = 8, kUnitNormal = 9;
+/// Texture units of the pass: below the shadow map's, as the shading chunk asks.
+constexpr int kUnitBase = 0, kUnitNormal = 1;
+static_assert(kUnitNormal < kShadowTextureUnit);
 /// The uniform buffer binding point of the palettes.
 constexpr GLuint kPaletteBinding = 3;
-/// Levels of detail by projected radius in the camera drawing them, pixels: level k while the
-/// radius is below kLodPixels[k - 1] and at or above kLodPixels[k] (a figure 280 pixels tall has
-/// its full detail; one of 50 pixels, a tenth of it).
-constexpr float kLodPixels[] = {140, 60, 25};
-constexpr int kLodSteps = int(sizeof kLodPixels / sizeof kLodPixels[0]);
+/// Levels of detail by projected size in the camera drawing them: the finest level with at most
+/// this many triangles per square pixel of projected radius (a zombie of 5,000 triangles keeps its
+/// full detail above some 180 pixels of radius, a crate of 300 above 45), else the coarsest.
+constexpr float kTrianglesPerPixel2 = 0.15f;
 
-int lodFor(float pixels, std::size_t levels) {
-    int lod = 0;
-    while (lod < kLodSteps && pixels < kLodPixels[lod]) ++lod;
-    return std::min(lod, int(levels) - 1);
+int lodFor(float pixels, const std::vector<ModelLod>& levels) {
+    const float budget = kTrianglesPerPixel2 * pixels * pixels;
+    for (std::size_t l = 0; l < levels.size(); ++l)
+        if (float(levels[l].triangles) <= budget) return int(l);
+    return int(levels.size()) - 1;
 }
+
 /// Pose update intervals by projected radius: every frame at or above [0] pixels, every second frame
 /// at or above [1], every fourth below.
 constexpr float kUpdatePixels[] = {60, 20};
@@ -72,103 +74,91 @@ layout(std140) uniform Palette {
     vec4 uRows[PALETTE_ROWS];
 };
 uniform int uBones;
-uniform vec3 uAmbient;
-uniform int uDirectionalCount;
-uniform vec3 uDirectionalDir[4];
-uniform vec3 uDirectionalColor[4];
+#ifndef DEPTH_ONLY
 out vec3 vWorld;
 out vec3 vNormal;
-out vec3 vLight;
 out vec2 vUv;
+#ifdef NORMAL_MAP
 out vec4 vTangent;
-mat4 bone(uint j, int instance) {
-    int x = (instance * uBones + int(j)) * 3;
-    vec4 r0 = uRows[x];
-    vec4 r1 = uRows[x + 1];
-    vec4 r2 = uRows[x + 2];
-    return mat4(vec4(r0.x, r1.x, r2.x, 0.0), vec4(r0.y, r1.y, r2.y, 0.0), vec4(r0.z, r1.z, r2.z, 0.0),
-                vec4(r0.w, r1.w, r2.w, 1.0));
-}
-void main() {
-    int row = gl_InstanceID;
-    mat4 skin = bone(aJoints.x, row) * aWeights.x;
-    // Most vertices follow one or two bones: skip the fetches of weights that are zero.
-    if (aWeights.y > 0.0) skin += bone(aJoints.y, row) * aWeights.y;
-    if (aWeights.z > 0.0) skin += bone(aJoints.z, row) * aWeights.z;
-    if (aWeights.w > 0.0) skin += bone(aJoints.w, row) * aWeights.w;
-    vec4 world = skin * vec4(aPosition, 1.0);
-    mat3 m = mat3(skin);
-    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-12))));
-    vec3 light = uAmbient;
-#ifndef NORMAL_MAP
-    for (int i = 0; i < uDirectionalCount; ++i)
-        light += uDirectionalColor[i] * max(dot(n, -uDirectionalDir[i]), 0.0);
 #endif
-    vLight = light;
-    vNormal = n;
-    vTangent = vec4(normalize(m * aTangent.xyz), aTangent.w);
+#endif
+void main() {
+    // The three top rows of the blended skinning matrix: rows blend as matrices do, and three
+    // dot products then place the vertex (cheaper per vertex than building 4×4 matrices).
+    int base = gl_InstanceID * uBones;
+    int j0 = (base + int(aJoints.x)) * 3;
+    vec4 r0 = uRows[j0] * aWeights.x, r1 = uRows[j0 + 1] * aWeights.x, r2 = uRows[j0 + 2] * aWeights.x;
+    // Most vertices follow one or two bones: the loads of weights that are zero are skipped.
+    if (aWeights.y > 0.0) {
+        int j = (base + int(aJoints.y)) * 3;
+        r0 += uRows[j] * aWeights.y; r1 += uRows[j + 1] * aWeights.y; r2 += uRows[j + 2] * aWeights.y;
+    }
+    if (aWeights.z > 0.0) {
+        int j = (base + int(aJoints.z)) * 3;
+        r0 += uRows[j] * aWeights.z; r1 += uRows[j + 1] * aWeights.z; r2 += uRows[j + 2] * aWeights.z;
+    }
+    if (aWeights.w > 0.0) {
+        int j = (base + int(aJoints.w)) * 3;
+        r0 += uRows[j] * aWeights.w; r1 += uRows[j + 1] * aWeights.w; r2 += uRows[j + 2] * aWeights.w;
+    }
+    vec4 p = vec4(aPosition, 1.0);
+    vec4 world = vec4(dot(r0, p), dot(r1, p), dot(r2, p), 1.0);
+    gl_Position = uViewProjection * world;
+#ifndef DEPTH_ONLY
+    // Figures are scaled evenly, so the rotation part turns normals and tangents as it turns
+    // positions (normalising takes the scale out).
+    vNormal = normalize(vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal)));
+#ifdef NORMAL_MAP
+    vec3 t = vec3(dot(r0.xyz, aTangent.xyz), dot(r1.xyz, aTangent.xyz), dot(r2.xyz, aTangent.xyz));
+    vTangent = vec4(normalize(t), aTangent.w);
+#endif
     vWorld = world.xyz;
     vUv = aUv;
-    gl_Position = uViewProjection * world;
+#endif
 }
 )";
 
 const char* kModelFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-in vec3 vLight;
 in vec2 vUv;
-in vec4 vTangent;
-uniform vec3 uEye;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
-uniform vec4 uBaseColor;
-uniform sampler2D uBaseTexture;
 #ifdef NORMAL_MAP
+in vec4 vTangent;
 uniform sampler2D uNormalTexture;
-uniform int uDirectionalCount;
-uniform vec3 uDirectionalDir[4];
-uniform vec3 uDirectionalColor[4];
 #endif
-#ifdef POINT_LIGHTS
-uniform int uPointCount;
-uniform vec3 uPointPos[16];
-uniform vec3 uPointColor[16];
-uniform float uPointRange[16];
+uniform vec4 uBaseColor;    // linear, as glTF's factor is
+uniform float uRoughness;
+uniform sampler2D uBaseTexture;  // sRGB, decoded by the sampler
+#ifdef ALPHA_MASK
+uniform float uAlphaCutoff;
 #endif
 out vec4 fragColor;
 void main() {
-    vec4 base = uBaseColor * texture(uBaseTexture, vUv);
-    vec3 toEye = uEye - vWorld;
-    vec3 light = vLight;
+    vec4 albedo = uBaseColor * texture(uBaseTexture, vUv);
+#ifdef ALPHA_MASK
+    // A build of its own: a shader that can discard loses the rasteriser's early depth test.
+    if (albedo.a < uAlphaCutoff) discard;
+#endif
     vec3 n = normalize(vNormal);
-#ifdef NORMAL_MAP
+#if defined(NORMAL_MAP) && defined(NORMAL_MAPS)
     vec3 t = normalize(vTangent.xyz - n * dot(n, vTangent.xyz));
     // Left-handed: the bitangent of a right-handed frame is the other cross product.
     vec3 b = cross(t, n) * vTangent.w;
     vec3 tn = texture(uNormalTexture, vUv).xyz * 2.0 - 1.0;
     n = normalize(t * tn.x + b * tn.y + n * tn.z);
-    for (int i = 0; i < uDirectionalCount; ++i)
-        light += uDirectionalColor[i] * max(dot(n, -uDirectionalDir[i]), 0.0);
 #endif
-#ifdef POINT_LIGHTS
-    if (dot(n, toEye) < 0.0) n = -n;
-    for (int i = 0; i < uPointCount; ++i) {
-        vec3 l = uPointPos[i] - vWorld;
-        float d = length(l);
-        float falloff = clamp(1.0 - d / uPointRange[i], 0.0, 1.0);
-        light += uPointColor[i] * falloff * falloff * max(dot(n, l / max(d, 1e-4)), 0.0);
-    }
-#endif
-    float fog = clamp(length(toEye) * uFogDensity, 0.0, 0.85);
-    fragColor = vec4(mix(base.rgb * light, uFogColor, fog), 1.0);
+    vec3 c = zsShade(albedo.rgb, vWorld, n, uRoughness);
+    fragColor = vec4(zsEncode(zsFog(c, vWorld)), 1.0);
 }
 )";
 
-GLuint compileShader(GLenum kind, const char* source, const char* defines, std::string& error) {
+const char* kDepthFragment = R"(
+void main() {}
+)";
+
+GLuint compileShader(GLenum kind, const char* source, const std::string& prefix, std::string& error) {
     GLuint s = glCreateShader(kind);
-    const char* parts[] = {"#version 330 core\n", defines, source};
+    const char* parts[] = {"#version 330 core\n", prefix.c_str(), source};
     glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
@@ -185,10 +175,12 @@ GLuint compileShader(GLenum kind, const char* source, const char* defines, std::
     return s;
 }
 
-GLuint linkProgram(const char* defines, std::string& error) {
+/// `defines` go before both stages, `fragmentPrefix` (the shading chunk) after them in the fragment.
+GLuint linkProgram(const char* fragment, const std::string& defines, const std::string& fragmentPrefix,
+                   std::string& error) {
     GLuint v = compileShader(GL_VERTEX_SHADER, kModelVertex, defines, error);
     if (!v) return 0;
-    GLuint f = compileShader(GL_FRAGMENT_SHADER, kModelFragment, defines, error);
+    GLuint f = compileShader(GL_FRAGMENT_SHADER, fragment, defines + fragmentPrefix, error);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -209,11 +201,6 @@ GLuint linkProgram(const char* defines, std::string& error) {
         return 0;
     }
     return p;
-}
-
-/// The colour the sky fades to at the horizon, which the haze takes on (as the mesh shader's).
-Color horizonOf(Color bg) {
-    return {bg.r + (0.72f - bg.r) * 0.45f, bg.g + (0.72f - bg.g) * 0.45f, bg.b + (0.70f - bg.b) * 0.45f, 1};
 }
 
 struct Plane {
@@ -262,12 +249,12 @@ struct GpuModel {
 struct ModelPass::Impl {
     struct Program {
         GLuint id = 0;
-        GLint viewProjection = -1, bones = -1, ambient = -1, dirCount = -1, dirDir = -1,
-              dirColor = -1, eye = -1, fogColor = -1, fogDensity = -1, baseColor = -1, baseTexture = -1,
-              normalTexture = -1, pointCount = -1, pointPos = -1, pointColor = -1, pointRange = -1;
+        GLint viewProjection = -1, bones = -1, baseColor = -1, roughness = -1, alphaCutoff = -1;
+        ShadingUniforms shading;
     };
-    /// [point lights][normal map]
+    /// Lit programs: [normal map][alpha mask]; the depth-only one for shadows.
     Program programs[2][2];
+    Program depth;
     GLuint white = 0, flatNormal = 0, paletteBuffer = 0;
     /// vec4s one palette block holds (the driver's uniform block size), and the alignment of a
     /// block's start in the buffer.
@@ -293,26 +280,23 @@ struct ModelPass::Impl {
         Vec3 centre;
         float radius;
         int layer;
-        int lod;
+        int lod;        ///< for the pass being drawn
+        int mainLod;    ///< on the main camera (the shadows' level)
+        bool shadows;
     };
     std::vector<Entry> entries;
     std::vector<std::uint32_t> order;
     std::vector<float> upload;
     LocalPose poseA, poseB;
     std::vector<Mat4> matrices;
-    struct PointLight {
-        Vec3 pos;
-        Color color;
-        float range;
-        float distance;
-    };
-    std::vector<PointLight> points;
 
     GpuModel& gpuOf(const ModelAsset& m, const std::shared_ptr<const ModelAsset>& hold);
     void releaseModel(GpuModel& g);
     void report(const std::string& line);
-    void setLights(World& world, const Program& p, Vec3 eye, Color sky, bool fog, const std::array<Plane, 6>& planes,
-                   bool foreground);
+    /// Sorts `order` by level, model and distance from `eye`, splits it into uniform blocks and
+    /// uploads their palettes.
+    void uploadPalettes(Vec3 eye);
+    void destroyPrograms();
 };
 
 ModelPass::ModelPass() : m_impl(std::make_unique<Impl>()) {}
@@ -320,7 +304,7 @@ ModelPass::~ModelPass() = default;
 
 double ModelPass::animationMilliseconds() const { return m_impl->animationMs; }
 
-bool ModelPass::init(std::string& error) {
+bool ModelPass::init(const RenderSettings& settings, std::string& error) {
     Impl& d = *m_impl;
     GLint blockSize = 0, align = 0;
     glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockSize);
@@ -328,38 +312,7 @@ bool ModelPass::init(std::string& error) {
     // 64 KB blocks where the driver allows: fewer draws per horde. At least one figure of 65 bones.
     d.blockRows = std::clamp(blockSize / 16, (kMaxModelBones + 1) * kRowsPerBone, 4096);
     d.blockAlign = std::max(align, 16);
-    const std::string paletteRows = fmt::format("#define PALETTE_ROWS {}\n", d.blockRows);
-    for (int pl = 0; pl < 2; ++pl)
-        for (int nm = 0; nm < 2; ++nm) {
-            const std::string defines =
-                std::string(pl ? "#define POINT_LIGHTS\n" : "") + (nm ? "#define NORMAL_MAP\n" : "") + paletteRows;
-            Impl::Program& p = d.programs[pl][nm];
-            p.id = linkProgram(defines.c_str(), error);
-            if (!p.id) return false;
-            auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
-            p.viewProjection = loc("uViewProjection");
-            p.bones = loc("uBones");
-            const GLuint block = glGetUniformBlockIndex(p.id, "Palette");
-            if (block != GL_INVALID_INDEX) glUniformBlockBinding(p.id, block, kPaletteBinding);
-            p.ambient = loc("uAmbient");
-            p.dirCount = loc("uDirectionalCount");
-            p.dirDir = loc("uDirectionalDir");
-            p.dirColor = loc("uDirectionalColor");
-            p.eye = loc("uEye");
-            p.fogColor = loc("uFogColor");
-            p.fogDensity = loc("uFogDensity");
-            p.baseColor = loc("uBaseColor");
-            p.baseTexture = loc("uBaseTexture");
-            p.normalTexture = loc("uNormalTexture");
-            p.pointCount = loc("uPointCount");
-            p.pointPos = loc("uPointPos");
-            p.pointColor = loc("uPointColor");
-            p.pointRange = loc("uPointRange");
-            glUseProgram(p.id);
-            glUniform1i(p.baseTexture, kUnitBase);
-            glUniform1i(p.normalTexture, kUnitNormal);
-        }
-    glUseProgram(0);
+    if (!buildPrograms(settings, error)) return false;
     auto solid = [](const std::uint8_t rgba[4]) {
         GLuint t = 0;
         glGenTextures(1, &t);
@@ -372,9 +325,51 @@ bool ModelPass::init(std::string& error) {
     const std::uint8_t white[4] = {255, 255, 255, 255}, flat[4] = {128, 128, 255, 255};
     d.white = solid(white);
     d.flatNormal = solid(flat);
-    glGenBuffers(1, &d.paletteBuffer);
     glBindTexture(GL_TEXTURE_2D, 0);
+    glGenBuffers(1, &d.paletteBuffer);
     return true;
+}
+
+bool ModelPass::buildPrograms(const RenderSettings& settings, std::string& error) {
+    Impl& d = *m_impl;
+    d.destroyPrograms();
+    const std::string defines = shadingDefines(settings) + fmt::format("#define PALETTE_ROWS {}\n", d.blockRows);
+    auto locate = [](Impl::Program& p) {
+        auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.viewProjection = loc("uViewProjection");
+        p.bones = loc("uBones");
+        p.baseColor = loc("uBaseColor");
+        p.roughness = loc("uRoughness");
+        p.alphaCutoff = loc("uAlphaCutoff");
+        const GLuint block = glGetUniformBlockIndex(p.id, "Palette");
+        if (block != GL_INVALID_INDEX) glUniformBlockBinding(p.id, block, kPaletteBinding);
+        glUseProgram(p.id);
+        glUniform1i(loc("uBaseTexture"), kUnitBase);
+        glUniform1i(loc("uNormalTexture"), kUnitNormal);
+    };
+    for (int nm = 0; nm < 2; ++nm)
+        for (int am = 0; am < 2; ++am) {
+            Impl::Program& p = d.programs[nm][am];
+            p.id = linkProgram(kModelFragment,
+                               defines + (nm ? "#define NORMAL_MAP\n" : "") + (am ? "#define ALPHA_MASK\n" : ""),
+                               kShadingGlsl, error);
+            if (!p.id) return false;
+            locate(p);
+            p.shading.locate(p.id);
+        }
+    d.depth.id = linkProgram(kDepthFragment, defines + "#define DEPTH_ONLY\n", "", error);
+    if (!d.depth.id) return false;
+    locate(d.depth);
+    glUseProgram(0);
+    return true;
+}
+
+void ModelPass::Impl::destroyPrograms() {
+    for (Program* p : {&programs[0][0], &programs[0][1], &programs[1][0], &programs[1][1], &depth})
+        if (p->id) {
+            glDeleteProgram(p->id);
+            *p = {};
+        }
 }
 
 void ModelPass::Impl::releaseModel(GpuModel& g) {
@@ -389,9 +384,7 @@ void ModelPass::destroy() {
     Impl& d = *m_impl;
     for (auto& [_, g] : d.gpu) d.releaseModel(g);
     d.gpu.clear();
-    for (auto& row : d.programs)
-        for (auto& p : row)
-            if (p.id) glDeleteProgram(p.id), p.id = 0;
+    d.destroyPrograms();
     GLuint textures[] = {d.white, d.flatNormal};
     glDeleteTextures(2, textures);
     if (d.paletteBuffer) glDeleteBuffers(1, &d.paletteBuffer);
@@ -431,14 +424,20 @@ GpuModel& ModelPass::Impl::gpuOf(const ModelAsset& m, const std::shared_ptr<cons
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(std::uint32_t)), m.indices.data(),
                  GL_STATIC_DRAW);
     glBindVertexArray(0);
-    // On the base colour's unit, which every draw binds anew: the palette's stays as it is.
+    // On the base colour's unit, which every draw binds anew.
     glActiveTexture(GL_TEXTURE0 + kUnitBase);
+    std::vector<bool> srgb(m.textures.size(), true);
+    for (const ModelMaterial& mat : m.materials)
+        if (mat.normalTexture >= 0 && std::size_t(mat.normalTexture) < srgb.size())
+            srgb[std::size_t(mat.normalTexture)] = false;
     for (const ModelTexture& t : m.textures) {
         GLuint id = 0;
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+        // Colour textures are sRGB (the sampler decodes them to linear light); normal maps are data.
+        glTexImage2D(GL_TEXTURE_2D, 0, srgb[&t - m.textures.data()] ? GL_SRGB8_ALPHA8 : GL_RGBA8, t.width, t.height, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -512,7 +511,7 @@ void ModelPass::animate(World& world, int width, int height) {
             pixels = main->orthographic ? radius / main->orthographicSize * float(height) * 0.5f
                                         : radius / dist * pixelsPerRadian;
         }
-        const int lod = lodFor(pixels, model->lods.size());
+        const int lod = lodFor(pixels, model->lods);
         // Far figures move by too few pixels to show every frame's pose: pose them every second or
         // fourth frame, each on its own beat so the work spreads evenly.
         const std::uint64_t interval = pixels >= kUpdatePixels[0] ? 1 : pixels >= kUpdatePixels[1] ? 2 : 4;
@@ -522,7 +521,7 @@ void ModelPass::animate(World& world, int width, int height) {
             mr->posed = true;
             mr->posedFrame = d.frame;
         }
-        d.entries.push_back({mr, model, mr->drawnShared(), world, centre, radius, layer, lod});
+        d.entries.push_back({mr, model, mr->drawnShared(), world, centre, radius, layer, lod, lod, mr->castShadows});
     }
     // GPU copies of models nothing holds any more (placeholders of objects gone) are let go.
     if (d.frame % 256 == 0)
@@ -543,111 +542,38 @@ bool ModelPass::anyOn(int layers) const {
     return false;
 }
 
-void ModelPass::Impl::setLights(World& world, const Program& p, Vec3 eye, Color sky, bool fog,
-                                const std::array<Plane, 6>& planes, bool foreground) {
-    const RenderSystem& rs = world.system<RenderSystem>();
-    float dirDir[kMaxDirectional * 3] = {}, dirColor[kMaxDirectional * 3] = {};
-    int dirs = 0;
-    for (const Light* l : rs.lights()) {
-        if (!l->isActiveAndEnabled() || l->kind != LightKind::Directional || dirs == kMaxDirectional) continue;
-        const Color c = l->color * l->intensity;
-        const Vec3 dir = l->transform().forward();
-        for (int k = 0; k < 3; ++k) {
-            dirDir[dirs * 3 + k] = dir[k];
-            dirColor[dirs * 3 + k] = (&c.r)[k];
-        }
-        ++dirs;
-    }
-    if (p.pointCount >= 0 && !points.empty()) {
-        float pos[kMaxPoint * 3] = {}, col[kMaxPoint * 3] = {}, range[kMaxPoint] = {};
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            for (int k = 0; k < 3; ++k) {
-                pos[i * 3 + std::size_t(k)] = points[i].pos[k];
-                col[i * 3 + std::size_t(k)] = (&points[i].color.r)[k];
-            }
-            range[i] = points[i].range;
-        }
-        glUniform1i(p.pointCount, int(points.size()));
-        glUniform3fv(p.pointPos, kMaxPoint, pos);
-        glUniform3fv(p.pointColor, kMaxPoint, col);
-        glUniform1fv(p.pointRange, kMaxPoint, range);
-    }
-    (void)planes;
-    glUniform1i(p.dirCount, dirs);
-    glUniform3fv(p.dirDir, kMaxDirectional, dirDir);
-    glUniform3fv(p.dirColor, kMaxDirectional, dirColor);
-    const float ambient = dirs ? 0.32f : 0.55f;
-    glUniform3f(p.ambient, ambient + 0.15f * sky.r, ambient + 0.15f * sky.g, ambient + 0.15f * sky.b);
-    const Color haze = horizonOf(sky);
-    glUniform3f(p.fogColor, haze.r, haze.g, haze.b);
-    glUniform1f(p.fogDensity, fog && !foreground ? 0.012f : 0.0f);
-    glUniform3f(p.eye, eye.x, eye.y, eye.z);
-}
-
-void ModelPass::draw(World& world, const Camera& camera, const Mat4& viewProjection, int layers, bool foreground,
-                     Color sky, bool fog, int viewportHeight, RenderStats& stats) {
-    Impl& d = *m_impl;
-    if (d.entries.empty()) return;
-    const auto planes = frustumPlanes(viewProjection);
-    const Vec3 eye = camera.transform().position();
-    const float fov = foreground && camera.foregroundFieldOfView > 0 ? camera.foregroundFieldOfView : camera.fieldOfView;
-    const float pixelsPerRadian = float(viewportHeight) * 0.5f / std::tan(fov * 0.5f * 3.14159265f / 180.0f);
-
-    // What this pass shows, grouped by model and level so each group is one instanced draw per
-    // material; nearest groups first, so the depth test spares what lies behind them.
-    d.order.clear();
-    for (std::uint32_t i = 0; i < d.entries.size(); ++i) {
-        const Impl::Entry& e = d.entries[i];
-        if (!layerIn(layers, e.layer)) continue;
-        if (!foreground && !sphereVisible(planes, e.centre, e.radius)) {
-            ++stats.culled;
-            continue;
-        }
-        // The level this camera wants: a figure on the minimap is a few pixels, however near.
-        Impl::Entry& mutableEntry = d.entries[i];
-        if (foreground) {
-            mutableEntry.lod = 0;
-        } else {
-            const float pixels = camera.orthographic
-                                     ? e.radius / std::max(camera.orthographicSize, 1e-3f) * float(viewportHeight) * 0.5f
-                                     : e.radius / std::max(distance(e.centre, eye), 0.01f) * pixelsPerRadian;
-            mutableEntry.lod = lodFor(pixels, e.model->lods.size());
-        }
-        d.order.push_back(i);
-    }
-    if (d.order.empty()) return;
-    std::sort(d.order.begin(), d.order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const Impl::Entry &x = d.entries[a], &y = d.entries[b];
+void ModelPass::Impl::uploadPalettes(Vec3 eye) {
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const Entry &x = entries[a], &y = entries[b];
         if (x.lod != y.lod) return x.lod < y.lod;
         if (x.model != y.model) return x.model < y.model;
         return distance(x.centre, eye) < distance(y.centre, eye);
     });
-
     // The palettes in world space, in blocks of as many instances of one model and level as a
     // uniform block holds.
-    const int rows = int(d.order.size());
-    d.chunks.clear();
+    const int rows = int(order.size());
+    chunks.clear();
     std::size_t bytes = 0;
     for (int start = 0; start < rows;) {
-        const Impl::Entry& first = d.entries[d.order[std::size_t(start)]];
+        const Entry& first = entries[order[std::size_t(start)]];
         const int bones = int(first.model->skeleton.bones.size());
-        const int perBlock = std::max(1, d.blockRows / (bones * kRowsPerBone));
+        const int perBlock = std::max(1, blockRows / (bones * kRowsPerBone));
         int end = start + 1;
         while (end < rows && end - start < perBlock) {
-            const Impl::Entry& e = d.entries[d.order[std::size_t(end)]];
+            const Entry& e = entries[order[std::size_t(end)]];
             if (e.model != first.model || e.lod != first.lod) break;
             ++end;
         }
-        bytes = (bytes + std::size_t(d.blockAlign) - 1) / std::size_t(d.blockAlign) * std::size_t(d.blockAlign);
-        d.chunks.push_back({bytes, start, end - start});
+        bytes = (bytes + std::size_t(blockAlign) - 1) / std::size_t(blockAlign) * std::size_t(blockAlign);
+        chunks.push_back({bytes, start, end - start});
         bytes += std::size_t(end - start) * std::size_t(bones * kRowsPerBone) * 16;
         start = end;
     }
-    d.upload.resize(bytes / sizeof(float));
-    for (const Impl::Chunk& c : d.chunks) {
-        float* out = d.upload.data() + c.offset / sizeof(float);
+    upload.resize(bytes / sizeof(float));
+    for (const Chunk& c : chunks) {
+        float* out = upload.data() + c.offset / sizeof(float);
         for (int r = c.first; r < c.first + c.count; ++r) {
-            const Impl::Entry& e = d.entries[d.order[std::size_t(r)]];
+            const Entry& e = entries[order[std::size_t(r)]];
             const std::vector<float>& pal = e.renderer->palette();
             const Mat4& w = e.world;
             const std::size_t bones = e.model->skeleton.bones.size();
@@ -658,42 +584,63 @@ void ModelPass::draw(World& world, const Camera& camera, const Mat4& viewProject
                 }
                 const float* m = pal.data() + b * 12;
                 // world (4×4) × bone (3×4 rows, last row 0 0 0 1): the top three rows of the product.
-                for (int i2 = 0; i2 < 3; ++i2)
-                    for (int j2 = 0; j2 < 4; ++j2) {
-                        float v = w.at(i2, 0) * m[j2] + w.at(i2, 1) * m[4 + j2] + w.at(i2, 2) * m[8 + j2];
-                        if (j2 == 3) v += w.at(i2, 3);
-                        out[i2 * 4 + j2] = v;
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 4; ++j) {
+                        float v = w.at(i, 0) * m[j] + w.at(i, 1) * m[4 + j] + w.at(i, 2) * m[8 + j];
+                        if (j == 3) v += w.at(i, 3);
+                        out[i * 4 + j] = v;
                     }
             }
         }
     }
-    glBindBuffer(GL_UNIFORM_BUFFER, d.paletteBuffer);
-    glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(bytes), d.upload.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, paletteBuffer);
+    glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(bytes), upload.data(), GL_STREAM_DRAW);
+}
 
-    // The point lights that reach into the view, nearest first when there are more than the shader takes.
-    d.points.clear();
-    const RenderSystem& rs = world.system<RenderSystem>();
-    for (const Light* l : rs.lights()) {
-        if (!l->isActiveAndEnabled() || l->kind == LightKind::Directional) continue;
-        const Vec3 p = l->transform().position();
-        const float range = std::max(l->range, 0.01f);
-        if (!sphereVisible(planes, p, range)) continue;
-        d.points.push_back({p, l->color * l->intensity, range, distance(p, eye) - range});
+void ModelPass::draw(const Camera& camera, const Mat4& viewProjection, int layers, bool foreground,
+                     const ShadingState& shading, int viewportHeight, RenderStats& stats) {
+    Impl& d = *m_impl;
+    if (d.entries.empty()) return;
+    const auto planes = frustumPlanes(viewProjection);
+    const Vec3 eye = camera.transform().position();
+    const float fov = foreground && camera.foregroundFieldOfView > 0 ? camera.foregroundFieldOfView : camera.fieldOfView;
+    const float pixelsPerRadian = float(viewportHeight) * 0.5f / std::tan(fov * 0.5f * 3.14159265f / 180.0f);
+
+    // What this pass shows, grouped by model and level so each group is one instanced draw per
+    // material and block; nearest first, so the depth test spares what lies behind.
+    d.order.clear();
+    for (std::uint32_t i = 0; i < d.entries.size(); ++i) {
+        Impl::Entry& e = d.entries[i];
+        if (!layerIn(layers, e.layer)) continue;
+        if (!foreground && !sphereVisible(planes, e.centre, e.radius)) {
+            ++stats.culled;
+            continue;
+        }
+        // The level this camera wants: a figure on the minimap is a few pixels, however near.
+        if (foreground) {
+            e.lod = 0;
+        } else {
+            const float pixels = camera.orthographic
+                                     ? e.radius / std::max(camera.orthographicSize, 1e-3f) * float(viewportHeight) * 0.5f
+                                     : e.radius / std::max(distance(e.centre, eye), 0.01f) * pixelsPerRadian;
+            e.lod = lodFor(pixels, e.model->lods);
+        }
+        e.renderer->drawnLevel = e.lod;
+        d.order.push_back(i);
     }
-    if (d.points.size() > std::size_t(kMaxPoint)) {
-        std::partial_sort(d.points.begin(), d.points.begin() + kMaxPoint, d.points.end(),
-                          [](const Impl::PointLight& a, const Impl::PointLight& b) { return a.distance < b.distance; });
-        d.points.resize(kMaxPoint);
-    }
-    const int pl = d.points.empty() ? 0 : 1;
-    bool prepared[2] = {false, false};
-    auto use = [&](int nm) -> const Impl::Program& {
-        const Impl::Program& p = d.programs[pl][nm];
+    if (d.order.empty()) return;
+    d.uploadPalettes(eye);
+
+    bool prepared[2][2] = {{false, false}, {false, false}};
+    auto use = [&](int nm, int am) -> const Impl::Program& {
+        const Impl::Program& p = d.programs[nm][am];
         glUseProgram(p.id);
-        if (!prepared[nm]) {
-            prepared[nm] = true;
+        if (!prepared[nm][am]) {
+            prepared[nm][am] = true;
             glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection.m);
-            d.setLights(world, p, eye, sky, fog, planes, foreground);
+            p.shading.apply(shading);
+            // The weapon's pass sits in its own depth range, clear of the haze.
+            if (foreground) p.shading.setFog(0.0f);
         }
         return p;
     };
@@ -702,6 +649,8 @@ void ModelPass::draw(World& world, const Camera& camera, const Mat4& viewProject
     glDepthFunc(GL_LEQUAL);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
+    // Back faces away, whatever the pass before culled (the shadow map keeps the lit faces).
+    glCullFace(GL_BACK);
     glEnable(GL_CULL_FACE);
     for (const Impl::Chunk& c : d.chunks) {
         const Impl::Entry& first = d.entries[d.order[std::size_t(c.first)]];
@@ -716,9 +665,12 @@ void ModelPass::draw(World& world, const Camera& camera, const Mat4& viewProject
             if (!sub.indexCount) continue;
             const ModelMaterial& mat = m.materials[std::size_t(std::clamp(sub.material, 0, int(m.materials.size()) - 1))];
             const bool normalMap = mat.normalTexture >= 0 && std::size_t(mat.normalTexture) < g.textures.size();
-            const Impl::Program& p = use(normalMap ? 1 : 0);
+            const bool masked = mat.alphaCutoff > 0;
+            const Impl::Program& p = use(normalMap ? 1 : 0, masked ? 1 : 0);
             glUniform1i(p.bones, bones);
+            if (masked) glUniform1f(p.alphaCutoff, mat.alphaCutoff);
             glUniform4f(p.baseColor, mat.baseColor.r, mat.baseColor.g, mat.baseColor.b, mat.baseColor.a);
+            glUniform1f(p.roughness, std::clamp(mat.roughness, 0.05f, 1.0f));
             glActiveTexture(GL_TEXTURE0 + kUnitBase);
             const bool hasBase = mat.baseColorTexture >= 0 && std::size_t(mat.baseColorTexture) < g.textures.size();
             glBindTexture(GL_TEXTURE_2D, hasBase ? g.textures[std::size_t(mat.baseColorTexture)] : d.white);
@@ -742,4 +694,54 @@ void ModelPass::draw(World& world, const Camera& camera, const Mat4& viewProject
     glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
+}
+
+void ModelPass::drawShadowCasters(const Mat4& viewProjection, int layers, RenderStats& stats) {
+    Impl& d = *m_impl;
+    if (d.entries.empty()) return;
+    const auto planes = frustumPlanes(viewProjection);
+    // Texels per metre of the cascade (an orthographic projection scales x by 2 / width), so the
+    // level follows the size of the shadow in the map: a figure a few texels wide casts from its
+    // coarsest level.
+    GLint viewport[4] = {0, 0, 1, 1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const Vec4 row = viewProjection.row(0);
+    const float texelsPerMetre = Vec3{row.x, row.y, row.z}.magnitude() * float(viewport[2]) * 0.5f;
+    d.order.clear();
+    for (std::uint32_t i = 0; i < d.entries.size(); ++i) {
+        Impl::Entry& e = d.entries[i];
+        if (!e.shadows || !layerIn(layers, e.layer) || !sphereVisible(planes, e.centre, e.radius)) continue;
+        // Never finer than the main camera shows it: the shadow keeps the figure's own shape.
+        e.lod = std::max(e.mainLod, lodFor(e.radius * texelsPerMetre, e.model->lods));
+        d.order.push_back(i);
+    }
+    if (d.order.empty()) return;
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    d.uploadPalettes({0, 0, 0});
+    glUseProgram(d.depth.id);
+    glUniformMatrix4fv(d.depth.viewProjection, 1, GL_FALSE, viewProjection.m);
+    for (const Impl::Chunk& c : d.chunks) {
+        const Impl::Entry& first = d.entries[d.order[std::size_t(c.first)]];
+        const ModelAsset& m = *first.model;
+        const int bones = int(m.skeleton.bones.size());
+        glBindBufferRange(GL_UNIFORM_BUFFER, kPaletteBinding, d.paletteBuffer, GLintptr(c.offset),
+                          GLsizeiptr(std::size_t(c.count) * std::size_t(bones * kRowsPerBone) * 16));
+        GpuModel& g = d.gpuOf(m, first.hold);
+        glBindVertexArray(g.vao);
+        glUniform1i(d.depth.bones, bones);
+        const ModelLod& level = m.lods[std::size_t(std::min<int>(first.lod, int(m.lods.size()) - 1))];
+        if (level.submeshes.empty()) continue;
+        // One draw for the whole level: materials do not matter to depth, and the submeshes of a
+        // level lie one after another in the index array.
+        const ModelSubmesh& a = level.submeshes.front();
+        const ModelSubmesh& z = level.submeshes.back();
+        const std::uint32_t count = z.firstIndex + z.indexCount - a.firstIndex;
+        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(std::size_t(a.firstIndex) * sizeof(std::uint32_t)),
+                                GLsizei(c.count));
+        ++stats.shadowDrawCalls;
+    }
+    glBindVertexArray(0);
+    glUseProgram(GLuint(program));
 }

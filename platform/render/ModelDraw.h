@@ -20,7 +20,9 @@
 
 class Camera;
 class World;
+struct RenderSettings;
 struct RenderStats;
+struct ShadingState;
 
 class ModelPass {
 public:
@@ -29,18 +31,25 @@ public:
     ModelPass(const ModelPass&) = delete;
     ModelPass& operator=(const ModelPass&) = delete;
 
-    /// Builds the shaders; the GL context must be current. False with `error` (one line) set.
-    bool init(std::string& error);
+    /// Builds the shaders for the quality's settings; the GL context must be current. False with
+    /// `error` (one line) set.
+    bool init(const RenderSettings& settings, std::string& error);
+    /// Builds the shaders anew for other settings (the graphics quality changed).
+    bool buildPrograms(const RenderSettings& settings, std::string& error);
     void destroy();
 
     /// Loads, culls and poses this frame's models for a screen of `width` × `height`.
     void animate(World& world, int width, int height);
     /// Draws the models on `layers` that `camera` sees, with `viewProjection`, into a viewport
-    /// `viewportHeight` pixels tall (which picks each model's level of detail); `foreground` is the
-    /// pass after the depth clear (no culling, finest level, no fog). `sky` is the camera's
-    /// background, which the ambient light and the haze take after.
-    void draw(World& world, const Camera& camera, const Mat4& viewProjection, int layers, bool foreground,
-              Color sky, bool fog, int viewportHeight, RenderStats& stats);
+    /// `viewportHeight` pixels tall (which picks each model's level of detail), lit by `shading`
+    /// (the renderer's lights of this camera); `foreground` is the pass after the depth clear (no
+    /// culling, finest level, no fog).
+    void draw(const Camera& camera, const Mat4& viewProjection, int layers, bool foreground,
+              const ShadingState& shading, int viewportHeight, RenderStats& stats);
+    /// The depth of the shadow-casting models on `layers` inside `viewProjection` (a shadow map's
+    /// cascade, its framebuffer bound), at the level the main camera shows them. Leaves the
+    /// program in use as it found it.
+    void drawShadowCasters(const Mat4& viewProjection, int layers, RenderStats& stats);
     /// Whether any model this frame lies on one of `layers` (the renderer's foreground needs a
     /// depth clear when one does).
     bool anyOn(int layers) const;

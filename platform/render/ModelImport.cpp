@@ -8,6 +8,7 @@
 // whatever a general importer makes of it. The checker also reads what Assimp 5.2 drops: the
 // samplers' interpolation (STEP or LINEAR).
 #include <assimp/Importer.hpp>
+#include <assimp/GltfMaterial.h>
 #include <assimp/config.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
@@ -480,6 +481,12 @@ struct Converter {
             if (m.Get(AI_MATKEY_METALLIC_FACTOR, f) == AI_SUCCESS) out.metallic = f;
             int twoSided = 0;
             if (m.Get(AI_MATKEY_TWOSIDED, twoSided) == AI_SUCCESS) out.doubleSided = twoSided != 0;
+            aiString alphaMode;
+            if (m.Get(AI_MATKEY_GLTF_ALPHAMODE, alphaMode) == AI_SUCCESS && std::string(alphaMode.C_Str()) == "MASK") {
+                float cutoff = 0.5f;
+                m.Get(AI_MATKEY_GLTF_ALPHACUTOFF, cutoff);
+                out.alphaCutoff = std::clamp(cutoff, 0.001f, 1.0f);
+            }
             out.baseColorTexture = texture(m, aiTextureType_BASE_COLOR);
             if (out.baseColorTexture < 0) out.baseColorTexture = texture(m, aiTextureType_DIFFUSE);
             out.normalTexture = texture(m, aiTextureType_NORMALS);
@@ -750,7 +757,14 @@ std::shared_ptr<ModelAsset> ModelAsset::fromFile(const std::filesystem::path& fi
     if (gltf) {
         std::string what;
         GltfChecker checker(file, what);
-        if (!checker.check(facts)) return fail(what);
+        try {
+            if (!checker.check(facts)) return fail(what);
+        } catch (const std::exception& e) {
+            // A value of the wrong kind where the checker reads one (a name that is a number).
+            std::string why = e.what();
+            if (auto p = why.find("] "); p != std::string::npos) why = why.substr(p + 2);
+            return fail("bad JSON chunk: " + why);
+        }
     }
     Assimp::Importer importer;
     // Bones without weights still carry rigid parts' children and clips: keep them.
@@ -771,9 +785,14 @@ std::shared_ptr<ModelAsset> ModelAsset::fromFile(const std::filesystem::path& fi
     }
     auto model = std::make_shared<ModelAsset>();
     std::string what;
-    Converter conv{*scene, file, facts, gltf, *model, what, {}, {}, {}, {}, {}, {}, -1, {}};
-    if (!conv.run()) return fail(what);
-    model->buildLevelsOfDetail();
+    try {
+        Converter conv{*scene, file, facts, gltf, *model, what, {}, {}, {}, {}, {}, {}, -1, {}};
+        if (!conv.run()) return fail(what);
+        model->buildLevelsOfDetail();
+    } catch (const std::exception& e) {
+        // Out of memory on a huge file, most likely: refused like any other damage.
+        return fail(std::string("cannot be read: ") + e.what());
+    }
     return model;
 }
 

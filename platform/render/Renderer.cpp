@@ -665,7 +665,7 @@ bool Renderer::Impl::build(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
-    if (!models.init(error)) return false;
+    if (!models.init(settings, error)) return false;
 
     glGenBuffers(1, &instanceBuffer);
     for (int k = 0; k < kMeshKinds; ++k) {
@@ -748,7 +748,7 @@ void Renderer::Impl::applySettings() {
     settings = RenderSettings::of(quality);
     destroyPrograms();
     std::string error;
-    if (!buildPrograms(error)) {
+    if (!buildPrograms(error) || !models.buildPrograms(settings, error)) {
         // The same sources built at start-up; a failure now is the driver's, and the frame goes on
         // with what it has.
         Log::error(error);
@@ -1064,6 +1064,7 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
                                     GLsizei(cascadeBatch.size()));
             ++stats.shadowDrawCalls;
         }
+        models.drawShadowCasters(vp, mask, stats);
         ++stats.shadowPasses;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1140,6 +1141,7 @@ void Renderer::Impl::drawBatches(std::vector<SlotBatches>& sets, const Mat4& vp,
                                         GLsizei(list.size()));
                 ++stats.drawCalls;
                 stats.instances += int(list.size());
+                stats.triangles += std::int64_t(meshes[slot].indexCount / 3) * std::int64_t(list.size());
                 list.clear();
             }
     }
@@ -1179,6 +1181,7 @@ void Renderer::Impl::drawTerrains(World& world, const Camera& camera, const std:
         glDrawElementsInstanced(GL_TRIANGLES, tm.mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
         ++stats.drawCalls;
         ++stats.instances;
+        stats.triangles += tm.mesh.indexCount / 3;
     }
     // Terrains whose component went away take their GPU mesh with them.
     for (auto it = terrains.begin(); it != terrains.end();) {
@@ -1542,7 +1545,7 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
     gatherLights(world, camera, eye, bg, !camera.orthographic, planes);
     drawBatches(opaque, vp, true, shading.fogDensity);
     drawTerrains(world, camera, planes, vp);
-    models.draw(world, camera, vp, mainMask, false, bg, !camera.orthographic, h, stats);
+    models.draw(camera, vp, mainMask, false, shading, h, stats);
 
     if (camera.clearFlags == CameraClear::SolidColor && !camera.orthographic) {
         // After the opaque scene, at the far plane: only the pixels nothing covers are shaded.
@@ -1588,7 +1591,7 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         const Mat4 fvp = proj * view;
         glDisable(GL_BLEND);
         drawBatches(foreground, fvp, false, 0.0f);
-        models.draw(world, camera, fvp, camera.foregroundMask, true, bg, false, h, stats);
+        models.draw(camera, fvp, camera.foregroundMask, true, shading, h, stats);
         glEnable(GL_BLEND);
         // The weapon's own effects (its muzzle flash) sit in its depth range, in front of it.
         drawParticles(world, camera, fvp, camera.foregroundMask);

@@ -30,7 +30,7 @@ struct RenderStats {
     int shadowPasses = 0;   ///< shadow cascades drawn
     int shadowDrawCalls = 0;  ///< glDraw* calls into the shadow map (not in drawCalls)
     int decals = 0;         ///< marks on surfaces drawn
-    std::int64_t triangles = 0;  ///< triangles of the models drawn (each instance counted)
+    std::int64_t triangles = 0;  ///< triangles drawn by the cameras' passes (each instance counted)
     int models = 0;              ///< model instances drawn (ModelRenderer)
     double animationMs = 0;      ///< CPU milliseconds posing the models this frame
 };

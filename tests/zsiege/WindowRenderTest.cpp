@@ -78,8 +78,8 @@ TEST_F(Demogame, ZombieInFrontOfTheCameraCoversTheMiddle) {
     zombieAhead(3.0f);
     const Frame with = run.frames(2);
     with.keep("zombie_ahead");
-    // A slim figure with its legs apart covers a little under half of this box; the shading of
-    // the sky and the ground behind it moves that share by a few per cent.
+    // Whichever variant the object's identity picks (objects made earlier in the scene move it):
+    // the slightest of them fills a little under half of the middle strip.
     EXPECT_GT(first.differs(with, 0.45, 0.45, 0.55, 0.8), 0.4);
     EXPECT_GT(figure(with, 0.45, 0.6, 0.55, 0.8), 0.5);
     // Shaped like a person: from the top of the head down, a head narrower than the shoulders.

@@ -129,20 +129,21 @@ struct ModelWorld {
         auto ctl = AnimatorController::fromJson(nlohmann::json::parse(testfigure::zombieController()), "zombie.json", error);
         w.assets.put<AnimatorController>("animators/zombie.json", ctl);
     }
-    /// An object with an animator and a ModelRenderer of `file`.
+    int figures = 0;
+    /// An object with an animator and a ModelRenderer of `file`: "Figure", then "Figure2", ...
     ModelRenderer& figure(const std::string& file, Vec3 at = {0, 0, 0}, const char* controller = "animators/zombie.json") {
         std::string error;
+        const std::string name = ++figures == 1 ? std::string("Figure") : fmt::format("Figure{}", figures);
         const std::string text = fmt::format(
-            R"({{"name": "S", "objects": [{{"name": "Figure", "position": [{}, {}, {}], "components": [
+            R"({{"name": "S", "objects": [{{"name": "{}", "position": [{}, {}, {}], "components": [
                 {{"type": "Animator", "controller": "{}"}},
-                {{"type": "ModelRenderer", "model": "{}", "animator": "Figure", "strideSpeed": 1}}]}}]}})",
-            at.x, at.y, at.z, controller, file);
+                {{"type": "ModelRenderer", "model": "{}", "animator": "{}", "strideSpeed": 1}}]}}]}})",
+            name, at.x, at.y, at.z, controller, file, name);
         SceneLoader loader(w.assets);
         EXPECT_TRUE(loader.stageScene(w, nlohmann::json::parse(text), "model_test.json", error)) << error;
         w.commitStaged();
         w.notifySceneLoaded();
-        auto all = w.findPath("Figure")->getComponentsInChildren<ModelRenderer>();
-        return *all.front();
+        return *w.findPath(name)->getComponent<ModelRenderer>();
     }
 };
 
@@ -176,6 +177,13 @@ TEST(ModelRefusals, EachIsOneErrorLineNamingTheFileAndAPlaceholder) {
          "models/bad.gltf", "truncated buffer 0"},
         {"bone index out of range", [](const fs::path& d) { writeText(d / "models/bad.gltf", tinySkinnedGltf(5)); },
          "models/bad.gltf", "bone index 5 out of range"},
+        {"a value of the wrong kind",
+         [](const fs::path& d) {
+             std::string text = tinySkinnedGltf(1);
+             text.replace(text.find("\"type\": \"VEC3\""), 14, "\"type\": 3");
+             writeText(d / "models/bad.gltf", text);
+         },
+         "models/bad.gltf", "bad JSON chunk"},
         {"65 bones", [](const fs::path& d) { testfigure::writeFile(d / "models/bad.glb", gltf::writeGlb(jointChain(65))); },
          "models/bad.glb", "65 bones"},
         {"unknown clip",
@@ -298,6 +306,37 @@ TEST_F(FigureModel, MirrorsXSoTheRightHandIsOnTheRight) {
     for (const ModelVertex& v : model->vertices)
         if (v.position[1] < 0.92f && v.position[1] > 0.8f && v.position[0] > 0.2f) ++right;
     EXPECT_GT(right, 0);
+}
+
+TEST(ModelLevels, CoarserLevelsKeepEveryPart) {
+    // A crate: a plain box of twelve triangles and finely rounded battens of another material.
+    // The simplifier may thin the battens, but the box must not vanish from any level.
+    gltf::Document doc;
+    gltf::Primitive core = meshkit::makeBox({0.9f, 0.9f, 0.9f});
+    core.material = 0;
+    gltf::Primitive battens;
+    for (int i = 0; i < 4; ++i)
+        meshkit::append(battens, meshkit::makeRoundedBox({0.08f, 1.0f, 0.08f}, 0.03f, 4),
+                        meshkit::trs({i % 2 ? 0.46f : -0.46f, 0, i / 2 ? 0.46f : -0.46f}));
+    battens.material = 1;
+    doc.meshes.push_back({"Crate", {core, battens}});
+    doc.materials.resize(2);
+    doc.nodes.resize(1);
+    doc.nodes[0].name.assign("Crate");  // not = "Crate": GCC 12 warns falsely (-Wrestrict) on that
+    doc.nodes[0].mesh = 0;
+    doc.sceneRoots = {0};
+    const fs::path dir = scratchDir("levels");
+    testfigure::writeFile(dir / "crate.glb", gltf::writeGlb(doc));
+    std::string error;
+    auto m = ModelAsset::fromFile(dir / "crate.glb", "crate.glb", error);
+    ASSERT_TRUE(m) << error;
+    ASSERT_GE(m->lods.size(), 2u);
+    for (const ModelLod& l : m->lods) {
+        ASSERT_EQ(l.submeshes.size(), 2u);
+        for (const ModelSubmesh& sub : l.submeshes) EXPECT_GT(sub.indexCount, 0u) << "material " << sub.material;
+        // One after another: a level draws its depth with one call.
+        EXPECT_EQ(l.submeshes[1].firstIndex, l.submeshes[0].firstIndex + l.submeshes[0].indexCount);
+    }
 }
 
 // ---- animator-driven clips (no GPU) ------------------------------------------------------------------
@@ -431,9 +470,10 @@ struct ModelFrame : ::testing::Test {
         eye->clearFlags = CameraClear::Depth;
         // Behind the figure, looking the way it faces: its right is the picture's right.
         e.transform().setPosition({0, 1.0f, -2.5f});
+        // The sun over the camera's shoulder: the faces the camera sees are lit, none drawn black.
         SceneObject& sun = mw.w.create("Sun");
         sun.add<Light>().kind = LightKind::Directional;
-        sun.transform().setEulerAngles({50, 30, 0});
+        sun.transform().setEulerAngles({35, 20, 0});
     }
     void TearDown() override { renderer.shutdown(); }
     Picture frame() {
@@ -448,7 +488,7 @@ std::vector<bool> coverage(const Picture& p) {
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
             const auto c = p.at(x, y);
-            out[std::size_t(y * p.width + x)] = c.r + c.g + c.b > 12;
+            out[std::size_t(y * p.width + x)] = c.r + c.g + c.b > 0;  // the background is black
         }
     return out;
 }
@@ -456,6 +496,8 @@ std::vector<bool> coverage(const Picture& p) {
 /// The model's triangles skinned on the CPU with the renderer's palette and filled by pixel
 /// centres: the reference silhouette.
 std::vector<bool> cpuSilhouette(const ModelAsset& model, const ModelRenderer& mr, const Mat4& viewProjection) {
+    // The level the frame was drawn with.
+    const ModelLod& lod = model.lods[std::size_t(mr.drawnLevel)];
     const Mat4 world = mr.transform().localToWorldMatrix();
     const std::vector<float>& pal = mr.palette();
     std::vector<Vec3> screen(model.vertices.size());
@@ -474,7 +516,6 @@ std::vector<bool> cpuSilhouette(const ModelAsset& model, const ModelRenderer& mr
         screen[i] = {(clip.x / clip.w * 0.5f + 0.5f) * kW, (0.5f - clip.y / clip.w * 0.5f) * kH, 0};
     }
     std::vector<bool> out(std::size_t(kW * kH));
-    const ModelLod& lod = model.lods.front();
     for (const ModelSubmesh& sub : lod.submeshes)
         for (std::uint32_t t = sub.firstIndex; t + 2 < sub.firstIndex + sub.indexCount; t += 3) {
             const Vec3 a = screen[model.indices[t]], b = screen[model.indices[t + 1]], c = screen[model.indices[t + 2]];
@@ -534,7 +575,7 @@ TEST_F(ModelFrame, TheRaisedRightHandIsOnThePicturesRight) {
             if (p.countDifferent(x0, y, x1 - x0, 1, {0, 0, 0, 255}, 12) > 0) return y;
         return kH;
     };
-    const int right = top(kW / 2 + 8, kW), left = top(0, kW / 2 - 8);
+    const int right = top(kW / 2 + 5, kW), left = top(0, kW / 2 - 5);  // the head is ±4 pixels wide
     EXPECT_LT(right + 6, left) << right << " " << left;
     EXPECT_LT(left, kH);
 }
@@ -550,6 +591,56 @@ TEST_F(ModelFrame, AHordeIsAFewInstancedDrawsAndFarOnesUseCoarserLevels) {
     const auto& lods = mw.w.findPath("Figure")->getComponent<ModelRenderer>()->drawn()->lods;
     EXPECT_LT(s.triangles, std::int64_t(lods.front().triangles) * 40);
     EXPECT_GT(s.triangles, std::int64_t(lods.back().triangles) * 40 - 1);
+}
+
+TEST_F(ModelFrame, FarFiguresArePosedLessOften) {
+    ModelRenderer& nearby = mw.figure("models/figure.glb", {0, 0, -1.2f});  // 1.3 m from the eye
+    ModelRenderer& far = mw.figure("models/figure.glb", {0, 0, 80.0f});
+    int nearPoses = 0, farPoses = 0;
+    std::uint64_t lastNear = 0, lastFar = 0;
+    for (int i = 0; i < 16; ++i) {
+        mw.w.step();
+        frame();
+        nearPoses += nearby.posedFrame != lastNear;
+        farPoses += far.posedFrame != lastFar;
+        lastNear = nearby.posedFrame;
+        lastFar = far.posedFrame;
+    }
+    EXPECT_EQ(nearPoses, 16);
+    EXPECT_LE(farPoses, 5);  // every fourth frame, and the first
+    EXPECT_GE(farPoses, 4);
+}
+
+TEST_F(ModelFrame, MaskedMaterialsCutAwayWhatTheirAlphaLeavesOut) {
+    // Two boards side by side: the left one's material is masked with an alpha under its cutoff
+    // (torn cloth, a grille), the right one's is opaque with the same alpha.
+    gltf::Document doc;
+    for (int k = 0; k < 2; ++k) {
+        gltf::Primitive board = meshkit::makeBox({0.6f, 1.2f, 0.05f});
+        meshkit::transform(board, meshkit::trs({k ? -0.4f : 0.4f, 1.0f, 0}));  // glTF +x is the left
+        board.material = k;
+        gltf::Material mat;
+        mat.baseColorFactor = {0.8f, 0.8f, 0.8f, 0.3f};
+        mat.alphaMask = k == 0;
+        mat.alphaCutoff = 0.5f;
+        doc.materials.push_back(mat);
+        doc.meshes.emplace_back();
+        doc.meshes.back().primitives.push_back(board);
+        doc.nodes.emplace_back();
+        doc.nodes.back().mesh = k;
+    }
+    doc.sceneRoots = {0, 1};
+    testfigure::writeFile(mw.dir / "models/boards.glb", gltf::writeGlb(doc));
+    ModelRenderer& mr = mw.figure("models/boards.glb");
+    mr.animator = Ref<Animator>();  // a prop: no clips, its rest pose
+    mw.w.step();
+    const Picture p = frame();
+    ASSERT_FALSE(mr.isPlaceholder());
+    EXPECT_GT(mr.drawn()->materials[0].alphaCutoff, 0.4f);
+    EXPECT_EQ(mr.drawn()->materials[1].alphaCutoff, 0.0f);
+    // Seen from behind, the engine's left is the picture's left.
+    EXPECT_LT(p.countDifferent(0, 0, kW / 2, kH, {0, 0, 0, 255}, 12), 10);
+    EXPECT_GT(p.countDifferent(kW / 2, 0, kW / 2, kH, {0, 0, 0, 255}, 12), 300);
 }
 
 TEST_F(ModelFrame, AMissingModelIsOneErrorLineAndAMagentaBox) {
