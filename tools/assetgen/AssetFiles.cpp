@@ -1,6 +1,7 @@
 // tools/assetgen/AssetFiles.cpp — catalogs to file bytes, and careful writing.
 #include "tools/assetgen/AssetFiles.h"
 
+#include "tools/assetgen/PropCatalog.h"
 #include "tools/assetgen/SoundCatalog.h"
 #include "tools/assetgen/SpriteCatalog.h"
 #include "tools/assetgen/WavEncoder.h"
@@ -58,6 +59,7 @@ std::vector<GeneratedFile> generateAssets() {
         files.push_back({"sounds/" + clip.name + ".wav", encodeWav(synthesizeSound(clip))});
     for (const SpriteImage& sprite : spriteCatalog())
         files.push_back({"sprites/" + sprite.name + ".png", drawSprite(sprite).encodePng()});
+    appendPropAssets(files);
     return files;
 }
 
