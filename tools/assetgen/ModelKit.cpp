@@ -48,6 +48,11 @@ int Model::findNode(const std::string& name) const {
     return -1;
 }
 
+void Model::setRest(int node, const glm::vec3& translation, const glm::quat& rotation) {
+    m_nodes[static_cast<std::size_t>(node)].translation = translation;
+    m_nodes[static_cast<std::size_t>(node)].rotation = rotation;
+}
+
 void Model::rememberLook(const Look& look) {
     if (m_looks.emplace(look.name, look).second) m_lookOrder.push_back(look.name);
 }

@@ -38,6 +38,8 @@ public:
     int node(const std::string& name, int parent = -1, const glm::vec3& translation = glm::vec3(0.0f),
              const glm::quat& rotation = glm::quat(1, 0, 0, 0));
     int findNode(const std::string& name) const;
+    /// Changes a node's rest transform.
+    void setRest(int node, const glm::vec3& translation, const glm::quat& rotation);
     /// Adds triangles to a node's mesh in the given look (one primitive per look and node).
     void addMesh(int node, const Look& look, const MeshPart& part);
     /// Skinned triangles (their joints index `joints` below), drawn by one skinned mesh node.

@@ -237,16 +237,26 @@ MeshPart wallWithOpenings(float w, float h, float t, std::vector<glm::vec4> hole
     }
     std::sort(xs.begin(), xs.end());
     std::sort(ys.begin(), ys.end());
-    for (std::size_t i = 0; i + 1 < xs.size(); ++i)
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    // Column by column, the solid cells between openings merged into one box each.
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        const float cx = 0.5f * (xs[i] + xs[i + 1]);
+        std::size_t run = 0;
         for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
-            const float cx = 0.5f * (xs[i] + xs[i + 1]), cy = 0.5f * (ys[j] + ys[j + 1]);
-            if (xs[i + 1] - xs[i] < 1e-4f || ys[j + 1] - ys[j] < 1e-4f) continue;
+            const float cy = 0.5f * (ys[j] + ys[j + 1]);
             bool open = false;
             for (const glm::vec4& o : holes) open = open || (cx > o.x && cx < o.z && cy > o.y && cy < o.w);
-            if (open) continue;
-            MeshPart cell = box({cx, cy, -t * 0.5f}, {0.5f * (xs[i + 1] - xs[i]), 0.5f * (ys[j + 1] - ys[j]), t * 0.5f});
-            m.append(cell);
+            const bool last = j + 2 == ys.size();
+            if (!open && !last) continue;
+            const std::size_t top = open ? j : j + 1;
+            if (top > run) {
+                const float y0 = ys[run], y1 = ys[top];
+                m.append(box({cx, 0.5f * (y0 + y1), -t * 0.5f}, {0.5f * (xs[i + 1] - xs[i]), 0.5f * (y1 - y0), t * 0.5f}));
+            }
+            run = j + 1;
         }
+    }
     return m;
 }
 
@@ -259,7 +269,6 @@ void window(MeshPart& frame, MeshPart& glass, const glm::vec4& o, float depth) {
     frame.append(box({o.x + f * 0.5f, cy, -depth * 0.5f}, {f * 0.5f, h * 0.5f, depth * 0.5f}));
     frame.append(box({o.z - f * 0.5f, cy, -depth * 0.5f}, {f * 0.5f, h * 0.5f, depth * 0.5f}));
     frame.append(box({cx, cy, -depth * 0.6f}, {0.025f, h * 0.5f, 0.025f}));
-    frame.append(box({cx, cy, -depth * 0.6f}, {w * 0.5f, 0.025f, 0.025f}));
     frame.append(box({cx, o.y - 0.03f, 0.06f}, {w * 0.5f + 0.08f, 0.04f, 0.08f}));  // sill
     glass.append(box({cx, cy, -depth * 0.65f}, {w * 0.5f, h * 0.5f, 0.01f}));
 }

@@ -87,13 +87,20 @@ public:
     glm::mat4 partMatrix(const std::string& name, const PartPose& p) const {
         return trsMat(m_rest.at(name) + p.offset, eulerQuat(p.euler));
     }
-    glm::mat4 gunMatrix(const Frame& f) const { return trsMat(f.gunOffset, eulerQuat(f.gunEuler)); }
+    glm::mat4 gunMatrix(const Frame& f) const { return m_gunRest * trsMat(f.gunOffset, eulerQuat(f.gunEuler)); }
+
+    /// Turns the resting gun about its muzzle (which stays at the template's shoot point): a small
+    /// yaw towards the middle of the view shows its side and its hands instead of only its back.
+    void restTurn(const vec3& muzzle, const vec3& euler) {
+        m_gunRest = translate(muzzle) * rotateEuler(euler) * translate(-muzzle);
+        model.setRest(m_gun, vec3(m_gunRest[3]), glm::quat_cast(glm::mat3(m_gunRest)));
+    }
 
     /// Shoulders sit where a player's would, relative to the camera; the weapon object is at
     /// cameraOffset from it.
     void arms(const HandPose& right, const HandPose& left) {
-        m_arms.emplace(model, vec3(0.19f, -0.30f, -0.12f) - m_cameraOffset, vec3(-0.19f, -0.30f, -0.12f) - m_cameraOffset,
-                       right, left, kArms);
+        m_arms.emplace(model, vec3(0.27f, -0.33f, -0.10f) - m_cameraOffset, vec3(-0.17f, -0.33f, -0.10f) - m_cameraOffset,
+                       transformed(m_gunRest, right), transformed(m_gunRest, left), kArms);
     }
     int hand(int side) const { return m_arms->handNode(side); }
     void hangOnHand(const std::string& name, int side, const vec3& offset, const glm::quat& rotation) {
@@ -111,8 +118,9 @@ public:
         for (int i = 0; i <= steps; ++i) {
             const float t = length * static_cast<float>(i) / static_cast<float>(steps);
             const Frame f = at(t);
-            model.keyTranslation(name, m_gun, t, f.gunOffset);
-            model.keyRotation(name, m_gun, t, eulerQuat(f.gunEuler));
+            const glm::mat4 g = gunMatrix(f);
+            model.keyTranslation(name, m_gun, t, vec3(g[3]));
+            model.keyRotation(name, m_gun, t, glm::quat_cast(glm::mat3(g)));
             for (const std::string& p : m_order) {
                 const auto it = f.parts.find(p);
                 const PartPose pose = it == f.parts.end() ? PartPose{} : it->second;
@@ -132,6 +140,7 @@ public:
 
 private:
     vec3 m_cameraOffset;
+    glm::mat4 m_gunRest{1.0f};
     int m_gun = -1;
     std::map<std::string, int> m_parts;
     std::map<std::string, vec3> m_rest;
@@ -167,8 +176,8 @@ void raise(Frame& f, float t, float length) {
 
 struct MagReload {
     float length, out, in, bolt, end;
-    vec3 tiltOffset{0.0f, 0.03f, -0.02f};
-    vec3 tiltEuler{-12.0f, 8.0f, 22.0f};
+    vec3 tiltOffset{-0.05f, 0.08f, -0.03f};
+    vec3 tiltEuler{-18.0f, 12.0f, 28.0f};
     vec3 magDown{0.0f, -1.0f, 0.0f};  ///< along the magazine, out of the well
     std::string boltPart;             ///< slide or bolt that is racked at `bolt`
     vec3 boltTravel{0.0f, 0.0f, -0.06f};
@@ -186,8 +195,8 @@ Frame magReload(const Weapon& w, const MagReload& r, float t, bool boltHeldBackA
     const float gap = r.in - r.out;
     const float s1 = ramp(t, r.out - 0.06f, r.out + 0.04f);
     const float s2 = ramp(t, r.out + 0.04f, r.out + 0.04f + gap * 0.35f);
-    const float s3 = ramp(t, r.in - gap * 0.4f, r.in - 0.08f);
-    const float s4 = ramp(t, r.in - 0.08f, r.in);
+    const float s3 = ramp(t, r.in - gap * 0.4f, r.in - 0.1f);
+    const float s4 = ramp(t, r.in - 0.1f, r.in - 0.02f);
     PartPose mag;
     mag.offset = r.magDown * (0.05f * (s1 - s4)) + (r.magDown * 0.30f + vec3(-0.06f, 0.0f, -0.08f)) * (s2 - s3);
     mag.euler = vec3(25.0f, 0.0f, -30.0f) * (s2 - s3);
@@ -331,13 +340,14 @@ WeaponModel glock(bool kit) {
     Weapon w(cam);
     pistolGeometry(w, kit);
     const float k = kit ? 1.25f : 1.0f;
+    w.restTurn(vec3(0.0f, 0.03f, 0.16f) * k, {0.0f, -7.0f, -4.0f});
     const HandPose right = handAt(vec3(0.0145f, -0.042f, -0.016f) * k + vec3(0.004f, 0, 0), {0.0f, -0.15f, 1.0f}, {1.0f, 0.15f, 0.0f}, 1.45f, 0.35f, 0.5f);
     const HandPose left = handAt(vec3(-0.016f, -0.056f, -0.006f) * k - vec3(0.006f, 0, 0), {0.35f, -0.35f, 1.0f}, {-1.0f, -0.35f, 0.0f}, 1.5f, 1.3f, 0.2f);
     w.arms(right, left);
 
     MagReload r;
-    r.tiltOffset = {-0.02f, 0.03f, -0.02f};
-    r.tiltEuler = {-10.0f, 10.0f, 25.0f};
+    r.tiltOffset = {-0.05f, 0.07f, -0.02f};
+    r.tiltEuler = {-15.0f, 12.0f, 28.0f};
     r.magDown = glm::normalize(vec3(0.0f, -0.985f, -0.17f));
     r.boltPart = "Slide";
     r.boltTravel = {0.0f, 0.0f, -0.035f * k};
@@ -436,6 +446,7 @@ void akmGeometry(Weapon& w) {
 WeaponModel akm() {
     Weapon w({0.15f, -0.19f, 0.36f});
     akmGeometry(w);
+    w.restTurn({0.0f, 0.035f, 0.47f}, {0.0f, -5.0f, -3.0f});
     const HandPose right = handAt({0.020f, -0.050f, -0.060f}, {0.0f, -0.36f, 0.92f}, {1.0f, 0.1f, 0.0f}, 1.45f, 0.35f, 0.5f);
     const HandPose left = handAt({-0.008f, -0.030f, 0.285f}, {1.0f, 0.35f, 0.15f}, {-0.45f, -1.0f, 0.0f}, 1.15f, 1.0f, 0.25f);
     w.arms(right, left);
@@ -498,6 +509,7 @@ WeaponModel kitRifle() {
     w.mesh(bolt, kSteel, side({{0.0f, -0.006f}, {-0.02f, -0.006f}, {-0.02f, 0.006f}, {0.0f, 0.006f}}, 0.032f, 0.003f));
     const int mag = w.part("Magazine", {0.0f, -0.010f, 0.0f});
     w.mesh(mag, kSteel, curvedMagazine({0.060f, 0.012f}, 0.17f, 0.03f, 0.060f, 0.062f, 0.012f));
+    w.restTurn({0.0f, 0.04f, 0.6f}, {0.0f, -5.0f, -3.0f});
     const HandPose right = handAt({0.019f, -0.055f, -0.082f}, {0.0f, -0.30f, 0.95f}, {1.0f, 0.1f, 0.0f}, 1.45f, 0.35f, 0.5f);
     const HandPose left = handAt({-0.010f, -0.020f, 0.32f}, {1.0f, 0.35f, 0.15f}, {-0.45f, -1.0f, 0.0f}, 1.15f, 1.0f, 0.25f);
     w.arms(right, left);
@@ -562,6 +574,7 @@ WeaponModel mp5k() {
     const int mag = w.part("Magazine", {0.0f, -0.010f, 0.0f});
     w.mesh(mag, kBlued, curvedMagazine({0.060f, 0.010f}, 0.205f, 0.05f, 0.036f, 0.038f, 0.0115f));
 
+    w.restTurn({0.0f, 0.03f, 0.25f}, {0.0f, -6.0f, -3.0f});
     const HandPose right = handAt({0.020f, -0.060f, -0.055f}, {0.0f, -0.26f, 0.96f}, {1.0f, 0.1f, 0.0f}, 1.45f, 0.35f, 0.5f);
     const HandPose left = handAt({-0.018f, -0.058f, 0.120f}, {0.15f, -0.05f, 1.0f}, {-1.0f, 0.1f, 0.0f}, 1.5f, 1.45f, 0.6f);
     w.arms(right, left);
@@ -696,6 +709,7 @@ WeaponModel m870(bool kit) {
     const vec3 cam = kit ? vec3(0.25f, -0.25f, 0.45f) : vec3(0.15f, -0.20f, 0.36f);
     Weapon w(cam);
     const ShotgunParts s = shotgunGeometry(w, kit);
+    w.restTurn({0.0f, 0.04f, kit ? 0.7f : 0.6f}, {0.0f, -5.0f, -3.0f});
     const float pumpZ = kit ? 0.34f : 0.30f;
     const glm::mat4 pumpRest = trsMat({0.0f, 0.006f, pumpZ}, glm::quat(1, 0, 0, 0));
     w.arms(s.right, transformed(pumpRest, s.leftPump));
