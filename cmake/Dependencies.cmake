@@ -71,6 +71,16 @@ pkg_check_modules(ZS_IMGUI REQUIRED IMPORTED_TARGET imgui)
 add_library(zs::imgui INTERFACE IMPORTED)
 target_link_libraries(zs::imgui INTERFACE PkgConfig::ZS_IMGUI SDL2::SDL2 OpenGL::GL ${CMAKE_DL_LIBS})
 
+# assimp::assimp — the model importer (glTF 2.0 and the rest), from the package's own config (which
+# pulls in draco for compressed meshes). Its headers sit in /usr/include, on every compiler's path:
+# what keeps them out of the game is that only platform/render's sources include them (a layering
+# probe in tests/ checks that no engine header does).
+find_package(assimp CONFIG REQUIRED)
+
+# meshoptimizer::meshoptimizer — mesh simplification for levels of detail (Debian ships its CMake
+# config; the header is <meshoptimizer.h>).
+find_package(meshoptimizer CONFIG REQUIRED)
+
 add_library(zs_deps_public INTERFACE)
 add_library(zs::deps_public ALIAS zs_deps_public)
 target_link_libraries(zs_deps_public INTERFACE nlohmann_json::nlohmann_json fmt::fmt)

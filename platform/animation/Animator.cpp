@@ -170,6 +170,21 @@ float Animator::stateTime() {
 
 bool Animator::isInTransition() { return bound() && m_inTransition; }
 
+// These read the runtime state as the last frame left it and never bind a new controller, so
+// drawing an animator cannot move its state machine.
+int Animator::currentStateIndex() const { return m_bound ? m_current.state : -1; }
+
+int Animator::nextStateIndex() const { return m_bound && m_inTransition ? m_next.state : -1; }
+
+float Animator::currentStateTime() const { return m_bound ? static_cast<float>(m_current.time) : 0.0f; }
+
+float Animator::nextStateTime() const { return m_bound && m_inTransition ? static_cast<float>(m_next.time) : 0.0f; }
+
+float Animator::transitionWeight() const {
+    if (!m_bound || !m_inTransition || !(m_fadeDuration > 0)) return 0;
+    return std::min(1.0f, m_fadeElapsed / m_fadeDuration);
+}
+
 const std::string& Animator::nextStateName() {
     if (!bound() || !m_inTransition) return kNoName;
     return m_bound->states[m_next.state].name;

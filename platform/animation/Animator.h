@@ -68,6 +68,18 @@ public:
     bool isInTransition();
     /// The state fading in during a crossfade; empty otherwise.
     const std::string& nextStateName();
+    /// For what draws the states (a model's poses), read as the last frame left them without
+    /// binding a newly set controller (so drawing never moves the state machine): the index into
+    /// boundController()'s states of the state playing (during a crossfade, the one fading out) and
+    /// of the one fading in, -1 when there is none; their seconds of clip time; and how far the
+    /// crossfade has come, 0 (all the current state) to 1 (all the next), 0 outside one.
+    int currentStateIndex() const;
+    int nextStateIndex() const;
+    float currentStateTime() const;
+    float nextStateTime() const;
+    float transitionWeight() const;
+    /// The controller the runtime state was built for; nullptr when none.
+    const AnimatorController* boundController() const { return m_bound.get(); }
     bool hasState(std::string_view stateName) const;
 
     /// Warns once per world about each event of the controller that no component on this object

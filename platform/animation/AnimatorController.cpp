@@ -115,9 +115,10 @@ bool readParameter(const json& j, AnimatorController& c, LoadContext& ctx) {
 
 bool readState(const json& j, AnimatorController& c, LoadContext& ctx) {
     if (!j.is_object()) return ctx.fail("expected an object");
-    if (!onlyKeys(j, {"name", "length", "loop", "speed", "speedParameter", "events"}, ctx)) return false;
+    if (!onlyKeys(j, {"name", "length", "loop", "speed", "speedParameter", "events", "clip"}, ctx)) return false;
     AnimatorState s;
     if (!readString(j, "name", s.name, ctx)) return false;
+    if (j.contains("clip") && !readString(j, "clip", s.clip, ctx)) return false;
     if (c.stateIndex(s.name) >= 0) {
         LoadContext::Step step(ctx, "name");
         return ctx.fail(fmt::format("a second state named '{}'", s.name));

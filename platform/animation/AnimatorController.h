@@ -28,7 +28,8 @@
 // states       name (unique), "length" of the clip in seconds (> 0), "loop" (false), "speed" (1, a
 //              multiplier of the play rate), "speedParameter" (optional: a float parameter that also
 //              multiplies the rate), "events": [{name, time}] with 0 <= time <= length, seconds of
-//              clip time.
+//              clip time; "clip" (optional: the name of the model's clip that poses the state,
+//              when it is not the state's own name; the pose only, never the events or the length).
 // defaultState the state an animator starts in; the first state when left out.
 // transitions  "from" a state name or "*" (any state), "to" a state name, "conditions" (all must
 //              hold; see below), "exitTime" (optional: normalised time of the source state from which
@@ -66,6 +67,7 @@ struct AnimatorEvent {
 
 struct AnimatorState {
     std::string name;
+    std::string clip;              ///< the model clip that poses it; empty: the one named like the state
     float length = 1;              ///< seconds of clip time in one pass of the clip
     bool loop = false;
     float speed = 1;               ///< multiplier of the play rate

@@ -6,6 +6,7 @@
 #include "platform/render/FigurePose.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ModelRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TerrainRenderer.h"
 
@@ -26,6 +27,9 @@ void RenderSystem::remove(ParticleSystem& p) { erase(m_particles, p); }
 
 void RenderSystem::add(FigurePose& f) { m_figures.emplace_back(f); }
 void RenderSystem::remove(FigurePose& f) { erase(m_figures, f); }
+
+void RenderSystem::add(ModelRenderer& m) { m_models.emplace_back(m); }
+void RenderSystem::remove(ModelRenderer& m) { erase(m_models, m); }
 
 void RenderSystem::render() {
     // Effects created late in the frame decide whether to play (in start) before they are advanced.

@@ -19,6 +19,7 @@ class Camera;
 class FigurePose;
 class Light;
 class MeshRenderer;
+class ModelRenderer;
 class ParticleSystem;
 class TerrainRenderer;
 
@@ -88,6 +89,8 @@ public:
     void remove(ParticleSystem& p);
     void add(FigurePose& f);
     void remove(FigurePose& f);
+    void add(ModelRenderer& m);
+    void remove(ModelRenderer& m);
 
     /// The enabled components of each kind, in enabling order.
     LiveList<Camera> cameras() const { return LiveList<Camera>(m_cameras); }
@@ -96,6 +99,7 @@ public:
     LiveList<TerrainRenderer> terrains() const { return LiveList<TerrainRenderer>(m_terrains); }
     LiveList<ParticleSystem> particleSystems() const { return LiveList<ParticleSystem>(m_particles); }
     LiveList<FigurePose> figures() const { return LiveList<FigurePose>(m_figures); }
+    LiveList<ModelRenderer> models() const { return LiveList<ModelRenderer>(m_models); }
 
     /// Advances every enabled particle system by the frame's scaled time.
     void render() override;
@@ -119,4 +123,5 @@ private:
     std::vector<Ref<TerrainRenderer>> m_terrains;
     std::vector<Ref<ParticleSystem>> m_particles;
     std::vector<Ref<FigurePose>> m_figures;
+    std::vector<Ref<ModelRenderer>> m_models;
 };

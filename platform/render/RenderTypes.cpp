@@ -6,6 +6,7 @@
 #include "platform/render/FigurePose.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ModelRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TerrainRenderer.h"
 
@@ -16,4 +17,5 @@ void registerRenderTypes(TypeRegistry& r) {
     r.add<MeshRenderer>();
     r.add<TerrainRenderer>();
     r.add<FigurePose>();
+    r.add<ModelRenderer>();
 }

@@ -26,6 +26,7 @@
 #include "platform/render/FigurePose.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ModelDraw.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/PrimitiveGeometry.h"
 #include "platform/render/RenderSystem.h"
@@ -282,6 +283,7 @@ struct Renderer::Impl {
     std::vector<ParticleInstance> particles;
     std::vector<DebugVertex> lines;
     FigurePoser poser;
+    ModelPass models;
 
     struct Uniforms {
         GLint viewProjection, eye, ambient, dirCount, dirDir, dirColor, pointCount, pointPos, pointColor,
@@ -431,6 +433,7 @@ bool Renderer::Impl::build(std::string& error) {
     particleRight = glGetUniformLocation(particleProgram, "uCameraRight");
     particleUp = glGetUniformLocation(particleProgram, "uCameraUp");
     lineViewProjection = glGetUniformLocation(lineProgram, "uViewProjection");
+    if (!models.init(error)) return false;
 
     glGenBuffers(1, &instanceBuffer);
     for (int k = 0; k < kMeshKinds; ++k) {
@@ -470,6 +473,7 @@ bool Renderer::Impl::build(std::string& error) {
 }
 
 void Renderer::Impl::destroy() {
+    models.destroy();
     for (auto& m : meshes) release(m);
     for (auto& [_, t] : terrains) release(t.mesh);
     terrains.clear();
@@ -769,6 +773,7 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
     glUniformMatrix4fv(mesh->u.viewProjection, 1, GL_FALSE, vp.m);
     drawBatches(batches, &batchDepths);
     drawTerrains(world, camera, planes);
+    models.draw(world, camera, vp, mainMask, false, bg, !camera.orthographic, stats);
 
     if (camera.clearFlags == CameraClear::SolidColor && !camera.orthographic) {
         // After the opaque scene, at the far plane: only the pixels nothing covers are shaded.
@@ -808,6 +813,7 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
 
     bool anyForeground = false;
     for (auto& b : foregroundBatches) anyForeground = anyForeground || !b.empty();
+    anyForeground = anyForeground || models.anyOn(camera.foregroundMask);
     if (anyForeground) {
         glClear(GL_DEPTH_BUFFER_BIT);
         const float fov = camera.foregroundFieldOfView > 0 ? camera.foregroundFieldOfView : camera.fieldOfView;
@@ -818,6 +824,7 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         glUniformMatrix4fv(mesh->u.viewProjection, 1, GL_FALSE, fvp.m);
         glUniform1f(mesh->u.fogDensity, 0.0f);
         drawBatches(foregroundBatches);
+        models.draw(world, camera, fvp, camera.foregroundMask, true, bg, false, stats);
         glEnable(GL_BLEND);
         // The weapon's own effects (its muzzle flash) sit in its depth range, in front of it.
         drawParticles(world, camera, fvp, camera.foregroundMask);
@@ -859,6 +866,8 @@ void Renderer::draw(World& world, int width, int height) {
     d.stats = {};
     if (!d.ready) return;
     d.poser.update(world);
+    d.models.animate(world, width, height);
+    d.stats.animationMs = d.models.animationMilliseconds();
     const auto cameras = Camera::allCameras(world);
     glViewport(0, 0, width, height);
     if (cameras.empty()) {

@@ -21,6 +21,9 @@ struct RenderStats {
     int culled = 0;         ///< mesh instances skipped as outside every camera's view
     int particles = 0;      ///< billboards drawn
     int cameras = 0;        ///< cameras drawn
+    std::int64_t triangles = 0;  ///< triangles of the models drawn (each instance counted)
+    int models = 0;              ///< model instances drawn (ModelRenderer)
+    double animationMs = 0;      ///< CPU milliseconds posing the models this frame
 };
 
 class Renderer {

@@ -36,7 +36,7 @@ TEST(AnimatorController, ReadsParametersStatesEventsAndTransitions) {
       "parameters": [{"name": "Speed", "type": "float", "default": 2.5}, {"name": "On", "type": "bool", "default": true},
                      {"name": "Go", "type": "trigger"}],
       "defaultState": "B",
-      "states": [{"name": "A", "length": 1, "loop": true},
+      "states": [{"name": "A", "length": 1, "loop": true, "clip": "Shamble"},
                  {"name": "B", "length": 2, "speed": 0.5, "speedParameter": "Speed",
                   "events": [{"name": "Late", "time": 1.5}, {"name": "Early", "time": 0.5}, {"name": "Also", "time": 0.5}]}],
       "transitions": [{"from": "A", "to": "B", "conditions": [{"parameter": "Go"}, {"parameter": "On", "equals": false},
@@ -51,6 +51,9 @@ TEST(AnimatorController, ReadsParametersStatesEventsAndTransitions) {
     EXPECT_EQ(c->parameters[2].type, AnimatorParameterType::Trigger);
     EXPECT_EQ(c->defaultState, 1);
     const AnimatorState& b = c->states[1];
+    // A state may name the model clip that poses it; left out, the state's own name is used.
+    EXPECT_EQ(c->states[0].clip, "Shamble");
+    EXPECT_EQ(b.clip, "");
     EXPECT_FALSE(b.loop);
     EXPECT_FLOAT_EQ(b.speed, 0.5f);
     EXPECT_EQ(b.speedParameter, 0);
@@ -96,6 +99,8 @@ TEST(AnimatorController, RefusesMalformedFilesNamingFileAndPlace) {
          "/states/0/events/0/name: must not be empty"},
         {R"({"states": [{"name": "A", "length": 1, "speedParameter": "S"}]})",
          "/states/0/speedParameter: no parameter named 'S'"},
+        {R"({"states": [{"name": "A", "length": 1, "clip": ""}]})", "/states/0/clip: must not be empty"},
+        {R"({"states": [{"name": "A", "length": 1, "clip": 3}]})", "/states/0/clip"},
         {R"({"parameters": [{"name": "S", "type": "bool"}], "states": [{"name": "A", "length": 1, "speedParameter": "S"}]})",
          "/states/0/speedParameter: 'S' is a bool, not a float"},
         {R"({"parameters": [{"name": "S", "type": "int"}], "states": [{"name": "A", "length": 1}]})",
