@@ -26,6 +26,7 @@ struct Surface {
     const char* name;
     float normalStrength;  ///< 0: no normal map
     std::function<Painter(const TileNoise& n)> painter;
+    bool level = true;  ///< also written as a level texture (false: only embedded in models)
 };
 
 // Poured concrete: a warm grey with cloudy stains, fine grain and small pores.
@@ -164,6 +165,17 @@ Painter wood(const TileNoise& n) {
     };
 }
 
+// Oiled walnut for gun furniture: one board, fine straight grain, no gaps.
+Painter gunWood(const TileNoise& n) {
+    return [&n](float u, float v) {
+        const float bend = n.fbm(u, v, 2, 3, 0.5f, 66);
+        const float rings = 0.5f + 0.5f * std::sin((u * 14.0f + bend * 4.0f) * 6.2831853f);
+        const float fibre = n.value2(u, v, 256, 8, 67);
+        vec3 c = mix3(vec3(0.34f, 0.18f, 0.09f), vec3(0.50f, 0.29f, 0.15f), rings * 0.7f + 0.3f * fibre);
+        return Texel{c, 0.5f + 0.1f * rings};
+    };
+}
+
 // Rough grass over earth: clumps of muted olive blades with bare, darker soil between.
 Painter grass(const TileNoise& n) {
     return [&n](float u, float v) {
@@ -185,7 +197,7 @@ const std::vector<Surface>& surfaces() {
     static const std::vector<Surface> list{
         {"concrete", 3.0f, concrete}, {"asphalt", 2.0f, asphalt}, {"asphalt_lines", 2.0f, asphaltLines},
         {"brick", 5.0f, brick},       {"plaster", 2.0f, plaster}, {"metal", 3.0f, metal},
-        {"wood", 4.0f, wood},         {"grass", 3.0f, grass},
+        {"wood", 4.0f, wood},         {"grass", 3.0f, grass},     {"gun_wood", 0.0f, gunWood, false},
     };
     return list;
 }
@@ -195,7 +207,8 @@ const std::vector<Surface>& surfaces() {
 const std::vector<std::string>& levelTextureNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> out;
-        for (const Surface& s : surfaces()) out.emplace_back(s.name);
+        for (const Surface& s : surfaces())
+            if (s.level) out.emplace_back(s.name);
         return out;
     }();
     return names;

@@ -25,14 +25,14 @@ const Look kSteel = makeLook("steel", {0.16f, 0.17f, 0.18f, 1}, 0.85f, 0.38f, "m
 const Look kBlued = makeLook("blued", {0.09f, 0.095f, 0.11f, 1}, 0.9f, 0.3f);
 const Look kPolymer = makeLook("polymer", {0.085f, 0.085f, 0.08f, 1}, 0.0f, 0.65f);
 const Look kBore = makeLook("bore", {0.01f, 0.01f, 0.01f, 1}, 0.5f, 0.9f);
-const Look kWood = makeLook("wood_furniture", {0.78f, 0.52f, 0.34f, 1}, 0.0f, 0.55f, "wood", 128);
+const Look kWood = makeLook("wood_furniture", {0.80f, 0.55f, 0.36f, 1}, 0.0f, 0.55f, "gun_wood", 128);
 const Look kBakelite = makeLook("bakelite", {0.30f, 0.13f, 0.07f, 1}, 0.0f, 0.45f);
 const Look kRubber = makeLook("rubber", {0.05f, 0.05f, 0.05f, 1}, 0.0f, 0.95f);
 const Look kShellHull = makeLook("shell_hull", {0.62f, 0.08f, 0.06f, 1}, 0.0f, 0.5f);
 const Look kBrass = makeLook("brass", {0.72f, 0.55f, 0.25f, 1}, 1.0f, 0.35f);
 const Look kTan = makeLook("tan_polymer", {0.42f, 0.36f, 0.26f, 1}, 0.0f, 0.7f);
 const ArmLooks kArms{makeLook("sleeve", {0.24f, 0.27f, 0.20f, 1}, 0.0f, 0.95f), makeLook("skin", {0.72f, 0.52f, 0.40f, 1}, 0.0f, 0.6f),
-                     makeLook("glove", {0.12f, 0.11f, 0.10f, 1}, 0.0f, 0.8f)};
+                     makeLook("glove", {0.36f, 0.30f, 0.22f, 1}, 0.0f, 0.85f)};
 
 // --- time shaping ---------------------------------------------------------------------------------
 float ramp(float t, float a, float b) {
@@ -176,8 +176,8 @@ void raise(Frame& f, float t, float length) {
 
 struct MagReload {
     float length, out, in, bolt, end;
-    vec3 tiltOffset{-0.05f, 0.08f, -0.03f};
-    vec3 tiltEuler{-18.0f, 12.0f, 28.0f};
+    vec3 tiltOffset{-0.03f, 0.05f, -0.02f};
+    vec3 tiltEuler{-10.0f, 8.0f, 24.0f};
     vec3 magDown{0.0f, -1.0f, 0.0f};  ///< along the magazine, out of the well
     std::string boltPart;             ///< slide or bolt that is racked at `bolt`
     vec3 boltTravel{0.0f, 0.0f, -0.06f};
@@ -185,6 +185,7 @@ struct MagReload {
     HandPose leftMag;   ///< magazine space
     HandPose leftBolt;  ///< bolt-part space
     HandPose right;     ///< gun space
+    bool rackWithRight = false;  ///< the right hand leaves the grip to work the bolt (a handle on the right)
 };
 
 Frame magReload(const Weapon& w, const MagReload& r, float t, bool boltHeldBackAtStart = false) {
@@ -208,14 +209,16 @@ Frame magReload(const Weapon& w, const MagReload& r, float t, bool boltHeldBackA
     if (!r.boltPart.empty()) f.parts[r.boltPart] = bolt;
 
     const glm::mat4 gun = w.gunMatrix(f);
-    f.right = transformed(gun, r.right);
+    HandPose right = transformed(gun, r.right);
     HandPose left = transformed(gun, r.leftRest);
     const float grab = ramp(t, r.out - 0.22f, r.out - 0.06f) * (1.0f - ramp(t, r.in + 0.02f, r.in + 0.16f));
     left = blendHands(left, transformed(gun * w.partMatrix("Magazine", mag), r.leftMag), grab);
     if (!r.boltPart.empty()) {
         const float rack = ramp(t, r.in + 0.12f, r.bolt - 0.16f) * (1.0f - ramp(t, r.bolt + 0.04f, r.end - 0.02f));
-        left = blendHands(left, transformed(gun * w.partMatrix(r.boltPart, bolt), r.leftBolt), rack);
+        HandPose& hand = r.rackWithRight ? right : left;
+        hand = blendHands(hand, transformed(gun * w.partMatrix(r.boltPart, bolt), r.leftBolt), rack);
     }
+    f.right = right;
     f.left = left;
     return f;
 }
@@ -346,8 +349,8 @@ WeaponModel glock(bool kit) {
     w.arms(right, left);
 
     MagReload r;
-    r.tiltOffset = {-0.05f, 0.07f, -0.02f};
-    r.tiltEuler = {-15.0f, 12.0f, 28.0f};
+    r.tiltOffset = {-0.03f, 0.05f, -0.02f};
+    r.tiltEuler = {-10.0f, 10.0f, 24.0f};
     r.magDown = glm::normalize(vec3(0.0f, -0.985f, -0.17f));
     r.boltPart = "Slide";
     r.boltTravel = {0.0f, 0.0f, -0.035f * k};
@@ -461,7 +464,9 @@ WeaponModel akm() {
     r.boltTravel = {0.0f, 0.0f, -0.085f};
     r.leftRest = left;
     r.leftMag = handAt({-0.016f, -0.12f, 0.11f}, {0.15f, -0.3f, 1.0f}, {-1.0f, 0.0f, 0.0f}, 1.35f, 1.25f, 0.5f);
-    r.leftBolt = handAt({0.026f, 0.012f, 0.0f}, {-0.3f, -0.3f, -1.0f}, {1.0f, 0.3f, 0.0f}, 1.2f, 1.2f, 0.6f);
+    // The right hand lets go of the grip and pulls the handle back, the fingers hooked round its knob.
+    r.leftBolt = handAt({0.045f, -0.012f, 0.0f}, {-0.5f, 0.8f, 0.0f}, {1.0f, 0.2f, -0.2f}, 1.3f, 1.3f, 0.8f);
+    r.rackWithRight = true;
     r.right = right;
     const auto fire = [&](float t, float length) {
         Frame f;

@@ -49,6 +49,13 @@ TEST(ModelPreview, WeaponsFillTheLowerRightAndShowNoBackFaces) {
         // A quarter of the frame is 640 × 360 / 4 pixels; the gun and hands take a good part of it.
         const bool kit = w.file.find("kit_") != std::string::npos;
         EXPECT_GT(rest.coveredLowerRight, 640 * 360 / 4 / (kit ? 12 : 8)) << w.file;
+        PreviewCamera close = viewOf(w.file);
+        close.fovY = 22.0f;
+        close.target = glm::vec3(0.0f, -0.03f, 0.0f);
+        save(renderPreview(w.model, weaponClips(w.file).front().name, 0.0f, close), stem(w.file) + "_close");
+        PreviewCamera below = close;
+        below.position = glm::vec3(0.25f, -0.35f, -0.1f);
+        save(renderPreview(w.model, weaponClips(w.file).front().name, 0.0f, below), stem(w.file) + "_below");
         PreviewCamera side;
         side.position = {0.6f, 0.05f, 0.1f};
         side.target = {0.0f, 0.0f, 0.1f};
