@@ -272,7 +272,7 @@ MeshPart curvedMagazine(const vec2& top, float length, float sweep, float depthT
 
 void pistolGeometry(Weapon& w, bool kit) {
     const int gun = w.gun();
-    const float scale = kit ? 1.25f : 1.0f;
+    const float scale = kit ? 1.5f : 1.0f;
     const Look& slideLook = kit ? kSteel : kBlued;
     const Look& frameLook = kit ? kSteel : kPolymer;
     const Look& gripLook = kit ? kWood : kPolymer;
@@ -310,10 +310,11 @@ void pistolGeometry(Weapon& w, bool kit) {
         if (kit) {
             // Wooden grip panels and a hammer on the all-steel kit pistol.
             MeshPart panels = side({{0.006f, -0.012f}, {0.004f, -0.080f}, {-0.042f, -0.080f}, {-0.032f, -0.012f}}, 0.0165f, 0.003f);
-            panels.append(block({0.0f, 0.046f, -0.034f}, {0.004f, 0.007f, 0.005f}, 0.001f));
-            MeshPart pm;
+            MeshPart pm, hammer;
             pm.append(panels, glm::scale(glm::mat4(1.0f), vec3(scale)));
             w.mesh(gun, gripLook, pm);
+            hammer.append(block({0.0f, 0.046f, -0.034f}, {0.004f, 0.007f, 0.005f}, 0.001f), glm::scale(glm::mat4(1.0f), vec3(scale)));
+            w.mesh(gun, kBlued, hammer);
         }
     }
     // Trigger.
@@ -342,7 +343,7 @@ WeaponModel glock(bool kit) {
     const vec3 cam = kit ? vec3(0.25f, -0.25f, 0.45f) : vec3(0.14f, -0.16f, 0.32f);
     Weapon w(cam);
     pistolGeometry(w, kit);
-    const float k = kit ? 1.25f : 1.0f;
+    const float k = kit ? 1.5f : 1.0f;
     w.restTurn(vec3(0.0f, 0.03f, 0.16f) * k, {0.0f, -7.0f, -4.0f});
     const HandPose right = handAt(vec3(0.0145f, -0.042f, -0.016f) * k + vec3(0.004f, 0, 0), {0.0f, -0.15f, 1.0f}, {1.0f, 0.15f, 0.0f}, 1.45f, 0.35f, 0.5f);
     const HandPose left = handAt(vec3(-0.016f, -0.056f, -0.006f) * k - vec3(0.006f, 0, 0), {0.35f, -0.35f, 1.0f}, {-1.0f, -0.35f, 0.0f}, 1.5f, 1.3f, 0.2f);
@@ -552,7 +553,7 @@ WeaponModel mp5k() {
     steel.append(block({0.0f, 0.068f, 0.185f}, {0.008f, 0.010f, 0.006f}, 0.002f));      // front sight
     {
         MeshPart drum;
-        drum.append(cylinder(0.011f, 0.030f, 12), translate({-0.015f, 0.070f, -0.062f}) * rotateEuler({0.0f, 90.0f, 0.0f}));
+        drum.append(cylinder(0.0085f, 0.026f, 12), translate({-0.013f, 0.066f, -0.062f}) * rotateEuler({0.0f, 90.0f, 0.0f}));
         steel.append(drum);
     }
     steel.append(block({0.0f, 0.025f, -0.092f}, {0.020f, 0.029f, 0.008f}, 0.003f));     // end cap
