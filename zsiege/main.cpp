@@ -101,6 +101,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--touch", touch, "show the on-screen touch controls in the window");
     auto* shotOpt = cli.add_option("--screenshot", screenshot, "render the frames offscreen and write the last as PNG");
     shotOpt->excludes(cli.get_option("--headless"));
+    std::string graphics;
+    cli.add_option("--graphics", graphics, "graphics quality for this run, over the stored option")
+        ->check(CLI::IsMember({"low", "medium", "high"}));
     std::string size = "1280x720";
     cli.add_option("--size", size, "window size in pixels, WIDTHxHEIGHT")
         ->check([](const std::string& s) {
@@ -156,6 +159,7 @@ int main(int argc, char** argv) {
         WindowOptions window;
         std::sscanf(size.c_str(), "%dx%d", &window.width, &window.height);
         window.screenshotFile = screenshot;
+        if (!graphics.empty()) window.graphics = graphics == "low" ? 0 : graphics == "medium" ? 1 : 2;
         // A screenshot is of a chosen moment: frames of a fixed length reach it however slowly
         // the frames draw.
         if (!screenshot.empty()) window.fixedFrameSeconds = app.world().frameTime;

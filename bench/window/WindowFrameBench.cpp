@@ -10,11 +10,20 @@
 // and the rasteriser threads Mesa used (LP_NUM_THREADS, or llvmpipe's default of one per core).
 // Zombies that reach the player strike him; his health is not what is measured, so it may run out
 // and the dead screen fades in late in the run.
+//
+// WindowFrame_Horde is the model pass alone at scale: 100 or 1,000 animated figures (an Animator
+// walking and a ModelRenderer each, no game rules) in a block in front of the player, 1.5 m apart,
+// so the far ones take the coarser levels of detail and the slower pose updates. The figures are
+// the generated zombies (models/zombie_a..d.glb) when the build has them, else the test figure
+// of tests/platform/render/TestFigure.h (the label says which). Counters add the CPU time of the
+// poses (anim), the scene's drawing without it (draw), model instances, triangles and draw calls.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,9 +36,14 @@
 #include "platform/app/WindowHost.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
+#include "platform/core/SceneObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ModelRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Template.h"
+#include "tests/platform/render/TestFigure.h"
 
 namespace {
 
@@ -42,6 +56,49 @@ double percentile(std::vector<double> v, double q) {
 int mesaThreads() {
     if (const char* n = std::getenv("LP_NUM_THREADS"); n && *n) return std::atoi(n);
     return int(std::thread::hardware_concurrency());
+}
+
+/// Times 300 frames of `host` and reports them.
+void measure(benchmark::State& state, WindowHost& host, const std::string& label) {
+    std::vector<double> total, sim, scene, ui, anim, draw;
+    double calls = 0, instances = 0, models = 0, triangles = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 300; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            host.frame();
+            const auto t1 = std::chrono::steady_clock::now();
+            total.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            const FrameTimes& f = host.lastFrameTimes();
+            const RenderStats& r = host.renderer().stats();
+            sim.push_back(f.simulation);
+            scene.push_back(f.scene);
+            ui.push_back(f.interface);
+            anim.push_back(r.animationMs);
+            draw.push_back(f.scene - r.animationMs);
+            calls += r.drawCalls;
+            instances += r.instances;
+            models += r.models;
+            triangles += double(r.triangles);
+        }
+    }
+    reportFrameTimes(state, total);
+    const double n = double(total.size());
+    state.counters["sim_p50_ms"] = percentile(sim, 0.5);
+    state.counters["sim_p95_ms"] = percentile(sim, 0.95);
+    state.counters["scene_p50_ms"] = percentile(scene, 0.5);
+    state.counters["scene_p95_ms"] = percentile(scene, 0.95);
+    state.counters["anim_p50_ms"] = percentile(anim, 0.5);
+    state.counters["anim_p95_ms"] = percentile(anim, 0.95);
+    state.counters["draw_p50_ms"] = percentile(draw, 0.5);
+    state.counters["draw_p95_ms"] = percentile(draw, 0.95);
+    state.counters["ui_p50_ms"] = percentile(ui, 0.5);
+    state.counters["ui_p95_ms"] = percentile(ui, 0.95);
+    state.counters["draw_calls"] = calls / n;
+    state.counters["instances"] = instances / n;
+    state.counters["models"] = models / n;
+    state.counters["triangles"] = triangles / n;
+    state.counters["mesa_threads"] = mesaThreads();
+    state.SetLabel(label);
 }
 
 void WindowFrame_Demogame(benchmark::State& state) {
@@ -79,36 +136,146 @@ void WindowFrame_Demogame(benchmark::State& state) {
     }
     for (int i = 0; i < 90; ++i) host.frame();
 
-    std::vector<double> total, sim, scene, ui;
-    double calls = 0, instances = 0;
+    measure(state, host, host.renderer().deviceName());
+}
+// The empty level beside the full one: what the hundred zombies add.
+BENCHMARK(WindowFrame_Demogame)->ArgName("zombies")->Arg(0)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void WindowFrame_Horde(benchmark::State& state) {
+    RunOptions o;
+    o.scene = "Demogame";
+    o.seed = 7;
+    Application app(o);
+    app.typeRegistrations.push_back(registerPlatformTypes);
+    app.typeRegistrations.push_back(registerGameTypes);
+    WindowOptions w;
+    w.width = 1280;
+    w.height = 720;
+    w.offscreen = true;
+    w.vsync = false;
+    w.measure = true;
+    w.fixedFrameSeconds = 1.0f / 60.0f;
+    WindowHost host(app, w);
+    std::string error;
+    if (!app.setup(error) || !host.open(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    // The generated zombies when there are, else the test figure written beside the build.
+    std::vector<std::string> files;
+    for (const char* v : {"models/zombie_a.glb", "models/zombie_b.glb", "models/zombie_c.glb", "models/zombie_d.glb"}) {
+        std::string missing;
+        if (!app.assets().resolve(v, missing).empty()) files.push_back(v);
+    }
+    std::string label = "generated zombies";
+    if (files.empty()) {
+        const auto dir = std::filesystem::temp_directory_path() / "zs_bench_window";
+        testfigure::write(dir / "models/bench_figure.glb", 2);
+        auto roots = app.assets().roots();
+        roots.push_back(dir);
+        app.assets().setRoots(roots);
+        files.push_back("models/bench_figure.glb");
+        label = "test figure";
+    }
+    auto controller = app.assets().load<AnimatorController>("animators/zombie.json", error);
+    World& world = app.world();
+    for (int i = 0; i < 30; ++i) host.frame();
+    Camera* eye = Camera::main(world);
+    if (!eye || !controller) {
+        state.SkipWithError(eye ? error.c_str() : "no main camera");
+        return;
+    }
+    const Vec3 at = eye->transform().position();
+    const int count = int(state.range(0));
+    const int columns = count >= 1000 ? 40 : 10;
+    for (int i = 0; i < count; ++i) {
+        SceneObject& fig = world.create("Figure" + std::to_string(i));
+        const float x = at.x + 1.5f * (float(i % columns) - float(columns - 1) * 0.5f);
+        fig.transform().setPosition({x, 0.0f, at.z + 6.0f + 1.5f * float(i / columns)});
+        fig.transform().setRotation(Quat::euler({0, 180, 0}));
+        Animator& a = fig.add<Animator>();
+        a.controller = controller;
+        a.setFloat("SpeedMultiplier", 1.0f + 0.25f * float(i % 3));
+        ModelRenderer& m = fig.add<ModelRenderer>();
+        m.model = files.front();
+        m.variants = files.size() > 1 ? files : std::vector<std::string>{};
+        m.animator = Ref<Animator>(a);
+    }
+    for (int i = 0; i < 60; ++i) host.frame();
+    // ZS_BENCH_SCREENSHOT=file.png keeps a picture of the first measured frame, to look at.
+    if (const char* shot = std::getenv("ZS_BENCH_SCREENSHOT")) {
+        host.frame();
+        std::string why;
+        if (!writePng(fmt::format("{}-{}.png", shot, count), 1280, 720, host.capture(), why)) state.SkipWithError(why.c_str());
+    }
+    measure(state, host, label + ", " + host.renderer().deviceName());
+}
+// The model pass at a hundred figures and at a thousand (coarser levels and slower poses far off).
+BENCHMARK(WindowFrame_Horde)->ArgName("figures")->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame at each graphics quality (0 low, 1 medium, 2 high) with 100 zombies: shadow
+// cascades and their casters' draw calls are reported beside the scene's own.
+void WindowFrame_Quality(benchmark::State& state) {
+    RunOptions o;
+    o.scene = "Demogame";
+    o.seed = 7;
+    Application app(o);
+    app.typeRegistrations.push_back(registerPlatformTypes);
+    app.typeRegistrations.push_back(registerGameTypes);
+    WindowOptions w;
+    w.width = 1280;
+    w.height = 720;
+    w.offscreen = true;
+    w.vsync = false;
+    w.measure = true;
+    w.fixedFrameSeconds = 1.0f / 60.0f;
+    w.graphics = int(state.range(0));
+    WindowHost host(app, w);
+    std::string error;
+    if (!app.setup(error) || !host.open(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    World& world = app.world();
+    for (int i = 0; i < 30; ++i) host.frame();
+    auto tpl = app.assets().load<Template>("templates/zombie.json", error);
+    Camera* eye = Camera::main(world);
+    if (!tpl || !eye) {
+        state.SkipWithError(tpl ? "no main camera" : error.c_str());
+        return;
+    }
+    const Vec3 at = eye->transform().position();
+    for (int i = 0; i < 100; ++i) {
+        const Vec3 p{at.x - 9.0f + 2.0f * float(i % 10), 0.9f, at.z + 6.0f + 2.0f * float(i / 10)};
+        world.instantiate(*tpl, p, Quat::euler({0, 180, 0}));
+    }
+    for (int i = 0; i < 90; ++i) host.frame();
+
+    std::vector<double> total, scene;
+    double calls = 0, shadowCalls = 0, shadowPasses = 0;
     for (auto _ : state) {
         for (int i = 0; i < 300; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
             host.frame();
             const auto t1 = std::chrono::steady_clock::now();
             total.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-            const FrameTimes& f = host.lastFrameTimes();
-            sim.push_back(f.simulation);
-            scene.push_back(f.scene);
-            ui.push_back(f.interface);
-            calls += host.renderer().stats().drawCalls;
-            instances += host.renderer().stats().instances;
+            scene.push_back(host.lastFrameTimes().scene);
+            const RenderStats& r = host.renderer().stats();
+            calls += r.drawCalls;
+            shadowCalls += r.shadowDrawCalls;
+            shadowPasses += r.shadowPasses;
         }
     }
     reportFrameTimes(state, total);
-    state.counters["sim_p50_ms"] = percentile(sim, 0.5);
-    state.counters["sim_p95_ms"] = percentile(sim, 0.95);
     state.counters["scene_p50_ms"] = percentile(scene, 0.5);
     state.counters["scene_p95_ms"] = percentile(scene, 0.95);
-    state.counters["ui_p50_ms"] = percentile(ui, 0.5);
-    state.counters["ui_p95_ms"] = percentile(ui, 0.95);
     state.counters["draw_calls"] = calls / double(total.size());
-    state.counters["instances"] = instances / double(total.size());
+    state.counters["shadow_draw_calls"] = shadowCalls / double(total.size());
+    state.counters["shadow_passes"] = shadowPasses / double(total.size());
     state.counters["mesa_threads"] = mesaThreads();
     state.SetLabel(host.renderer().deviceName());
 }
-// The empty level beside the full one: what the hundred zombies add.
-BENCHMARK(WindowFrame_Demogame)->ArgName("zombies")->Arg(0)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WindowFrame_Quality)->ArgName("quality")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/math/Vec.h"
+#include "platform/render/RenderSystem.h"
 
 float Pursuer::GetDistanceFrom(Vec3 src, Vec3 dist) { return distance(src, dist); }
 
@@ -86,6 +87,8 @@ void Pursuer::CheckAttack() {
     // already dead is struck all the same; its holder ignores the damage.
     if (HealthManager* victim = goal->getComponent<HealthManager>()) {
         victim->ApplyDamage(damage);
+        // Drawing only: the edge of the player's screen shows where the blow came from.
+        if (victim->isPlayer) world().system<RenderSystem>().reportStrike(own);
         strikeLanded();
     }
     startRoutine(ResetAttacking(), "ResetAttacking");

@@ -25,6 +25,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/TextLabel.h"
@@ -153,7 +154,13 @@ void WeaponBase::Fire() {
             SceneObject* struck = hit->object.get();
             if (!struck) continue;
             if (HealthManager* holder = struck->getComponent<HealthManager>()) {
+                const bool wasDead = holder->IsDead();
                 holder->ApplyDamage(GetWeaponDamage());
+                // The crosshair's marker only: a holder that forwards to another is a head.
+                if (!wasDead)
+                    world().system<RenderSystem>().reportHit(holder->IsDead()        ? HitMarker::Kill
+                                                             : holder->referer.get() ? HitMarker::Head
+                                                                                     : HitMarker::Hit);
                 // Every pellet that finds a dead holder pays: the holder's collider removal on
                 // death is what keeps a dead body from being struck again.
                 if (holder->IsDead()) {

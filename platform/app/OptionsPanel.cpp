@@ -124,6 +124,12 @@ void OptionsPanel::buildPage(SceneObject& root, const std::string& name) {
                    o.setDisplayMode(o.displayMode() == DisplayMode::Borderless ? DisplayMode::Window : DisplayMode::Borderless);
                });
         toggle(root, 2, "Vsync", "Vsync", [](const O& o) { return onOff(o.vsync()); }, [](O& o) { o.setVsync(!o.vsync()); });
+        toggle(root, 3, "Quality", "Quality",
+               [](const O& o) {
+                   static constexpr const char* names[] = {"Low", "Medium", "High"};
+                   return std::string(names[int(o.graphicsQuality())]);
+               },
+               [](O& o) { o.setGraphicsQuality(GraphicsQuality((int(o.graphicsQuality()) + 1) % 3)); });
     } else if (name == "Controls") {
         // Two columns of label and key; the reset to the default key map closes the second.
         const Rect area = UiRect::layoutOf(root, world().system<UiSystem>().screenSize());

@@ -27,7 +27,7 @@ public:
     static void describe(TypeBuilder<OptionsPanel>& t);
 
     /// Which options: "Game" (look, aiming, invert, gamepad look speed, volumes), "Controls" (the
-    /// key bindings), "Graphics" (field of view, display mode, vsync), or "All" (the three behind
+    /// key bindings), "Graphics" (field of view, display mode, vsync, quality), or "All" (the three behind
     /// tab buttons: the pause menu).
     std::string page = "All";
     /// Pixels per row and of the rows' text.

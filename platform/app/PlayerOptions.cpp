@@ -60,6 +60,8 @@ constexpr const char* kVsync = "options.vsync";
 std::string bindingKey(const ControlAction& a) { return fmt::format("options.bind.{}", a.id); }
 
 constexpr std::array<std::string_view, 2> kDisplayNames = {"Window", "Borderless"};
+constexpr const char* kGraphics = "options.graphics";
+constexpr std::array<std::string_view, 3> kGraphicsNames = {"Low", "Medium", "High"};
 
 void damaged(std::string_view key, std::string_view expected, std::string_view fallback) {
     Log::warning(fmt::format("settings: {}: expected {}; using the default, {}", key, expected, fallback));
@@ -151,6 +153,14 @@ void PlayerOptions::load() {
         else if (v != kDisplayNames[0])
             damaged(kDisplay, "\"Window\" or \"Borderless\"", "Window");
     }
+    if (s.hasKey(kGraphics)) {
+        const std::string v = s.getString(kGraphics, "?");
+        const auto at = std::find(kGraphicsNames.begin(), kGraphicsNames.end(), v);
+        if (at != kGraphicsNames.end())
+            m_graphics = GraphicsQuality(at - kGraphicsNames.begin());
+        else
+            damaged(kGraphics, "\"Low\", \"Medium\" or \"High\"", "Medium");
+    }
     for (std::size_t i = 0; i < kActions.size(); ++i) {
         const std::string key = bindingKey(kActions[i]);
         if (!s.hasKey(key)) continue;
@@ -173,6 +183,7 @@ void PlayerOptions::changed() {
     s.setFloat(kEffects, m_effects);
     s.setString(kDisplay, kDisplayNames[std::size_t(m_display)]);
     s.setInt(kVsync, m_vsync ? 1 : 0);
+    s.setString(kGraphics, kGraphicsNames[std::size_t(m_graphics)]);
     for (std::size_t i = 0; i < kActions.size(); ++i) s.setString(bindingKey(kActions[i]), m_bindings[i].name());
     s.save();
 }
@@ -216,6 +227,12 @@ void PlayerOptions::setDisplayMode(DisplayMode mode) {
 }
 void PlayerOptions::setVsync(bool v) {
     m_vsync = v;
+    changed();
+}
+
+void PlayerOptions::setGraphicsQuality(GraphicsQuality q) {
+    if (int(q) < 0 || int(q) > int(GraphicsQuality::High)) return;
+    m_graphics = q;
     changed();
 }
 

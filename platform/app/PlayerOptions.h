@@ -23,6 +23,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/WorldSystem.h"
 #include "platform/input/Input.h"
+#include "platform/render/ShadingGlsl.h"
 
 class Camera;
 
@@ -91,6 +92,8 @@ public:
     float effectsVolume() const { return m_effects; }
     DisplayMode displayMode() const { return m_display; }
     bool vsync() const { return m_vsync; }
+    /// Low / Medium / High: shadow size and cascades, effects (the window's renderer reads it).
+    GraphicsQuality graphicsQuality() const { return m_graphics; }
 
     void setLookSensitivity(float v);
     void setAimSensitivity(float v);
@@ -101,6 +104,7 @@ public:
     void setEffectsVolume(float v);
     void setDisplayMode(DisplayMode mode);
     void setVsync(bool v);
+    void setGraphicsQuality(GraphicsQuality q);
 
     /// The look factor for mouse and touch: the aiming one while aiming.
     float lookScale(bool aiming) const { return aiming ? m_aim : m_look; }
@@ -134,6 +138,7 @@ private:
     float m_master = 1, m_effects = 1;
     DisplayMode m_display = DisplayMode::Window;
     bool m_vsync = true;
+    GraphicsQuality m_graphics = GraphicsQuality::Medium;
     std::vector<InputBinding> m_bindings;
     std::optional<int> m_capture;
     std::uint64_t m_revision = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/DesktopInput.h"
+#include "platform/app/PlayerOptions.h"
 #include "platform/app/WindowDisplay.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
@@ -94,6 +95,7 @@ bool WindowHost::open(std::string& error) {
     SDL_GL_SetSwapInterval(m_options.vsync && m_options.screenshotFile.empty() && !m_options.measure ? 1 : 0);
 
     if (!m_seams->renderer.init(error)) return false;
+    m_seams->renderer.setAssets(&m_app.assets());
     m_seams->rendererReady = true;
     if (!m_seams->ui.init(window, context, error)) return false;
     m_seams->uiReady = true;
@@ -181,6 +183,8 @@ bool WindowHost::frame(float realSeconds) {
     }
 
     const std::uint64_t t1 = SDL_GetPerformanceCounter();
+    m_seams->renderer.quality = m_options.graphics >= 0 ? GraphicsQuality(std::min(m_options.graphics, 2))
+                                                        : w.system<PlayerOptions>().graphicsQuality();
     m_seams->renderer.draw(w, m_width, m_height);
     if (m_options.measure) m_seams->renderer.finish();
     m_times.scene = millisecondsSince(t1);

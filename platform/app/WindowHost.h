@@ -31,6 +31,9 @@ struct WindowOptions {
     /// Wait for the GPU after the scene and after the interface so that frame times split honestly
     /// (benchmarks only: it costs the CPU/GPU overlap).
     bool measure = false;
+    /// Graphics quality for this run, over the player's option (0 low, 1 medium, 2 high; −1 the
+    /// player's own).
+    int graphics = -1;
 };
 
 /// Milliseconds the last frame spent in each part.

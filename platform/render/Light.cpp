@@ -11,7 +11,9 @@ void Light::describe(TypeBuilder<Light>& t) {
         .field("color", &Light::color)
         .field("intensity", &Light::intensity)
         .field("range", &Light::range)
-        .field("spotAngle", &Light::spotAngle);
+        .field("spotAngle", &Light::spotAngle)
+        .field("innerSpotAngle", &Light::innerSpotAngle)
+        .field("flicker", &Light::flicker);
 }
 ZS_COMPONENT(Light);
 

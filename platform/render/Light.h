@@ -20,8 +20,16 @@ public:
     float intensity = 1;
     /// Reach of point and spot lights, metres.
     float range = 10;
-    /// Full cone angle of spot lights, degrees.
+    /// Full cone angle of spot lights, degrees: the light ends at its edge. A spot points along
+    /// its object's forward axis.
     float spotAngle = 30;
+    /// Full angle of the spot's undimmed core, degrees (at most spotAngle); the light fades from
+    /// it to the edge.
+    float innerSpotAngle = 20;
+    /// Render-side flicker, 0 steady .. 1 dropping to dark: the brightness wavers on a pattern
+    /// seeded from the object's id (a failing exit lamp). Game code that switches the light on and
+    /// off is untouched by it.
+    float flicker = 0;
 
 protected:
     void onEnable() override;

@@ -4,5 +4,12 @@
 #include "platform/core/TypeRegistry.h"
 
 void Material::describe(TypeBuilder<Material>& t) {
-    t.name("Material").field("name", &Material::name).field("color", &Material::color).field("texture", &Material::texture);
+    t.name("Material")
+        .field("name", &Material::name)
+        .field("color", &Material::color)
+        .field("texture", &Material::texture)
+        .field("normalMap", &Material::normalMap)
+        .field("roughnessMap", &Material::roughnessMap)
+        .field("roughness", &Material::roughness)
+        .field("tiling", &Material::tiling);
 }

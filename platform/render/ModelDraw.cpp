@@ -1,9 +1,10 @@
 // platform/render/ModelDraw.cpp — the model pass (see ModelDraw.h): GPU copies of the models, the
 // skinning shaders, and the per-frame posing and instanced drawing.
 //
-// The shaders light like the renderer's mesh shader (ambient from the sky, up to four suns per
-// vertex, the nearest point lights per pixel, linear haze), so models and primitives sit in one
-// light; they add the material's texture, an optional normal map, and the skinning.
+// The fragment shaders light with the renderer's shared shading chunk (ShadingGlsl.h: the sun and
+// its shadow, local lights, hemisphere ambient, fog, the tonemap), so models and primitives sit in
+// one light; this pass adds the skinning, the material's texture and an optional normal map, and
+// draws the shadow casters' depth with the same skinning.
 #include "platform/render/ModelDraw.h"
 
 #include <GL/glew.h>
@@ -28,20 +29,30 @@
 #include "platform/render/ModelRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/ShadingGlsl.h"
 #include "platform/scene/SceneManager.h"
 
 namespace {
 
-constexpr int kMaxDirectional = 4;
-constexpr int kMaxPoint = 16;
-/// Texels a bone takes in the palette texture (three rows of an affine matrix).
-constexpr int kTexelsPerBone = 3;
-constexpr int kPaletteWidth = (kMaxModelBones + 1) * kTexelsPerBone;
-/// Texture units of the pass, above those the rest of the renderer uses.
-constexpr int kUnitBase = 8, kUnitNormal = 9, kUnitPalette = 10;
-/// Levels of detail by projected radius on the main camera, pixels: at or above [0] the finest,
-/// at or above [1] the next, below it the coarsest.
-constexpr float kLodPixels[] = {90, 30};
+/// vec4s a bone takes in the palette (the three top rows of its affine matrix).
+constexpr int kRowsPerBone = 3;
+/// Texture units of the pass: below the shadow map's, as the shading chunk asks.
+constexpr int kUnitBase = 0, kUnitNormal = 1;
+static_assert(kUnitNormal < kShadowTextureUnit);
+/// The uniform buffer binding point of the palettes.
+constexpr GLuint kPaletteBinding = 3;
+/// Levels of detail by projected size in the camera drawing them: the finest level with at most
+/// this many triangles per square pixel of projected radius (a zombie of 5,000 triangles keeps its
+/// full detail above some 180 pixels of radius, a crate of 300 above 45), else the coarsest.
+constexpr float kTrianglesPerPixel2 = 0.15f;
+
+int lodFor(float pixels, const std::vector<ModelLod>& levels) {
+    const float budget = kTrianglesPerPixel2 * pixels * pixels;
+    for (std::size_t l = 0; l < levels.size(); ++l)
+        if (float(levels[l].triangles) <= budget) return int(l);
+    return int(levels.size()) - 1;
+}
+
 /// Pose update intervals by projected radius: every frame at or above [0] pixels, every second frame
 /// at or above [1], every fourth below.
 constexpr float kUpdatePixels[] = {60, 20};
@@ -56,105 +67,91 @@ layout(location = 3) in vec4 aTangent;
 layout(location = 4) in uvec4 aJoints;
 layout(location = 5) in vec4 aWeights;
 uniform mat4 uViewProjection;
-uniform sampler2D uPalette;
-uniform int uBaseRow;
-uniform vec3 uAmbient;
-uniform int uDirectionalCount;
-uniform vec3 uDirectionalDir[4];
-uniform vec3 uDirectionalColor[4];
+// The palettes of a run of instances: uBones bones each, three rows a bone. A uniform buffer
+// rather than a texture: a software rasteriser reads it as plain memory, where a texel fetch
+// goes through its whole sampler.
+layout(std140) uniform Palette {
+    vec4 uRows[PALETTE_ROWS];
+};
+uniform int uBones;
+#ifndef DEPTH_ONLY
 out vec3 vWorld;
 out vec3 vNormal;
-out vec3 vLight;
 out vec2 vUv;
+#ifdef NORMAL_MAP
 out vec4 vTangent;
-mat4 bone(uint j, int row) {
-    int x = int(j) * 3;
-    vec4 r0 = texelFetch(uPalette, ivec2(x, row), 0);
-    vec4 r1 = texelFetch(uPalette, ivec2(x + 1, row), 0);
-    vec4 r2 = texelFetch(uPalette, ivec2(x + 2, row), 0);
-    return mat4(vec4(r0.x, r1.x, r2.x, 0.0), vec4(r0.y, r1.y, r2.y, 0.0), vec4(r0.z, r1.z, r2.z, 0.0),
-                vec4(r0.w, r1.w, r2.w, 1.0));
-}
-void main() {
-    int row = uBaseRow + gl_InstanceID;
-    mat4 skin = bone(aJoints.x, row) * aWeights.x;
-    // Most vertices follow one or two bones: skip the fetches of weights that are zero.
-    if (aWeights.y > 0.0) skin += bone(aJoints.y, row) * aWeights.y;
-    if (aWeights.z > 0.0) skin += bone(aJoints.z, row) * aWeights.z;
-    if (aWeights.w > 0.0) skin += bone(aJoints.w, row) * aWeights.w;
-    vec4 world = skin * vec4(aPosition, 1.0);
-    mat3 m = mat3(skin);
-    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-12))));
-    vec3 light = uAmbient;
-#ifndef NORMAL_MAP
-    for (int i = 0; i < uDirectionalCount; ++i)
-        light += uDirectionalColor[i] * max(dot(n, -uDirectionalDir[i]), 0.0);
 #endif
-    vLight = light;
-    vNormal = n;
-    vTangent = vec4(normalize(m * aTangent.xyz), aTangent.w);
+#endif
+void main() {
+    // The three top rows of the blended skinning matrix: rows blend as matrices do, and three
+    // dot products then place the vertex (cheaper per vertex than building 4×4 matrices).
+    int base = gl_InstanceID * uBones;
+    int j0 = (base + int(aJoints.x)) * 3;
+    vec4 r0 = uRows[j0] * aWeights.x, r1 = uRows[j0 + 1] * aWeights.x, r2 = uRows[j0 + 2] * aWeights.x;
+    // Most vertices follow one or two bones: the loads of weights that are zero are skipped.
+    if (aWeights.y > 0.0) {
+        int j = (base + int(aJoints.y)) * 3;
+        r0 += uRows[j] * aWeights.y; r1 += uRows[j + 1] * aWeights.y; r2 += uRows[j + 2] * aWeights.y;
+    }
+    if (aWeights.z > 0.0) {
+        int j = (base + int(aJoints.z)) * 3;
+        r0 += uRows[j] * aWeights.z; r1 += uRows[j + 1] * aWeights.z; r2 += uRows[j + 2] * aWeights.z;
+    }
+    if (aWeights.w > 0.0) {
+        int j = (base + int(aJoints.w)) * 3;
+        r0 += uRows[j] * aWeights.w; r1 += uRows[j + 1] * aWeights.w; r2 += uRows[j + 2] * aWeights.w;
+    }
+    vec4 p = vec4(aPosition, 1.0);
+    vec4 world = vec4(dot(r0, p), dot(r1, p), dot(r2, p), 1.0);
+    gl_Position = uViewProjection * world;
+#ifndef DEPTH_ONLY
+    // Figures are scaled evenly, so the rotation part turns normals and tangents as it turns
+    // positions (normalising takes the scale out).
+    vNormal = normalize(vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal)));
+#ifdef NORMAL_MAP
+    vec3 t = vec3(dot(r0.xyz, aTangent.xyz), dot(r1.xyz, aTangent.xyz), dot(r2.xyz, aTangent.xyz));
+    vTangent = vec4(normalize(t), aTangent.w);
+#endif
     vWorld = world.xyz;
     vUv = aUv;
-    gl_Position = uViewProjection * world;
+#endif
 }
 )";
 
 const char* kModelFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-in vec3 vLight;
 in vec2 vUv;
-in vec4 vTangent;
-uniform vec3 uEye;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
-uniform vec4 uBaseColor;
-uniform sampler2D uBaseTexture;
 #ifdef NORMAL_MAP
+in vec4 vTangent;
 uniform sampler2D uNormalTexture;
-uniform int uDirectionalCount;
-uniform vec3 uDirectionalDir[4];
-uniform vec3 uDirectionalColor[4];
 #endif
-#ifdef POINT_LIGHTS
-uniform int uPointCount;
-uniform vec3 uPointPos[16];
-uniform vec3 uPointColor[16];
-uniform float uPointRange[16];
-#endif
+uniform vec4 uBaseColor;    // linear, as glTF's factor is
+uniform float uRoughness;
+uniform sampler2D uBaseTexture;  // sRGB, decoded by the sampler
 out vec4 fragColor;
 void main() {
-    vec4 base = uBaseColor * texture(uBaseTexture, vUv);
-    vec3 toEye = uEye - vWorld;
-    vec3 light = vLight;
+    vec4 albedo = uBaseColor * texture(uBaseTexture, vUv);
     vec3 n = normalize(vNormal);
-#ifdef NORMAL_MAP
+#if defined(NORMAL_MAP) && defined(NORMAL_MAPS)
     vec3 t = normalize(vTangent.xyz - n * dot(n, vTangent.xyz));
     // Left-handed: the bitangent of a right-handed frame is the other cross product.
     vec3 b = cross(t, n) * vTangent.w;
     vec3 tn = texture(uNormalTexture, vUv).xyz * 2.0 - 1.0;
     n = normalize(t * tn.x + b * tn.y + n * tn.z);
-    for (int i = 0; i < uDirectionalCount; ++i)
-        light += uDirectionalColor[i] * max(dot(n, -uDirectionalDir[i]), 0.0);
 #endif
-#ifdef POINT_LIGHTS
-    if (dot(n, toEye) < 0.0) n = -n;
-    for (int i = 0; i < uPointCount; ++i) {
-        vec3 l = uPointPos[i] - vWorld;
-        float d = length(l);
-        float falloff = clamp(1.0 - d / uPointRange[i], 0.0, 1.0);
-        light += uPointColor[i] * falloff * falloff * max(dot(n, l / max(d, 1e-4)), 0.0);
-    }
-#endif
-    float fog = clamp(length(toEye) * uFogDensity, 0.0, 0.85);
-    fragColor = vec4(mix(base.rgb * light, uFogColor, fog), 1.0);
+    vec3 c = zsShade(albedo.rgb, vWorld, n, uRoughness);
+    fragColor = vec4(zsEncode(zsFog(c, vWorld)), 1.0);
 }
 )";
 
-GLuint compileShader(GLenum kind, const char* source, const char* defines, std::string& error) {
+const char* kDepthFragment = R"(
+void main() {}
+)";
+
+GLuint compileShader(GLenum kind, const char* source, const std::string& prefix, std::string& error) {
     GLuint s = glCreateShader(kind);
-    const char* parts[] = {"#version 330 core\n", defines, source};
+    const char* parts[] = {"#version 330 core\n", prefix.c_str(), source};
     glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
@@ -171,10 +168,12 @@ GLuint compileShader(GLenum kind, const char* source, const char* defines, std::
     return s;
 }
 
-GLuint linkProgram(const char* defines, std::string& error) {
+/// `defines` go before both stages, `fragmentPrefix` (the shading chunk) after them in the fragment.
+GLuint linkProgram(const char* fragment, const std::string& defines, const std::string& fragmentPrefix,
+                   std::string& error) {
     GLuint v = compileShader(GL_VERTEX_SHADER, kModelVertex, defines, error);
     if (!v) return 0;
-    GLuint f = compileShader(GL_FRAGMENT_SHADER, kModelFragment, defines, error);
+    GLuint f = compileShader(GL_FRAGMENT_SHADER, fragment, defines + fragmentPrefix, error);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -195,11 +194,6 @@ GLuint linkProgram(const char* defines, std::string& error) {
         return 0;
     }
     return p;
-}
-
-/// The colour the sky fades to at the horizon, which the haze takes on (as the mesh shader's).
-Color horizonOf(Color bg) {
-    return {bg.r + (0.72f - bg.r) * 0.45f, bg.g + (0.72f - bg.g) * 0.45f, bg.b + (0.70f - bg.b) * 0.45f, 1};
 }
 
 struct Plane {
@@ -248,14 +242,23 @@ struct GpuModel {
 struct ModelPass::Impl {
     struct Program {
         GLuint id = 0;
-        GLint viewProjection = -1, palette = -1, baseRow = -1, ambient = -1, dirCount = -1, dirDir = -1,
-              dirColor = -1, eye = -1, fogColor = -1, fogDensity = -1, baseColor = -1, baseTexture = -1,
-              normalTexture = -1, pointCount = -1, pointPos = -1, pointColor = -1, pointRange = -1;
+        GLint viewProjection = -1, bones = -1, baseColor = -1, roughness = -1;
+        ShadingUniforms shading;
     };
-    /// [point lights][normal map]
-    Program programs[2][2];
-    GLuint white = 0, flatNormal = 0, paletteTexture = 0;
-    int paletteRows = 0;
+    /// Lit programs without [0] and with [1] a normal map; the depth-only one for shadows.
+    Program programs[2];
+    Program depth;
+    GLuint white = 0, flatNormal = 0, paletteBuffer = 0;
+    /// vec4s one palette block holds (the driver's uniform block size), and the alignment of a
+    /// block's start in the buffer.
+    int blockRows = 0;
+    int blockAlign = 256;
+    /// A run of instances drawn with one block of the palette buffer.
+    struct Chunk {
+        std::size_t offset;  ///< bytes into the buffer
+        int first, count;    ///< instances, as indices into `order`
+    };
+    std::vector<Chunk> chunks;
     std::unordered_map<const ModelAsset*, GpuModel> gpu;
     std::vector<std::string> reported;  ///< error lines already written
     std::uint64_t frame = 0;
@@ -270,26 +273,23 @@ struct ModelPass::Impl {
         Vec3 centre;
         float radius;
         int layer;
-        int lod;
+        int lod;        ///< for the pass being drawn
+        int mainLod;    ///< on the main camera (the shadows' level)
+        bool shadows;
     };
     std::vector<Entry> entries;
     std::vector<std::uint32_t> order;
     std::vector<float> upload;
     LocalPose poseA, poseB;
     std::vector<Mat4> matrices;
-    struct PointLight {
-        Vec3 pos;
-        Color color;
-        float range;
-        float distance;
-    };
-    std::vector<PointLight> points;
 
     GpuModel& gpuOf(const ModelAsset& m, const std::shared_ptr<const ModelAsset>& hold);
     void releaseModel(GpuModel& g);
     void report(const std::string& line);
-    void setLights(World& world, const Program& p, Vec3 eye, Color sky, bool fog, const std::array<Plane, 6>& planes,
-                   bool foreground);
+    /// Sorts `order` by level, model and distance from `eye`, splits it into uniform blocks and
+    /// uploads their palettes.
+    void uploadPalettes(Vec3 eye);
+    void destroyPrograms();
 };
 
 ModelPass::ModelPass() : m_impl(std::make_unique<Impl>()) {}
@@ -297,39 +297,15 @@ ModelPass::~ModelPass() = default;
 
 double ModelPass::animationMilliseconds() const { return m_impl->animationMs; }
 
-bool ModelPass::init(std::string& error) {
+bool ModelPass::init(const RenderSettings& settings, std::string& error) {
     Impl& d = *m_impl;
-    for (int pl = 0; pl < 2; ++pl)
-        for (int nm = 0; nm < 2; ++nm) {
-            const std::string defines =
-                std::string(pl ? "#define POINT_LIGHTS\n" : "") + (nm ? "#define NORMAL_MAP\n" : "");
-            Impl::Program& p = d.programs[pl][nm];
-            p.id = linkProgram(defines.c_str(), error);
-            if (!p.id) return false;
-            auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
-            p.viewProjection = loc("uViewProjection");
-            p.palette = loc("uPalette");
-            p.baseRow = loc("uBaseRow");
-            p.ambient = loc("uAmbient");
-            p.dirCount = loc("uDirectionalCount");
-            p.dirDir = loc("uDirectionalDir");
-            p.dirColor = loc("uDirectionalColor");
-            p.eye = loc("uEye");
-            p.fogColor = loc("uFogColor");
-            p.fogDensity = loc("uFogDensity");
-            p.baseColor = loc("uBaseColor");
-            p.baseTexture = loc("uBaseTexture");
-            p.normalTexture = loc("uNormalTexture");
-            p.pointCount = loc("uPointCount");
-            p.pointPos = loc("uPointPos");
-            p.pointColor = loc("uPointColor");
-            p.pointRange = loc("uPointRange");
-            glUseProgram(p.id);
-            glUniform1i(p.baseTexture, kUnitBase);
-            glUniform1i(p.normalTexture, kUnitNormal);
-            glUniform1i(p.palette, kUnitPalette);
-        }
-    glUseProgram(0);
+    GLint blockSize = 0, align = 0;
+    glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockSize);
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &align);
+    // 64 KB blocks where the driver allows: fewer draws per horde. At least one figure of 65 bones.
+    d.blockRows = std::clamp(blockSize / 16, (kMaxModelBones + 1) * kRowsPerBone, 4096);
+    d.blockAlign = std::max(align, 16);
+    if (!buildPrograms(settings, error)) return false;
     auto solid = [](const std::uint8_t rgba[4]) {
         GLuint t = 0;
         glGenTextures(1, &t);
@@ -342,12 +318,47 @@ bool ModelPass::init(std::string& error) {
     const std::uint8_t white[4] = {255, 255, 255, 255}, flat[4] = {128, 128, 255, 255};
     d.white = solid(white);
     d.flatNormal = solid(flat);
-    glGenTextures(1, &d.paletteTexture);
-    glBindTexture(GL_TEXTURE_2D, d.paletteTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
+    glGenBuffers(1, &d.paletteBuffer);
     return true;
+}
+
+bool ModelPass::buildPrograms(const RenderSettings& settings, std::string& error) {
+    Impl& d = *m_impl;
+    d.destroyPrograms();
+    const std::string defines = shadingDefines(settings) + fmt::format("#define PALETTE_ROWS {}\n", d.blockRows);
+    auto locate = [](Impl::Program& p) {
+        auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.viewProjection = loc("uViewProjection");
+        p.bones = loc("uBones");
+        p.baseColor = loc("uBaseColor");
+        p.roughness = loc("uRoughness");
+        const GLuint block = glGetUniformBlockIndex(p.id, "Palette");
+        if (block != GL_INVALID_INDEX) glUniformBlockBinding(p.id, block, kPaletteBinding);
+        glUseProgram(p.id);
+        glUniform1i(loc("uBaseTexture"), kUnitBase);
+        glUniform1i(loc("uNormalTexture"), kUnitNormal);
+    };
+    for (int nm = 0; nm < 2; ++nm) {
+        Impl::Program& p = d.programs[nm];
+        p.id = linkProgram(kModelFragment, defines + (nm ? "#define NORMAL_MAP\n" : ""), kShadingGlsl, error);
+        if (!p.id) return false;
+        locate(p);
+        p.shading.locate(p.id);
+    }
+    d.depth.id = linkProgram(kDepthFragment, defines + "#define DEPTH_ONLY\n", "", error);
+    if (!d.depth.id) return false;
+    locate(d.depth);
+    glUseProgram(0);
+    return true;
+}
+
+void ModelPass::Impl::destroyPrograms() {
+    for (Program* p : {&programs[0], &programs[1], &depth})
+        if (p->id) {
+            glDeleteProgram(p->id);
+            *p = {};
+        }
 }
 
 void ModelPass::Impl::releaseModel(GpuModel& g) {
@@ -362,13 +373,11 @@ void ModelPass::destroy() {
     Impl& d = *m_impl;
     for (auto& [_, g] : d.gpu) d.releaseModel(g);
     d.gpu.clear();
-    for (auto& row : d.programs)
-        for (auto& p : row)
-            if (p.id) glDeleteProgram(p.id), p.id = 0;
-    GLuint textures[] = {d.white, d.flatNormal, d.paletteTexture};
-    glDeleteTextures(3, textures);
-    d.white = d.flatNormal = d.paletteTexture = 0;
-    d.paletteRows = 0;
+    d.destroyPrograms();
+    GLuint textures[] = {d.white, d.flatNormal};
+    glDeleteTextures(2, textures);
+    if (d.paletteBuffer) glDeleteBuffers(1, &d.paletteBuffer);
+    d.white = d.flatNormal = d.paletteBuffer = 0;
     d.entries.clear();
 }
 
@@ -404,14 +413,20 @@ GpuModel& ModelPass::Impl::gpuOf(const ModelAsset& m, const std::shared_ptr<cons
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(std::uint32_t)), m.indices.data(),
                  GL_STATIC_DRAW);
     glBindVertexArray(0);
-    // On the base colour's unit, which every draw binds anew: the palette's stays as it is.
+    // On the base colour's unit, which every draw binds anew.
     glActiveTexture(GL_TEXTURE0 + kUnitBase);
+    std::vector<bool> srgb(m.textures.size(), true);
+    for (const ModelMaterial& mat : m.materials)
+        if (mat.normalTexture >= 0 && std::size_t(mat.normalTexture) < srgb.size())
+            srgb[std::size_t(mat.normalTexture)] = false;
     for (const ModelTexture& t : m.textures) {
         GLuint id = 0;
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+        // Colour textures are sRGB (the sampler decodes them to linear light); normal maps are data.
+        glTexImage2D(GL_TEXTURE_2D, 0, srgb[&t - m.textures.data()] ? GL_SRGB8_ALPHA8 : GL_RGBA8, t.width, t.height, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -485,8 +500,7 @@ void ModelPass::animate(World& world, int width, int height) {
             pixels = main->orthographic ? radius / main->orthographicSize * float(height) * 0.5f
                                         : radius / dist * pixelsPerRadian;
         }
-        int lod = pixels >= kLodPixels[0] ? 0 : pixels >= kLodPixels[1] ? 1 : 2;
-        lod = std::min(lod, int(model->lods.size()) - 1);
+        const int lod = lodFor(pixels, model->lods);
         // Far figures move by too few pixels to show every frame's pose: pose them every second or
         // fourth frame, each on its own beat so the work spreads evenly.
         const std::uint64_t interval = pixels >= kUpdatePixels[0] ? 1 : pixels >= kUpdatePixels[1] ? 2 : 4;
@@ -496,7 +510,7 @@ void ModelPass::animate(World& world, int width, int height) {
             mr->posed = true;
             mr->posedFrame = d.frame;
         }
-        d.entries.push_back({mr, model, mr->drawnShared(), world, centre, radius, layer, lod});
+        d.entries.push_back({mr, model, mr->drawnShared(), world, centre, radius, layer, lod, lod, mr->castShadows});
     }
     // GPU copies of models nothing holds any more (placeholders of objects gone) are let go.
     if (d.frame % 256 == 0)
@@ -517,132 +531,104 @@ bool ModelPass::anyOn(int layers) const {
     return false;
 }
 
-void ModelPass::Impl::setLights(World& world, const Program& p, Vec3 eye, Color sky, bool fog,
-                                const std::array<Plane, 6>& planes, bool foreground) {
-    const RenderSystem& rs = world.system<RenderSystem>();
-    float dirDir[kMaxDirectional * 3] = {}, dirColor[kMaxDirectional * 3] = {};
-    int dirs = 0;
-    for (const Light* l : rs.lights()) {
-        if (!l->isActiveAndEnabled() || l->kind != LightKind::Directional || dirs == kMaxDirectional) continue;
-        const Color c = l->color * l->intensity;
-        const Vec3 dir = l->transform().forward();
-        for (int k = 0; k < 3; ++k) {
-            dirDir[dirs * 3 + k] = dir[k];
-            dirColor[dirs * 3 + k] = (&c.r)[k];
+void ModelPass::Impl::uploadPalettes(Vec3 eye) {
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const Entry &x = entries[a], &y = entries[b];
+        if (x.lod != y.lod) return x.lod < y.lod;
+        if (x.model != y.model) return x.model < y.model;
+        return distance(x.centre, eye) < distance(y.centre, eye);
+    });
+    // The palettes in world space, in blocks of as many instances of one model and level as a
+    // uniform block holds.
+    const int rows = int(order.size());
+    chunks.clear();
+    std::size_t bytes = 0;
+    for (int start = 0; start < rows;) {
+        const Entry& first = entries[order[std::size_t(start)]];
+        const int bones = int(first.model->skeleton.bones.size());
+        const int perBlock = std::max(1, blockRows / (bones * kRowsPerBone));
+        int end = start + 1;
+        while (end < rows && end - start < perBlock) {
+            const Entry& e = entries[order[std::size_t(end)]];
+            if (e.model != first.model || e.lod != first.lod) break;
+            ++end;
         }
-        ++dirs;
+        bytes = (bytes + std::size_t(blockAlign) - 1) / std::size_t(blockAlign) * std::size_t(blockAlign);
+        chunks.push_back({bytes, start, end - start});
+        bytes += std::size_t(end - start) * std::size_t(bones * kRowsPerBone) * 16;
+        start = end;
     }
-    if (p.pointCount >= 0 && !points.empty()) {
-        float pos[kMaxPoint * 3] = {}, col[kMaxPoint * 3] = {}, range[kMaxPoint] = {};
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            for (int k = 0; k < 3; ++k) {
-                pos[i * 3 + std::size_t(k)] = points[i].pos[k];
-                col[i * 3 + std::size_t(k)] = (&points[i].color.r)[k];
+    upload.resize(bytes / sizeof(float));
+    for (const Chunk& c : chunks) {
+        float* out = upload.data() + c.offset / sizeof(float);
+        for (int r = c.first; r < c.first + c.count; ++r) {
+            const Entry& e = entries[order[std::size_t(r)]];
+            const std::vector<float>& pal = e.renderer->palette();
+            const Mat4& w = e.world;
+            const std::size_t bones = e.model->skeleton.bones.size();
+            for (std::size_t b = 0; b < bones; ++b, out += 12) {
+                if (pal.size() < (b + 1) * 12) {
+                    std::fill(out, out + 12, 0.0f);
+                    continue;
+                }
+                const float* m = pal.data() + b * 12;
+                // world (4×4) × bone (3×4 rows, last row 0 0 0 1): the top three rows of the product.
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 4; ++j) {
+                        float v = w.at(i, 0) * m[j] + w.at(i, 1) * m[4 + j] + w.at(i, 2) * m[8 + j];
+                        if (j == 3) v += w.at(i, 3);
+                        out[i * 4 + j] = v;
+                    }
             }
-            range[i] = points[i].range;
         }
-        glUniform1i(p.pointCount, int(points.size()));
-        glUniform3fv(p.pointPos, kMaxPoint, pos);
-        glUniform3fv(p.pointColor, kMaxPoint, col);
-        glUniform1fv(p.pointRange, kMaxPoint, range);
     }
-    (void)planes;
-    glUniform1i(p.dirCount, dirs);
-    glUniform3fv(p.dirDir, kMaxDirectional, dirDir);
-    glUniform3fv(p.dirColor, kMaxDirectional, dirColor);
-    const float ambient = dirs ? 0.32f : 0.55f;
-    glUniform3f(p.ambient, ambient + 0.15f * sky.r, ambient + 0.15f * sky.g, ambient + 0.15f * sky.b);
-    const Color haze = horizonOf(sky);
-    glUniform3f(p.fogColor, haze.r, haze.g, haze.b);
-    glUniform1f(p.fogDensity, fog && !foreground ? 0.012f : 0.0f);
-    glUniform3f(p.eye, eye.x, eye.y, eye.z);
+    glBindBuffer(GL_UNIFORM_BUFFER, paletteBuffer);
+    glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(bytes), upload.data(), GL_STREAM_DRAW);
 }
 
-void ModelPass::draw(World& world, const Camera& camera, const Mat4& viewProjection, int layers, bool foreground,
-                     Color sky, bool fog, RenderStats& stats) {
+void ModelPass::draw(const Camera& camera, const Mat4& viewProjection, int layers, bool foreground,
+                     const ShadingState& shading, int viewportHeight, RenderStats& stats) {
     Impl& d = *m_impl;
     if (d.entries.empty()) return;
     const auto planes = frustumPlanes(viewProjection);
     const Vec3 eye = camera.transform().position();
+    const float fov = foreground && camera.foregroundFieldOfView > 0 ? camera.foregroundFieldOfView : camera.fieldOfView;
+    const float pixelsPerRadian = float(viewportHeight) * 0.5f / std::tan(fov * 0.5f * 3.14159265f / 180.0f);
 
     // What this pass shows, grouped by model and level so each group is one instanced draw per
-    // material; nearest groups first, so the depth test spares what lies behind them.
+    // material and block; nearest first, so the depth test spares what lies behind.
     d.order.clear();
     for (std::uint32_t i = 0; i < d.entries.size(); ++i) {
-        const Impl::Entry& e = d.entries[i];
+        Impl::Entry& e = d.entries[i];
         if (!layerIn(layers, e.layer)) continue;
         if (!foreground && !sphereVisible(planes, e.centre, e.radius)) {
             ++stats.culled;
             continue;
         }
+        // The level this camera wants: a figure on the minimap is a few pixels, however near.
+        if (foreground) {
+            e.lod = 0;
+        } else {
+            const float pixels = camera.orthographic
+                                     ? e.radius / std::max(camera.orthographicSize, 1e-3f) * float(viewportHeight) * 0.5f
+                                     : e.radius / std::max(distance(e.centre, eye), 0.01f) * pixelsPerRadian;
+            e.lod = lodFor(pixels, e.model->lods);
+        }
         d.order.push_back(i);
     }
     if (d.order.empty()) return;
-    std::sort(d.order.begin(), d.order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const Impl::Entry &x = d.entries[a], &y = d.entries[b];
-        const int lx = foreground ? 0 : x.lod, ly = foreground ? 0 : y.lod;
-        if (lx != ly) return lx < ly;
-        if (x.model != y.model) return x.model < y.model;
-        return distance(x.centre, eye) < distance(y.centre, eye);
-    });
+    d.uploadPalettes(eye);
 
-    // The palettes in world space, one row per instance.
-    const int rows = int(d.order.size());
-    if (rows > d.paletteRows) {
-        int grow = std::max(64, d.paletteRows);
-        while (grow < rows) grow *= 2;
-        d.paletteRows = grow;
-        glActiveTexture(GL_TEXTURE0 + kUnitPalette);
-        glBindTexture(GL_TEXTURE_2D, d.paletteTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kPaletteWidth, d.paletteRows, 0, GL_RGBA, GL_FLOAT, nullptr);
-    }
-    d.upload.resize(std::size_t(rows) * kPaletteWidth * 4);
-    for (int r = 0; r < rows; ++r) {
-        const Impl::Entry& e = d.entries[d.order[std::size_t(r)]];
-        const std::vector<float>& pal = e.renderer->palette();
-        float* out = d.upload.data() + std::size_t(r) * kPaletteWidth * 4;
-        const Mat4& w = e.world;
-        const std::size_t bones = std::min<std::size_t>(pal.size() / 12, kMaxModelBones + 1);
-        for (std::size_t b = 0; b < bones; ++b) {
-            const float* m = pal.data() + b * 12;
-            // world (4×4) × bone (3×4 rows, last row 0 0 0 1): the top three rows of the product.
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 4; ++j) {
-                    float v = w.at(i, 0) * m[j] + w.at(i, 1) * m[4 + j] + w.at(i, 2) * m[8 + j];
-                    if (j == 3) v += w.at(i, 3);
-                    out[b * 12 + std::size_t(i * 4 + j)] = v;
-                }
-        }
-    }
-    glActiveTexture(GL_TEXTURE0 + kUnitPalette);
-    glBindTexture(GL_TEXTURE_2D, d.paletteTexture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPaletteWidth, rows, GL_RGBA, GL_FLOAT, d.upload.data());
-
-    // The point lights that reach into the view, nearest first when there are more than the shader takes.
-    d.points.clear();
-    const RenderSystem& rs = world.system<RenderSystem>();
-    for (const Light* l : rs.lights()) {
-        if (!l->isActiveAndEnabled() || l->kind == LightKind::Directional) continue;
-        const Vec3 p = l->transform().position();
-        const float range = std::max(l->range, 0.01f);
-        if (!sphereVisible(planes, p, range)) continue;
-        d.points.push_back({p, l->color * l->intensity, range, distance(p, eye) - range});
-    }
-    if (d.points.size() > std::size_t(kMaxPoint)) {
-        std::partial_sort(d.points.begin(), d.points.begin() + kMaxPoint, d.points.end(),
-                          [](const Impl::PointLight& a, const Impl::PointLight& b) { return a.distance < b.distance; });
-        d.points.resize(kMaxPoint);
-    }
-    const int pl = d.points.empty() ? 0 : 1;
     bool prepared[2] = {false, false};
     auto use = [&](int nm) -> const Impl::Program& {
-        const Impl::Program& p = d.programs[pl][nm];
+        const Impl::Program& p = d.programs[nm];
         glUseProgram(p.id);
         if (!prepared[nm]) {
             prepared[nm] = true;
             glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection.m);
-            d.setLights(world, p, eye, sky, fog, planes, foreground);
+            p.shading.apply(shading);
+            // The weapon's pass sits in its own depth range, clear of the haze.
+            if (foreground) p.shading.setFog(0.0f);
         }
         return p;
     };
@@ -652,26 +638,23 @@ void ModelPass::draw(World& world, const Camera& camera, const Mat4& viewProject
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
-    for (int start = 0; start < rows;) {
-        const Impl::Entry& first = d.entries[d.order[std::size_t(start)]];
-        const int lod = foreground ? 0 : first.lod;
-        int end = start + 1;
-        while (end < rows) {
-            const Impl::Entry& e = d.entries[d.order[std::size_t(end)]];
-            if (e.model != first.model || (foreground ? 0 : e.lod) != lod) break;
-            ++end;
-        }
+    for (const Impl::Chunk& c : d.chunks) {
+        const Impl::Entry& first = d.entries[d.order[std::size_t(c.first)]];
         const ModelAsset& m = *first.model;
+        const int bones = int(m.skeleton.bones.size());
+        glBindBufferRange(GL_UNIFORM_BUFFER, kPaletteBinding, d.paletteBuffer, GLintptr(c.offset),
+                          GLsizeiptr(std::size_t(c.count) * std::size_t(bones * kRowsPerBone) * 16));
         GpuModel& g = d.gpuOf(m, first.hold);
         glBindVertexArray(g.vao);
-        const ModelLod& level = m.lods[std::size_t(std::min<int>(lod, int(m.lods.size()) - 1))];
+        const ModelLod& level = m.lods[std::size_t(std::min<int>(first.lod, int(m.lods.size()) - 1))];
         for (const ModelSubmesh& sub : level.submeshes) {
             if (!sub.indexCount) continue;
             const ModelMaterial& mat = m.materials[std::size_t(std::clamp(sub.material, 0, int(m.materials.size()) - 1))];
             const bool normalMap = mat.normalTexture >= 0 && std::size_t(mat.normalTexture) < g.textures.size();
             const Impl::Program& p = use(normalMap ? 1 : 0);
-            glUniform1i(p.baseRow, start);
+            glUniform1i(p.bones, bones);
             glUniform4f(p.baseColor, mat.baseColor.r, mat.baseColor.g, mat.baseColor.b, mat.baseColor.a);
+            glUniform1f(p.roughness, std::clamp(mat.roughness, 0.05f, 1.0f));
             glActiveTexture(GL_TEXTURE0 + kUnitBase);
             const bool hasBase = mat.baseColorTexture >= 0 && std::size_t(mat.baseColorTexture) < g.textures.size();
             glBindTexture(GL_TEXTURE_2D, hasBase ? g.textures[std::size_t(mat.baseColorTexture)] : d.white);
@@ -685,15 +668,58 @@ void ModelPass::draw(World& world, const Camera& camera, const Mat4& viewProject
                 glEnable(GL_CULL_FACE);
             glDrawElementsInstanced(GL_TRIANGLES, GLsizei(sub.indexCount), GL_UNSIGNED_INT,
                                     reinterpret_cast<void*>(std::size_t(sub.firstIndex) * sizeof(std::uint32_t)),
-                                    GLsizei(end - start));
+                                    GLsizei(c.count));
             ++stats.drawCalls;
-            stats.triangles += std::int64_t(sub.indexCount / 3) * (end - start);
+            stats.triangles += std::int64_t(sub.indexCount / 3) * c.count;
         }
-        stats.instances += end - start;
-        stats.models += end - start;
-        start = end;
+        stats.instances += c.count;
+        stats.models += c.count;
     }
     glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
+}
+
+void ModelPass::drawShadowCasters(const Mat4& viewProjection, int layers, RenderStats& stats) {
+    Impl& d = *m_impl;
+    if (d.entries.empty()) return;
+    const auto planes = frustumPlanes(viewProjection);
+    d.order.clear();
+    for (std::uint32_t i = 0; i < d.entries.size(); ++i) {
+        Impl::Entry& e = d.entries[i];
+        if (!e.shadows || !layerIn(layers, e.layer) || !sphereVisible(planes, e.centre, e.radius)) continue;
+        // The level the main camera shows, so a near figure's shadow has the figure's shape; beyond
+        // the finest level, one coarser (a soft shadow a few pixels wide shows no difference).
+        e.lod = e.mainLod == 0 ? 0 : std::min(e.mainLod + 1, int(e.model->lods.size()) - 1);
+        d.order.push_back(i);
+    }
+    if (d.order.empty()) return;
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    d.uploadPalettes({0, 0, 0});
+    glUseProgram(d.depth.id);
+    glUniformMatrix4fv(d.depth.viewProjection, 1, GL_FALSE, viewProjection.m);
+    for (const Impl::Chunk& c : d.chunks) {
+        const Impl::Entry& first = d.entries[d.order[std::size_t(c.first)]];
+        const ModelAsset& m = *first.model;
+        const int bones = int(m.skeleton.bones.size());
+        glBindBufferRange(GL_UNIFORM_BUFFER, kPaletteBinding, d.paletteBuffer, GLintptr(c.offset),
+                          GLsizeiptr(std::size_t(c.count) * std::size_t(bones * kRowsPerBone) * 16));
+        GpuModel& g = d.gpuOf(m, first.hold);
+        glBindVertexArray(g.vao);
+        glUniform1i(d.depth.bones, bones);
+        const ModelLod& level = m.lods[std::size_t(std::min<int>(first.lod, int(m.lods.size()) - 1))];
+        if (level.submeshes.empty()) continue;
+        // One draw for the whole level: materials do not matter to depth, and the submeshes of a
+        // level lie one after another in the index array.
+        const ModelSubmesh& a = level.submeshes.front();
+        const ModelSubmesh& z = level.submeshes.back();
+        const std::uint32_t count = z.firstIndex + z.indexCount - a.firstIndex;
+        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(std::size_t(a.firstIndex) * sizeof(std::uint32_t)),
+                                GLsizei(c.count));
+        ++stats.shadowDrawCalls;
+    }
+    glBindVertexArray(0);
+    glUseProgram(GLuint(program));
 }

@@ -3,8 +3,9 @@
 //
 // Each submesh is simplified on its own, so materials keep their borders; the coarse indices are
 // appended to the model's one index array and share its vertices (skin weights included), so a
-// level costs indices only. A level that the simplifier cannot shrink by a useful amount (a crate
-// of twelve triangles) is left out: the renderer then uses the finest level it has.
+// level costs indices only; a level's submeshes lie one after another. A level that the
+// simplifier cannot shrink by a useful amount (a crate of a few dozen triangles) is left out: the
+// renderer then uses the coarsest level it has.
 #include <meshoptimizer.h>
 
 #include <algorithm>
@@ -19,23 +20,50 @@ struct LevelGoal {
     float fraction;
     float error;
 };
-constexpr LevelGoal kGoals[] = {{0.45f, 0.02f}, {0.18f, 0.06f}};
+constexpr LevelGoal kGoals[] = {{0.4f, 0.02f}, {0.15f, 0.05f}, {0.06f, 0.12f}};
 
 }  // namespace
 
 void ModelAsset::buildLevelsOfDetail() {
     if (lods.size() != 1 || vertices.empty()) return;
-    std::vector<std::uint32_t> scratch;
+    for (const ModelSubmesh& sub : lods.front().submeshes)
+        meshopt_optimizeVertexCache(indices.data() + sub.firstIndex, indices.data() + sub.firstIndex, sub.indexCount,
+                                    vertices.size());
+    std::vector<std::uint32_t> scratch, sloppy;
     for (const LevelGoal& goal : kGoals) {
         const ModelLod& finer = lods.back();
         ModelLod level;
-        for (const ModelSubmesh& sub : lods.front().submeshes) {
+        for (std::size_t k = 0; k < lods.front().submeshes.size(); ++k) {
+            const ModelSubmesh& sub = lods.front().submeshes[k];
             const std::size_t target = std::max<std::size_t>(3, std::size_t(float(sub.indexCount) * goal.fraction) / 3 * 3);
             scratch.resize(sub.indexCount);
             std::size_t count = meshopt_simplify(scratch.data(), indices.data() + sub.firstIndex, sub.indexCount,
                                                  vertices.front().position, vertices.size(), sizeof(ModelVertex),
                                                  target, goal.error, 0, nullptr);
-            if (count == 0) count = std::min<std::size_t>(sub.indexCount, 3) / 3 * 3;
+            // Where edge collapses stop short (seams between parts, borders of torn cloth), the
+            // grid simplifier reaches the count on parts of some size; these levels are only seen
+            // a few pixels tall. A result that lost nearly everything is not taken.
+            if (count > target + target / 2 && sub.indexCount >= 600) {
+                sloppy.resize(sub.indexCount);
+                const std::size_t n = meshopt_simplifySloppy(sloppy.data(), indices.data() + sub.firstIndex,
+                                                             sub.indexCount, vertices.front().position, vertices.size(),
+                                                             sizeof(ModelVertex), target, 1.0f, nullptr);
+                if (n >= target / 4 && n > 0) {
+                    scratch.swap(sloppy);
+                    count = n;
+                }
+            }
+            // A part never vanishes (a crate's box is as much of it as its battens): one the
+            // simplifier would take away keeps its finer triangles.
+            if (count == 0) {
+                const ModelSubmesh& f = finer.submeshes[k];
+                count = f.indexCount;
+                scratch.assign(indices.begin() + std::ptrdiff_t(f.firstIndex),
+                               indices.begin() + std::ptrdiff_t(f.firstIndex + f.indexCount));
+            }
+            // Reordered for the post-transform cache: a software rasteriser shades each vertex a
+            // triangle references unless it was shaded just before.
+            meshopt_optimizeVertexCache(scratch.data(), scratch.data(), count, vertices.size());
             ModelSubmesh out{sub.material, std::uint32_t(indices.size()), std::uint32_t(count)};
             indices.insert(indices.end(), scratch.begin(), scratch.begin() + std::ptrdiff_t(count));
             level.triangles += out.indexCount / 3;

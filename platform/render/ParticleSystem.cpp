@@ -16,7 +16,10 @@ void ParticleSystem::describe(TypeBuilder<ParticleSystem>& t) {
         .field("emissionRate", &ParticleSystem::emissionRate)
         .field("startSpeed", &ParticleSystem::startSpeed)
         .field("startSize", &ParticleSystem::startSize)
-        .field("startColor", &ParticleSystem::startColor);
+        .field("startColor", &ParticleSystem::startColor)
+        .field("lightIntensity", &ParticleSystem::lightIntensity)
+        .field("lightRange", &ParticleSystem::lightRange)
+        .field("alongView", &ParticleSystem::alongView);
 }
 ZS_COMPONENT(ParticleSystem);
 

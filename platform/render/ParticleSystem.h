@@ -30,6 +30,13 @@ public:
     float startSpeed = 5;
     float startSize = 1;
     Color startColor = Color::white();
+    /// Drawing: while it emits, the effect lights what is around it as a point light of its
+    /// colour × `lightIntensity` reaching `lightRange` metres (a muzzle flash); 0 for none.
+    float lightIntensity = 0;
+    float lightRange = 6;
+    /// Drawing: the particles fly on along the line from the main camera through the effect as it
+    /// was when first drawn, instead of along its forward axis (blood sprays follow the shot).
+    bool alongView = false;
 
     /// Starts playing from the cycle's beginning; does nothing while already playing.
     void play();

@@ -14,14 +14,28 @@
 
 #include "platform/core/Ref.h"
 #include "platform/core/WorldSystem.h"
+#include "platform/math/Vec.h"
 
 class Camera;
+class Decal;
 class FigurePose;
 class Light;
 class MeshRenderer;
 class ModelRenderer;
 class ParticleSystem;
 class TerrainRenderer;
+
+/// What a shot did, for the crosshair's hit marker.
+enum class HitMarker { Hit, Head, Kill };
+
+/// Feedback the game reports for drawing only (hit markers, the direction a strike came from);
+/// times are the world's unscaled seconds. No rule reads it back.
+struct CombatFeedback {
+    HitMarker hit = HitMarker::Hit;
+    double hitAt = -1e9;
+    Vec3 strikeFrom{0, 0, 0};
+    double strikeAt = -1e9;
+};
 
 /// A list of handles read as the live targets' pointers (empty handles are skipped).
 template <class T>
@@ -89,6 +103,18 @@ public:
     void remove(ParticleSystem& p);
     void add(FigurePose& f);
     void remove(FigurePose& f);
+    void add(Decal& d);
+    void remove(Decal&) {}
+
+    /// Decals enabled since the last call, for the renderer to take into its pool once (a run
+    /// without a renderer keeps only the newest few hundred).
+    std::vector<Ref<Decal>> takeNewDecals();
+
+    /// The player's shot struck something that takes damage: a head, or a kill.
+    void reportHit(HitMarker kind);
+    /// The player was struck by something standing at `from`.
+    void reportStrike(Vec3 from);
+    const CombatFeedback& feedback() const { return m_feedback; }
     void add(ModelRenderer& m);
     void remove(ModelRenderer& m);
 
@@ -123,5 +149,7 @@ private:
     std::vector<Ref<TerrainRenderer>> m_terrains;
     std::vector<Ref<ParticleSystem>> m_particles;
     std::vector<Ref<FigurePose>> m_figures;
+    std::vector<Ref<Decal>> m_newDecals;
+    CombatFeedback m_feedback;
     std::vector<Ref<ModelRenderer>> m_models;
 };

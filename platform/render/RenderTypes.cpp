@@ -3,6 +3,7 @@
 
 #include "platform/core/TypeRegistry.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Decal.h"
 #include "platform/render/FigurePose.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -17,5 +18,6 @@ void registerRenderTypes(TypeRegistry& r) {
     r.add<MeshRenderer>();
     r.add<TerrainRenderer>();
     r.add<FigurePose>();
+    r.add<Decal>();
     r.add<ModelRenderer>();
 }

@@ -3,5 +3,5 @@
 
 class TypeRegistry;
 
-/// Camera, Light, ParticleSystem, MeshRenderer, TerrainRenderer, FigurePose.
+/// Camera, Light, ParticleSystem, MeshRenderer, TerrainRenderer, FigurePose, Decal.
 void registerRenderTypes(TypeRegistry& registry);

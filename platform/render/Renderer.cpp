@@ -17,12 +17,16 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/core/Asset.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/DebugDraw.h"
+#include "platform/render/Decal.h"
 #include "platform/render/FigurePose.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -30,20 +34,20 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/PrimitiveGeometry.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/ShadingGlsl.h"
 #include "platform/render/TerrainRenderer.h"
+#include "platform/render/Texture.h"
 
 namespace {
 
-constexpr int kMaxDirectional = 4;
-constexpr int kMaxPoint = 16;
 constexpr int kMeshKinds = 6;
 /// Mesh slots: the six shapes, then the coarse versions of the round ones.
 constexpr int kMeshSlots = 2 * kMeshKinds;
 /// Below this many pixels of projected radius a round shape is drawn with its coarse mesh.
 constexpr float kCoarseBelowPixels = 40;
 
-// The mesh shader comes in two builds: with the point-light loop (a light in range of the view)
-// and without it; software rasterisers pay for every instruction of every pixel.
+// One mesh shader, built with and without textures (TEXTURED). Lighting is per pixel: the sun's
+// shadow needs it, and the shared chunk (ShadingGlsl.h) is what every lit pass uses.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -52,31 +56,55 @@ layout(location = 3) in vec4 aModel1;
 layout(location = 4) in vec4 aModel2;
 layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec4 aParams;
 uniform mat4 uViewProjection;
-uniform vec3 uEye;
-uniform vec3 uAmbient;
-uniform int uDirectionalCount;
-uniform vec3 uDirectionalDir[4];
-uniform vec3 uDirectionalColor[4];
 out vec3 vWorld;
 out vec3 vNormal;
-out vec3 vLight;
 out vec4 vColor;
+out vec4 vParams;
+out vec2 vLocal;
+#ifdef TEXTURED
+out vec2 vUv;
+out vec3 vTangent;
+out vec3 vBitangent;
+#endif
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     mat3 m = mat3(model);
     // Rotation times scale: dividing by the squared column lengths is the inverse transpose.
-    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-12))));
-    // Sun and sky light per vertex: exact on the level's flat faces, smooth enough on the round ones.
-    vec3 light = uAmbient;
-    for (int i = 0; i < uDirectionalCount; ++i)
-        light += uDirectionalColor[i] * max(dot(n, -uDirectionalDir[i]), 0.0);
-    vLight = light;
+    vec3 s2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
+    vec3 n = normalize(m * (aNormal / s2));
+#ifdef TEXTURED
+    // Texture coordinates in metres along the object's own axes, from the face's dominant axis:
+    // a wall of any length repeats its texture every `tiling` metres, and boxes side by side
+    // continue one another. Image up is the world's up on walls.
+    vec3 ax = m[0] * inversesqrt(s2.x), ay = m[1] * inversesqrt(s2.y), az = m[2] * inversesqrt(s2.z);
+    vec3 p = vec3(dot(world.xyz, ax), dot(world.xyz, ay), dot(world.xyz, az));
+    vec3 an = abs(aNormal);
+    if (an.x >= an.y && an.x >= an.z) {
+        float s = aNormal.x < 0.0 ? -1.0 : 1.0;
+        vUv = vec2(s * p.z, -p.y);
+        vTangent = s * az;
+        vBitangent = ay;
+    } else if (an.y >= an.z) {
+        float s = aNormal.y < 0.0 ? -1.0 : 1.0;
+        vUv = vec2(p.x, -s * p.z);
+        vTangent = ax;
+        vBitangent = s * az;
+    } else {
+        float s = aNormal.z < 0.0 ? -1.0 : 1.0;
+        vUv = vec2(-s * p.x, -p.y);
+        vTangent = -s * ax;
+        vBitangent = ay;
+    }
+    vUv /= max(aParams.x, 0.01);
+#endif
     vNormal = n;
     vWorld = world.xyz;
     vColor = aColor;
+    vParams = aParams;
+    vLocal = aPosition.xy;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -84,35 +112,103 @@ void main() {
 const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-in vec3 vLight;
 in vec4 vColor;
-uniform vec3 uEye;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
-#ifdef POINT_LIGHTS
-uniform int uPointCount;
-uniform vec3 uPointPos[16];
-uniform vec3 uPointColor[16];
-uniform float uPointRange[16];
+in vec4 vParams;
+in vec2 vLocal;
+#ifdef TEXTURED
+in vec2 vUv;
+in vec3 vTangent;
+in vec3 vBitangent;
+uniform sampler2D uBaseMap;
+uniform sampler2D uNormalMap;
+uniform sampler2D uRoughnessMap;
+uniform int uHasNormalMap;
+uniform int uHasRoughnessMap;
 #endif
 out vec4 fragColor;
 void main() {
-    vec3 toEye = uEye - vWorld;
-    vec3 light = vLight;
-#ifdef POINT_LIGHTS
     vec3 n = normalize(vNormal);
-    if (dot(n, toEye) < 0.0) n = -n;  // quads light from either side
-    for (int i = 0; i < uPointCount; ++i) {
-        vec3 l = uPointPos[i] - vWorld;
-        float d = length(l);
-        float falloff = clamp(1.0 - d / uPointRange[i], 0.0, 1.0);
-        light += uPointColor[i] * falloff * falloff * max(dot(n, l / max(d, 1e-4)), 0.0);
+    vec4 albedo = vColor;
+    float roughness = vParams.y;
+#ifdef TEXTURED
+    albedo *= texture(uBaseMap, vUv);
+#ifdef NORMAL_MAPS
+    if (uHasNormalMap != 0) {
+        vec3 t = texture(uNormalMap, vUv).xyz * 2.0 - 1.0;
+        n = normalize(normalize(vTangent) * t.x + normalize(vBitangent) * t.y + n * t.z);
     }
 #endif
-    // Linear haze: cheaper than exp and just as readable at these distances.
-    float fog = clamp(length(toEye) * uFogDensity, 0.0, 0.85);
-    fragColor = vec4(mix(vColor.rgb * light, uFogColor, fog), vColor.a);
+    if (uHasRoughnessMap != 0) roughness = texture(uRoughnessMap, vUv).r;
+#endif
+    vec3 c = zsShade(albedo.rgb, vWorld, n, roughness);
+    fragColor = vec4(zsEncode(zsFog(c, vWorld)), albedo.a);
 }
+)";
+
+// Marks on surfaces, drawn on the pool's squares: the shape is made here (a round hole with a
+// scorched ring; a lobed splat of blood with a seed of its own), then lit like the surface.
+const char* kDecalFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vParams;
+in vec2 vLocal;
+out vec4 fragColor;
+void main() {
+    float r = length(vLocal) * 2.0;
+    float a = atan(vLocal.y, vLocal.x);
+    float seed = vParams.x;
+    vec3 albedo = vColor.rgb;
+    float alpha;
+    float roughness = 0.9;
+    if (vParams.z < 0.5) {
+        float core = 1.0 - smoothstep(0.28, 0.42, r);
+        alpha = (1.0 - smoothstep(0.7, 1.0, r)) * mix(0.55, 1.0, core);
+        albedo = mix(albedo * 2.2, albedo * 0.25, core);
+    } else {
+        float edge = 0.6 + 0.14 * sin(a * 5.0 + seed) + 0.08 * sin(a * 9.0 + seed * 1.7) +
+                     0.05 * sin(a * 17.0 + seed * 2.3);
+        float drop = 1.0 - smoothstep(0.08, 0.11, length(vLocal * 2.0 - 0.78 * vec2(cos(seed), sin(seed))));
+        alpha = max(1.0 - smoothstep(edge - 0.06, edge, r), drop);
+        albedo *= 0.75 + 0.35 * smoothstep(0.0, edge, r);
+        roughness = 0.35;
+    }
+    if (alpha < 0.02) discard;
+    vec3 c = zsShade(albedo, vWorld, normalize(vNormal), roughness);
+    fragColor = vec4(zsEncode(zsFog(c, vWorld)), alpha * vColor.a);
+}
+)";
+
+// Shadow casters: depth only.
+const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0)); }
+)";
+
+const char* kDepthFragment = R"(
+void main() {}
+)";
+
+// Screen overlays (hit markers, the strike's direction): triangles in clip space.
+const char* kOverlayVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec4 aColor;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+const char* kOverlayFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
 )";
 
 const char* kParticleVertex = R"(#version 330 core
@@ -132,6 +228,7 @@ void main() {
 }
 )";
 
+// Particles glow rather than reflect: their colour is written as authored (sRGB), unlit.
 const char* kParticleFragment = R"(#version 330 core
 in vec2 vCorner;
 in vec4 vColor;
@@ -170,10 +267,10 @@ void main() {
 }
 )";
 
-const char* kSkyFragment = R"(#version 330 core
+// The zenith and horizon arrive linear; a sun disc with a soft glow sits where the light comes from.
+const char* kSkyFragment = R"(
 in vec2 vNdc;
 uniform mat4 uInverseViewProjection;
-uniform vec3 uEye;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 out vec4 fragColor;
@@ -182,7 +279,11 @@ void main() {
     vec3 dir = normalize(far.xyz / far.w - uEye);
     vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, smoothstep(0.0, 0.45, dir.y))
                           : mix(uHorizon, uHorizon * 0.6, smoothstep(0.0, 0.3, -dir.y));
-    fragColor = vec4(c, 1.0);
+    if (dot(uSunColor, uSunColor) > 0.0) {
+        float toSun = max(dot(dir, -uSunDir), 0.0);
+        c += uSunColor * (0.25 * pow(toSun, 24.0) + 1.5 * smoothstep(0.9994, 0.9997, toSun));
+    }
+    fragColor = vec4(zsEncode(c), 1.0);
 }
 )";
 
@@ -194,11 +295,17 @@ Color horizonOf(Color bg) {
 
 struct Instance {
     float model[16];
-    float color[4];
+    float color[4];   ///< linear
+    float params[4];  ///< tiling (metres per repeat), roughness; decals: seed, roughness, kind
 };
 
 struct ParticleInstance {
     float centreSize[4];
+    float color[4];
+};
+
+struct OverlayVertex {
+    float x, y;
     float color[4];
 };
 
@@ -249,17 +356,43 @@ float hash01(std::uint32_t x) {
     return float(x & 0xffffff) / float(0xffffff);
 }
 
+std::uint32_t seedOf(Handle h) { return h.index * 2654435761u + h.generation; }
+
+Vec3 linear(Color c) { return {srgbToLinear(c.r), srgbToLinear(c.g), srgbToLinear(c.b)}; }
+
+void setColor(Instance& inst, Color c) {
+    inst.color[0] = srgbToLinear(c.r);
+    inst.color[1] = srgbToLinear(c.g);
+    inst.color[2] = srgbToLinear(c.b);
+    inst.color[3] = c.a;
+}
+
+/// Instances of one texture set, by mesh slot.
+struct Batch {
+    std::vector<Instance> items;
+    std::vector<float> depths;  ///< per opaque instance: distance of its near side
+};
+using SlotBatches = std::array<Batch, kMeshSlots>;
+
 }  // namespace
 
 struct Renderer::Impl {
     bool ready = false;
-    GLuint particleProgram = 0, lineProgram = 0, skyProgram = 0;
+    Assets* assets = nullptr;
+    GraphicsQuality quality = GraphicsQuality::Medium;
+    RenderSettings settings = RenderSettings::of(GraphicsQuality::Medium);
+    bool programsBuilt = false;
+
+    GLuint particleProgram = 0, lineProgram = 0, skyProgram = 0, depthProgram = 0, decalProgram = 0,
+           overlayProgram = 0;
     GLuint skyVao = 0;
-    GLint skyInverse = -1, skyEye = -1, skyZenith = -1, skyHorizon = -1;
+    GLint skyInverse = -1, skyZenith = -1, skyHorizon = -1, depthViewProjection = -1, decalViewProjection = -1;
+    ShadingUniforms skyShading, decalShading;
     GpuMesh meshes[kMeshSlots];
     GLuint instanceBuffer = 0;
     GLuint particleVao = 0, particleCornerBuffer = 0, particleBuffer = 0;
     GLuint lineVao = 0, lineBuffer = 0;
+    GLuint overlayVao = 0, overlayBuffer = 0;
     struct TerrainMesh {
         GpuMesh mesh;
         /// The terrain it was built for: another terrain later at the same address reads as a
@@ -273,59 +406,105 @@ struct Renderer::Impl {
     bool warnedNoMaterial = false;
     bool warnedGlError = false;
 
+    // Textures by asset path (0: missing, warned once); sets of base, normal and roughness maps,
+    // set 0 being none.
+    std::unordered_map<std::string, GLuint> textures;
+    struct TextureSet {
+        GLuint base = 0, normal = 0, roughness = 0;
+    };
+    std::vector<TextureSet> textureSets{TextureSet{}};
+    std::unordered_map<std::string, int> textureSetIds;
+    float anisotropyMax = 1;
+    GLuint whiteTexture = 0;  ///< what a set without a base picture samples
+
+    // The sun's shadow: cascades side by side in one depth texture.
+    GLuint shadowFbo = 0, shadowTexture = 0;
+    int shadowWidth = 0, shadowHeight = 0;
+    Mat4 cascadeViewProjection[kMaxShadowCascades];
+    // The scene at a reduced resolution (low quality), stretched onto the window.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;
+
     // Scratch, kept between frames to spare allocations.
-    std::vector<Instance> batches[kMeshSlots];
-    std::vector<float> batchDepths[kMeshSlots];  ///< per opaque instance: distance of its near side
+    std::vector<SlotBatches> opaque, translucent, foreground;
     std::vector<std::uint32_t> order;
     std::vector<Instance> sorted;
-    std::vector<Instance> translucentBatches[kMeshSlots];
-    std::vector<Instance> foregroundBatches[kMeshSlots];
+    std::vector<Instance> casters[kMeshSlots];
+    std::vector<float> casterRadius[kMeshSlots];
+    std::vector<Instance> cascadeBatch;
     std::vector<ParticleInstance> particles;
     std::vector<DebugVertex> lines;
+    std::vector<OverlayVertex> overlay;
     FigurePoser poser;
     ModelPass models;
 
-    struct Uniforms {
-        GLint viewProjection, eye, ambient, dirCount, dirDir, dirColor, pointCount, pointPos, pointColor,
-            pointRange, fogColor, fogDensity;
+    DecalPool decals{256};
+    std::vector<Instance> decalInstances;
+    /// Where each blood spray flies (by the system's handle), fixed when first drawn.
+    std::unordered_map<std::uint64_t, Vec3> sprayDirections;
+
+    /// A figure the game destroyed while dead: its parts go on sinking into the ground a moment.
+    struct Corpse {
+        std::vector<Instance> parts;
+        std::vector<int> slots;
+        float age = 0;
     };
-    /// The mesh shader without [0] and with [1] the point-light loop.
+    std::unordered_map<std::uint64_t, Corpse> dyingFigures;  ///< dead figures, as drawn last frame
+    std::vector<Corpse> corpses;
+    double lastDrawTime = -1;
+
     struct MeshProgram {
         GLuint id = 0;
-        Uniforms u{};
-    } meshPrograms[2];
-    const MeshProgram* mesh = &meshPrograms[0];
-    struct PointLight {
-        Vec3 pos;
-        Color color;
-        float range;
-        float distance;
+        GLint viewProjection = -1, baseMap = -1, normalMap = -1, roughnessMap = -1, hasNormal = -1, hasRoughness = -1;
+        ShadingUniforms shading;
     };
-    std::vector<PointLight> points;
+    /// The mesh shader without [0] and with [1] textures.
+    MeshProgram meshPrograms[2];
+    /// The lighting of the camera being drawn.
+    ShadingState shading;
     GLint particleViewProjection = -1, particleRight = -1, particleUp = -1, lineViewProjection = -1;
 
     bool build(std::string& error);
+    bool buildPrograms(std::string& error);
+    void destroyPrograms();
     void destroy();
-    void drawCamera(World& world, const Camera& camera, int width, int height, bool debug);
-    /// Picks the mesh shader for the lights that reach into the view and sets their uniforms.
-    void useLights(World& world, Vec3 eye, Color sky, bool fog, const std::array<Plane, 6>& planes);
-    /// With `depths`, each batch is drawn nearest first, so the depth test spares the shading of
-    /// what lies behind.
-    void drawBatches(std::vector<Instance> (&b)[kMeshSlots], std::vector<float> (*depths)[kMeshSlots] = nullptr);
-    void drawTerrains(World& world, const Camera& camera, const std::array<Plane, 6>& planes);
+    void applySettings();
+    void drawCamera(World& world, const Camera& camera, int width, int height, bool debug, bool main);
+    /// Fills `shading` with the lights that reach into the view (the sun, the nearest local lights).
+    void gatherLights(World& world, const Camera& camera, Vec3 eye, Color sky, bool fog,
+                      const std::array<Plane, 6>& planes);
+    /// Fits the cascades to the main camera's view and draws the casters into the shadow map.
+    void drawShadows(World& world, const Camera& camera, float aspect);
+    void useMeshProgram(const MeshProgram& p, const Mat4& vp);
+    /// With `sortByDepth`, each batch is drawn nearest first, so the depth test spares the shading
+    /// of what lies behind.
+    void drawBatches(std::vector<SlotBatches>& sets, const Mat4& vp, bool sortByDepth, float fog);
+    void drawTerrains(World& world, const Camera& camera, const std::array<Plane, 6>& planes, const Mat4& vp);
+    void takeDecals(World& world);
+    void drawDecals(const Mat4& vp, const std::array<Plane, 6>& planes);
     void gatherParticles(World& world, int layers);
     /// The particles of `layers` as billboards facing the camera.
     void drawParticles(World& world, const Camera& camera, const Mat4& viewProjection, int layers);
     void drawLines(const Mat4& viewProjection);
+    void trackCorpses(World& world, float dt);
+    /// Hit markers on the crosshair and the strike's direction at the screen's edge.
+    void drawFeedback(World& world, const Camera* main, int width, int height);
+    int textureSetOf(const Material& m);
+    GLuint texture(const std::string& path, bool srgb);
+    SlotBatches& batchesFor(std::vector<SlotBatches>& sets, int set) {
+        if (std::size_t(set) >= sets.size()) sets.resize(std::size_t(set) + 1);
+        return sets[std::size_t(set)];
+    }
 };
 
 namespace {
 
-GLuint compile(GLenum kind, const char* source, const char* name, std::string& error, const char* defines = "") {
+GLuint compile(GLenum kind, const char* source, const char* name, std::string& error, const std::string& prefix) {
     GLuint s = glCreateShader(kind);
-    // The mesh sources carry no #version line: it must come first, before the build's defines.
+    // The lit sources carry no #version line: it must come first, before the build's defines and
+    // the shared shading chunk.
     const bool versioned = std::strncmp(source, "#version", 8) == 0;
-    const char* parts[] = {versioned ? "" : "#version 330 core\n", defines, source};
+    const char* parts[] = {versioned ? "" : "#version 330 core\n", versioned ? "" : prefix.c_str(), source};
     glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
@@ -342,10 +521,13 @@ GLuint compile(GLenum kind, const char* source, const char* name, std::string& e
     return s;
 }
 
-GLuint link(const char* vs, const char* fs, const char* name, std::string& error, const char* defines = "") {
+/// `defines` go before both stages; `fragmentPrefix` (the shading chunk) after them, in the
+/// fragment stage only.
+GLuint link(const char* vs, const char* fs, const char* name, std::string& error, const std::string& defines = "",
+            const std::string& fragmentPrefix = "") {
     GLuint v = compile(GL_VERTEX_SHADER, vs, name, error, defines);
     if (!v) return 0;
-    GLuint f = compile(GL_FRAGMENT_SHADER, fs, name, error, defines);
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, name, error, defines + fragmentPrefix);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -386,7 +568,7 @@ GpuMesh upload(const MeshGeometry& g, GLuint instanceBuffer) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * sizeof(std::uint32_t)), g.indices.data(),
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         const GLuint loc = GLuint(2 + i);
         glEnableVertexAttribArray(loc);
         glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
@@ -408,32 +590,67 @@ void release(GpuMesh& m) {
 
 }  // namespace
 
-bool Renderer::Impl::build(std::string& error) {
+bool Renderer::Impl::buildPrograms(std::string& error) {
+    const std::string defines = shadingDefines(settings);
+    const std::string chunk = kShadingGlsl;
     for (int k = 0; k < 2; ++k) {
         MeshProgram& m = meshPrograms[k];
-        m.id = link(kMeshVertex, kMeshFragment, "mesh", error, k ? "#define POINT_LIGHTS\n" : "");
+        m.id = link(kMeshVertex, kMeshFragment, "mesh", error, defines + (k ? "#define TEXTURED\n" : ""), chunk);
         if (!m.id) return false;
-        auto loc = [&](const char* name) { return glGetUniformLocation(m.id, name); };
-        m.u = {loc("uViewProjection"), loc("uEye"),           loc("uAmbient"),   loc("uDirectionalCount"),
-               loc("uDirectionalDir"), loc("uDirectionalColor"), loc("uPointCount"), loc("uPointPos"),
-               loc("uPointColor"),     loc("uPointRange"),    loc("uFogColor"),  loc("uFogDensity")};
+        m.viewProjection = glGetUniformLocation(m.id, "uViewProjection");
+        m.baseMap = glGetUniformLocation(m.id, "uBaseMap");
+        m.normalMap = glGetUniformLocation(m.id, "uNormalMap");
+        m.roughnessMap = glGetUniformLocation(m.id, "uRoughnessMap");
+        m.hasNormal = glGetUniformLocation(m.id, "uHasNormalMap");
+        m.hasRoughness = glGetUniformLocation(m.id, "uHasRoughnessMap");
+        m.shading.locate(m.id);
     }
+    skyProgram = link(kSkyVertex, kSkyFragment, "sky", error, defines, chunk);
+    if (!skyProgram) return false;
+    skyInverse = glGetUniformLocation(skyProgram, "uInverseViewProjection");
+    skyZenith = glGetUniformLocation(skyProgram, "uZenith");
+    skyHorizon = glGetUniformLocation(skyProgram, "uHorizon");
+    skyShading.locate(skyProgram);
+    decalProgram = link(kMeshVertex, kDecalFragment, "decal", error, defines, chunk);
+    if (!decalProgram) return false;
+    decalViewProjection = glGetUniformLocation(decalProgram, "uViewProjection");
+    decalShading.locate(decalProgram);
+    programsBuilt = true;
+    return true;
+}
+
+void Renderer::Impl::destroyPrograms() {
+    for (GLuint p : {meshPrograms[0].id, meshPrograms[1].id, skyProgram, decalProgram})
+        if (p) glDeleteProgram(p);
+    meshPrograms[0].id = meshPrograms[1].id = skyProgram = decalProgram = 0;
+    programsBuilt = false;
+}
+
+bool Renderer::Impl::build(std::string& error) {
+    if (!buildPrograms(error)) return false;
     particleProgram = link(kParticleVertex, kParticleFragment, "particle", error);
     if (!particleProgram) return false;
     lineProgram = link(kLineVertex, kLineFragment, "line", error);
     if (!lineProgram) return false;
-    skyProgram = link(kSkyVertex, kSkyFragment, "sky", error);
-    if (!skyProgram) return false;
-    skyInverse = glGetUniformLocation(skyProgram, "uInverseViewProjection");
-    skyEye = glGetUniformLocation(skyProgram, "uEye");
-    skyZenith = glGetUniformLocation(skyProgram, "uZenith");
-    skyHorizon = glGetUniformLocation(skyProgram, "uHorizon");
+    depthProgram = link(kDepthVertex, kDepthFragment, "shadow", error);
+    if (!depthProgram) return false;
+    overlayProgram = link(kOverlayVertex, kOverlayFragment, "overlay", error);
+    if (!overlayProgram) return false;
+    depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
     glGenVertexArrays(1, &skyVao);
     particleViewProjection = glGetUniformLocation(particleProgram, "uViewProjection");
     particleRight = glGetUniformLocation(particleProgram, "uCameraRight");
     particleUp = glGetUniformLocation(particleProgram, "uCameraUp");
     lineViewProjection = glGetUniformLocation(lineProgram, "uViewProjection");
-    if (!models.init(error)) return false;
+    if (GLEW_EXT_texture_filter_anisotropic) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropyMax);
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!models.init(settings, error)) return false;
 
     glGenBuffers(1, &instanceBuffer);
     for (int k = 0; k < kMeshKinds; ++k) {
@@ -468,6 +685,15 @@ bool Renderer::Impl::build(std::string& error) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(DebugVertex),
                           reinterpret_cast<void*>(offsetof(DebugVertex, color)));
+    glGenVertexArrays(1, &overlayVao);
+    glBindVertexArray(overlayVao);
+    glGenBuffers(1, &overlayBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex),
+                          reinterpret_cast<void*>(offsetof(OverlayVertex, color)));
     glBindVertexArray(0);
     return true;
 }
@@ -477,115 +703,431 @@ void Renderer::Impl::destroy() {
     for (auto& m : meshes) release(m);
     for (auto& [_, t] : terrains) release(t.mesh);
     terrains.clear();
-    GLuint buffers[] = {instanceBuffer, particleCornerBuffer, particleBuffer, lineBuffer};
-    glDeleteBuffers(4, buffers);
-    GLuint vaos[] = {particleVao, lineVao, skyVao};
-    glDeleteVertexArrays(3, vaos);
-    for (GLuint p : {meshPrograms[0].id, meshPrograms[1].id, particleProgram, lineProgram, skyProgram})
+    for (auto& [_, id] : textures)
+        if (id) glDeleteTextures(1, &id);
+    textures.clear();
+    if (whiteTexture) glDeleteTextures(1, &whiteTexture);
+    whiteTexture = 0;
+    textureSets.assign(1, TextureSet{});
+    textureSetIds.clear();
+    GLuint buffers[] = {instanceBuffer, particleCornerBuffer, particleBuffer, lineBuffer, overlayBuffer};
+    glDeleteBuffers(5, buffers);
+    GLuint vaos[] = {particleVao, lineVao, skyVao, overlayVao};
+    glDeleteVertexArrays(4, vaos);
+    destroyPrograms();
+    for (GLuint p : {particleProgram, lineProgram, depthProgram, overlayProgram})
         if (p) glDeleteProgram(p);
-    meshPrograms[0].id = meshPrograms[1].id = particleProgram = lineProgram = skyProgram = skyVao = 0;
-    instanceBuffer = particleCornerBuffer = particleBuffer = lineBuffer = particleVao = lineVao = 0;
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (shadowTexture) glDeleteTextures(1, &shadowTexture);
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+    shadowFbo = shadowTexture = sceneFbo = sceneColor = sceneDepth = 0;
+    shadowWidth = shadowHeight = sceneWidth = sceneHeight = 0;
+    particleProgram = lineProgram = depthProgram = overlayProgram = skyVao = overlayVao = 0;
+    instanceBuffer = particleCornerBuffer = particleBuffer = lineBuffer = overlayBuffer = particleVao = lineVao = 0;
 }
 
-void Renderer::Impl::useLights(World& world, Vec3 eye, Color sky, bool fog, const std::array<Plane, 6>& planes) {
+void Renderer::Impl::applySettings() {
+    if (settings.quality == quality && programsBuilt) return;
+    settings = RenderSettings::of(quality);
+    destroyPrograms();
+    std::string error;
+    if (!buildPrograms(error) || !models.buildPrograms(settings, error)) {
+        // The same sources built at start-up; a failure now is the driver's, and the frame goes on
+        // with what it has.
+        Log::error(error);
+        return;
+    }
+    const float aniso = std::min(settings.anisotropy, anisotropyMax);
+    for (auto& [_, id] : textures)
+        if (id && anisotropyMax > 1) {
+            glBindTexture(GL_TEXTURE_2D, id);
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso);
+        }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+GLuint Renderer::Impl::texture(const std::string& path, bool srgb) {
+    if (path.empty()) return 0;
+    if (auto it = textures.find(path); it != textures.end()) return it->second;
+    GLuint id = 0;
+    std::string error;
+    std::shared_ptr<Texture> t = assets ? assets->load<Texture>(path, error) : nullptr;
+    if (!t) {
+        // One warning per texture: the material shows its plain colour from now on.
+        Log::warning(fmt::format("texture {}: {} (drawn in its material's colour)", path,
+                                 assets ? error : std::string("no asset folders")));
+    } else {
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, t->width, t->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, t->pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        if (anisotropyMax > 1)
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(settings.anisotropy, anisotropyMax));
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    textures[path] = id;
+    return id;
+}
+
+int Renderer::Impl::textureSetOf(const Material& m) {
+    if (m.texture.empty() && m.normalMap.empty() && m.roughnessMap.empty()) return 0;
+    std::string key = m.texture;
+    key.append(1, '\n').append(m.normalMap).append(1, '\n').append(m.roughnessMap);
+    if (auto it = textureSetIds.find(key); it != textureSetIds.end()) return it->second;
+    TextureSet set{texture(m.texture, true), texture(m.normalMap, false), texture(m.roughnessMap, false)};
+    int id = 0;
+    if (set.base || set.normal || set.roughness) {
+        id = int(textureSets.size());
+        textureSets.push_back(set);
+    }
+    textureSetIds[key] = id;
+    return id;
+}
+
+void Renderer::Impl::useMeshProgram(const MeshProgram& p, const Mat4& vp) {
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, vp.m);
+    p.shading.apply(shading);
+}
+
+void Renderer::Impl::gatherLights(World& world, const Camera& camera, Vec3 eye, Color sky, bool fog,
+                                  const std::array<Plane, 6>& planes) {
     const RenderSystem& rs = world.system<RenderSystem>();
-    float dirDir[kMaxDirectional * 3] = {}, dirColor[kMaxDirectional * 3] = {};
-    int dirs = 0;
-    points.clear();
+    ShadingState& s = shading;
+    const int cascades = s.shadowCascades;
+    const auto keepShadow = s;
+    s = ShadingState{};
+    s.shadowCascades = cascades;
+    s.shadowMatrix = keepShadow.shadowMatrix;
+    s.shadowSplit = keepShadow.shadowSplit;
+    s.shadowEnd = keepShadow.shadowEnd;
+    s.shadowNormalOffset = keepShadow.shadowNormalOffset;
+    s.shadowTexelX = keepShadow.shadowTexelX;
+    s.shadowTexelY = keepShadow.shadowTexelY;
+    s.shadowTexture = keepShadow.shadowTexture;
+    s.eye = eye;
+    struct Local {
+        Vec3 pos, color, spotDir;
+        float range, inner, outer, distance;
+    };
+    thread_local std::vector<Local> locals;
+    locals.clear();
+    bool sun = false;
+    Vec3 extra{0, 0, 0};
+    const float now = world.clock().unscaledTime();
     for (const Light* l : rs.lights()) {
         if (!l->isActiveAndEnabled()) continue;
-        const Color c = l->color * l->intensity;
-        if (l->kind == LightKind::Directional) {
-            if (dirs == kMaxDirectional) continue;
-            const Vec3 d = l->transform().forward();
-            for (int k = 0; k < 3; ++k) {
-                dirDir[dirs * 3 + k] = d[k];
-                dirColor[dirs * 3 + k] = (&c.r)[k];
-            }
-            ++dirs;
-        } else {
-            // Spot lights light like point lights: cones need shadows to read, and we have none.
-            // A light whose reach lies outside the view lights nothing that is drawn.
-            const Vec3 p = l->transform().position();
-            const float range = std::max(l->range, 0.01f);
-            if (!sphereVisible(planes, p, range)) continue;
-            points.push_back({p, c, range, distance(p, eye) - range});
+        float intensity = l->intensity;
+        if (l->flicker > 0) {
+            // Two hashed levels a tenth of a second apart, eased between: a lamp about to fail.
+            const std::uint32_t seed = seedOf(l->handle());
+            const float t = now * 10.0f;
+            const auto step = std::uint32_t(std::max(t, 0.0f));
+            const float a = hash01(seed + step * 7919u), b = hash01(seed + (step + 1) * 7919u);
+            const float f = t - float(step);
+            const float level = a + (b - a) * f * f * (3 - 2 * f);
+            intensity *= 1 - std::clamp(l->flicker, 0.0f, 1.0f) * (level > 0.7f ? 1.0f : level * 0.4f);
         }
+        const Vec3 c = linear(l->color) * intensity;
+        if (l->kind == LightKind::Directional) {
+            if (!sun) {
+                sun = true;
+                s.sunColor = c;
+                s.sunDirection = l->transform().forward().normalized();
+            } else {
+                extra = extra + c * 0.5f;  // further suns light as sky would
+            }
+            continue;
+        }
+        // A light whose reach lies outside the view lights nothing that is drawn.
+        const Vec3 p = l->transform().position();
+        const float range = std::max(l->range, 0.01f);
+        if (!sphereVisible(planes, p, range)) continue;
+        Local loc{p, c, l->transform().forward(), range, -2, -2, distance(p, eye) - range};
+        if (l->kind == LightKind::Spot) {
+            const float outer = std::clamp(l->spotAngle, 1.0f, 179.0f);
+            const float inner = std::clamp(l->innerSpotAngle, 0.0f, outer - 0.5f);
+            loc.outer = std::cos(outer * 0.5f * 3.14159265f / 180.0f);
+            loc.inner = std::cos(inner * 0.5f * 3.14159265f / 180.0f);
+        }
+        locals.push_back(loc);
+    }
+    // Effects that light their surroundings while they emit (a muzzle flash: a frame or two).
+    for (const ParticleSystem* p : rs.particleSystems()) {
+        if (p->lightIntensity <= 0 || !p->isActiveAndEnabled() || !p->isEmitting()) continue;
+        if (!layerIn(camera.cullingMask, p->object().layer)) continue;
+        const Vec3 pos = p->transform().position();
+        const float range = std::max(p->lightRange, 0.01f);
+        locals.push_back({pos, linear(p->startColor) * p->lightIntensity, {0, 0, 1}, range, -2, -2, -1e9f});
     }
     // The lights nearest the eye win when there are more than the shader takes.
-    if (points.size() > std::size_t(kMaxPoint)) {
-        std::partial_sort(points.begin(), points.begin() + kMaxPoint, points.end(),
-                          [](const PointLight& a, const PointLight& b) { return a.distance < b.distance; });
-        points.resize(kMaxPoint);
+    if (locals.size() > std::size_t(kMaxLocalLights)) {
+        std::partial_sort(locals.begin(), locals.begin() + kMaxLocalLights, locals.end(),
+                          [](const Local& a, const Local& b) { return a.distance < b.distance; });
+        locals.resize(kMaxLocalLights);
     }
-    mesh = &meshPrograms[points.empty() ? 0 : 1];
-    const Uniforms& u = mesh->u;
-    glUseProgram(mesh->id);
-    if (!points.empty()) {
-        float pos[kMaxPoint * 3] = {}, col[kMaxPoint * 3] = {}, range[kMaxPoint] = {};
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            for (int k = 0; k < 3; ++k) {
-                pos[i * 3 + std::size_t(k)] = points[i].pos[k];
-                col[i * 3 + std::size_t(k)] = (&points[i].color.r)[k];
-            }
-            range[i] = points[i].range;
-        }
-        glUniform1i(u.pointCount, int(points.size()));
-        glUniform3fv(u.pointPos, kMaxPoint, pos);
-        glUniform3fv(u.pointColor, kMaxPoint, col);
-        glUniform1fv(u.pointRange, kMaxPoint, range);
+    s.localCount = int(locals.size());
+    for (std::size_t i = 0; i < locals.size(); ++i) {
+        const Local& l = locals[i];
+        float* pr = &s.localPosRange[i * 4];
+        float* co = &s.localColor[i * 4];
+        float* sp = &s.localSpot[i * 4];
+        pr[0] = l.pos.x, pr[1] = l.pos.y, pr[2] = l.pos.z, pr[3] = l.range;
+        co[0] = l.color.x, co[1] = l.color.y, co[2] = l.color.z, co[3] = l.inner;
+        sp[0] = l.spotDir.x, sp[1] = l.spotDir.y, sp[2] = l.spotDir.z, sp[3] = l.outer;
     }
-    glUniform1i(u.dirCount, dirs);
-    glUniform3fv(u.dirDir, kMaxDirectional, dirDir);
-    glUniform3fv(u.dirColor, kMaxDirectional, dirColor);
-    // A scene without a sun still reads: more ambient light when nothing else lights it.
-    const float ambient = dirs ? 0.32f : 0.55f;
-    glUniform3f(u.ambient, ambient + 0.15f * sky.r, ambient + 0.15f * sky.g, ambient + 0.15f * sky.b);
-    const Color haze = horizonOf(sky);
-    glUniform3f(u.fogColor, haze.r, haze.g, haze.b);
-    glUniform1f(u.fogDensity, fog ? 0.012f : 0.0f);
-    glUniform3f(u.eye, eye.x, eye.y, eye.z);
+    // Hemisphere ambient from the sky's colour: a scene without a sun gets more of it, so that it
+    // still reads.
+    // Half of its tint only: a fully blue fill turns the shaded side of every red and brown grey.
+    const Vec3 tinted = linear(sky);
+    const float grey = (tinted.x + tinted.y + tinted.z) / 3;
+    const Vec3 zenith = (tinted + Vec3{grey, grey, grey}) * 0.5f;
+    const float k = sun ? 2.0f : 2.6f;
+    s.skyAmbient = zenith * k + extra;
+    s.groundAmbient = zenith * (k * 0.45f) + extra * 0.5f;
+    s.fogColor = linear(horizonOf(sky));
+    s.fogDensity = fog ? 0.0075f : 0.0f;
+    if (!sun) s.shadowCascades = 0;
 }
 
-void Renderer::Impl::drawBatches(std::vector<Instance> (&b)[kMeshSlots], std::vector<float> (*depths)[kMeshSlots]) {
+void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspect) {
+    shading.shadowCascades = 0;
+    const RenderSystem& rs = world.system<RenderSystem>();
+    const Light* sun = nullptr;
+    for (const Light* l : rs.lights())
+        if (l->isActiveAndEnabled() && l->kind == LightKind::Directional) {
+            sun = l;
+            break;
+        }
+    if (!sun || settings.shadowSize <= 0) return;
+    const int cascades = std::clamp(settings.shadowCascades, 1, kMaxShadowCascades);
+    const int size = settings.shadowSize;
+    if (shadowWidth != size * cascades || shadowHeight != size) {
+        if (!shadowTexture) glGenTextures(1, &shadowTexture);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size * cascades, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        shadowWidth = size * cascades;
+        shadowHeight = size;
+    }
+
+    // The casters: opaque, shadow-casting shapes the camera's layers show (not the weapon).
+    const int mask = camera.cullingMask & ~camera.foregroundMask;
+    for (int k = 0; k < kMeshSlots; ++k) {
+        casters[k].clear();
+        casterRadius[k].clear();
+    }
+    for (const MeshRenderer* mr : rs.renderers()) {
+        if (!mr->castShadows || !mr->isActiveAndEnabled() || !layerIn(mask, mr->object().layer)) continue;
+        const int kind = int(mr->mesh);
+        // Planes and quads are ground and decals: nothing lies under them to be shaded.
+        if (kind < 0 || kind >= kMeshKinds || mr->mesh == PrimitiveMesh::Plane || mr->mesh == PrimitiveMesh::Quad)
+            continue;
+        const Material* mat = mr->sharedMaterial();
+        if (mat && mat->color.a < 0.999f) continue;
+        const Mat4 model = poser.worldMatrix(mr->object()) * Mat4::trs(mr->center, Quat::identity(), mr->size);
+        // Shadows are soft and small: the coarse round shapes serve.
+        const int slot = hasCoarseGeometry(mr->mesh) ? kMeshKinds + kind : kind;
+        Instance inst{};
+        std::copy(std::begin(model.m), std::end(model.m), inst.model);
+        casters[slot].push_back(inst);
+        casterRadius[slot].push_back(meshes[slot].radius * maxAxisScale(model));
+    }
+    for (const Corpse& c : corpses)
+        for (std::size_t i = 0; i < c.parts.size(); ++i) {
+            casters[c.slots[i]].push_back(c.parts[i]);
+            casterRadius[c.slots[i]].push_back(2);
+        }
+
+    // Cascades fitted to spheres around slices of the view: the first holds the near ground at a
+    // fine scale, the second the rest up to the shadows' end.
+    const Vec3 eye = camera.transform().position();
+    const Vec3 fwd = camera.transform().forward(), right = camera.transform().right(), up = camera.transform().up();
+    const float end = std::min(settings.shadowDistance, camera.farClipPlane);
+    const float split = cascades > 1 ? end * 0.25f : end;
+    const Vec3 sunDir = sun->transform().forward().normalized();
+    const Mat4 lightView = Mat4::lookAt({0, 0, 0}, sunDir, std::abs(sunDir.y) > 0.99f ? Vec3::forward() : Vec3::up());
+    const float tanY = std::tan(camera.fieldOfView * 0.5f * 3.14159265f / 180.0f), tanX = tanY * aspect;
+    // A caster counts only if its shadow can fall into the view: its sphere swept down the sun's
+    // way (as far as the ground a few metres under it) must touch the view's frustum.
+    const Mat4 cameraVp = camera.projectionMatrix(aspect) * camera.viewMatrix();
+    const auto viewPlanes = frustumPlanes(cameraVp);
+    const float sunDown = std::max(-sunDir.y, 0.1f);
+    auto shadowReachesView = [&](Vec3 c, float r) {
+        const Vec3 tip = c + sunDir * std::min(40.0f, (r + 3.0f) / sunDown);
+        for (const Plane& pl : viewPlanes)
+            if (dot(pl.n, c) + pl.d < -r && dot(pl.n, tip) + pl.d < -r) return false;
+        return true;
+    };
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowWidth, shadowHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(depthProgram);
+    for (int c = 0; c < cascades; ++c) {
+        const float n = c == 0 ? 0.0f : split * 0.6f, f = c == cascades - 1 ? end : split;
+        Vec3 centre;
+        float radius;
+        if (camera.orthographic) {
+            const float hy = camera.orthographicSize, hx = hy * aspect, depth = f - n;
+            centre = eye + fwd * (n + depth * 0.5f);
+            radius = std::sqrt(hx * hx + hy * hy + depth * depth * 0.25f);
+        } else {
+            const float mid = (n + f) * 0.5f;
+            centre = eye + fwd * mid;
+            const Vec3 corner = fwd * f + right * (f * tanX) + up * (f * tanY);
+            radius = std::max(distance(eye + corner, centre), distance(eye + fwd * n, centre));
+        }
+        // Whole texels of light space: the map does not crawl as the camera moves.
+        const float texel = 2 * radius / float(size);
+        Vec4 cl = lightView * Vec4{centre.x, centre.y, centre.z, 1};
+        cl.x = std::floor(cl.x / texel) * texel;
+        cl.y = std::floor(cl.y / texel) * texel;
+        const float behind = 80;  // casters up the sun's way, out of the view, still shade it
+        const Mat4 proj = Mat4::orthographic(cl.x - radius, cl.x + radius, cl.y - radius, cl.y + radius,
+                                             cl.z - radius - behind, cl.z + radius);
+        const Mat4 vp = proj * lightView;
+        cascadeViewProjection[c] = vp;
+        Mat4 bias = Mat4::trs({0.5f, 0.5f, 0.5f}, Quat::identity(), {0.5f, 0.5f, 0.5f});
+        shading.shadowMatrix[std::size_t(c)] = bias * vp;
+        shading.shadowNormalOffset[std::size_t(c)] = texel * 1.5f;
+        glViewport(c * size, 0, size, size);
+        glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, vp.m);
+        for (int slot = 0; slot < kMeshSlots; ++slot) {
+            const auto& list = casters[slot];
+            if (list.empty()) continue;
+            cascadeBatch.clear();
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const Vec3 p{list[i].model[12], list[i].model[13], list[i].model[14]};
+                const Vec4 q = lightView * Vec4{p.x, p.y, p.z, 1};
+                const float r = casterRadius[slot][i];
+                if (std::abs(q.x - cl.x) > radius + r || std::abs(q.y - cl.y) > radius + r || q.z - r > cl.z + radius)
+                    continue;
+                if (!shadowReachesView(p, r)) continue;
+                cascadeBatch.push_back(list[i]);
+            }
+            if (cascadeBatch.empty()) continue;
+            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(cascadeBatch.size() * sizeof(Instance)), cascadeBatch.data(),
+                         GL_STREAM_DRAW);
+            glBindVertexArray(meshes[slot].vao);
+            glDrawElementsInstanced(GL_TRIANGLES, meshes[slot].indexCount, GL_UNSIGNED_INT, nullptr,
+                                    GLsizei(cascadeBatch.size()));
+            ++stats.shadowDrawCalls;
+        }
+        models.drawShadowCasters(vp, mask, stats);
+        ++stats.shadowPasses;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    shading.shadowCascades = cascades;
+    shading.shadowSplit = split;
+    shading.shadowEnd = end;
+    shading.shadowTexelX = 1.0f / float(shadowWidth);
+    shading.shadowTexelY = 1.0f / float(shadowHeight);
+    shading.shadowTexture = shadowTexture;
+}
+
+void Renderer::Impl::drawBatches(std::vector<SlotBatches>& sets, const Mat4& vp, bool sortByDepth, float fog) {
     // Near shapes first (the figures stand in front of the level's boxes), so the depth test throws
     // away more of what lies behind them before it is shaded.
     static constexpr PrimitiveMesh kinds[] = {PrimitiveMesh::Capsule, PrimitiveMesh::Sphere, PrimitiveMesh::Cylinder,
                                               PrimitiveMesh::Cube,    PrimitiveMesh::Plane,  PrimitiveMesh::Quad};
-    for (PrimitiveMesh kind : kinds)
-        for (int slot : {int(kind), kMeshKinds + int(kind)}) {
-            auto& list = b[slot];
-            if (list.empty()) continue;
-            // A quad is a two-sided decal; every other shape is closed, and its back faces are hidden.
-            if (kind == PrimitiveMesh::Quad)
-                glDisable(GL_CULL_FACE);
-            else
-                glEnable(GL_CULL_FACE);
-            const Instance* data = list.data();
-            if (depths && (*depths)[slot].size() == list.size()) {
-                const auto& key = (*depths)[slot];
-                order.resize(list.size());
-                for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-                std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return key[x] < key[y]; });
-                sorted.resize(list.size());
-                for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = list[order[i]];
-                data = sorted.data();
-            }
-            if (depths) (*depths)[slot].clear();
-            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), data, GL_STREAM_DRAW);
-            glBindVertexArray(meshes[slot].vao);
-            glDrawElementsInstanced(GL_TRIANGLES, meshes[slot].indexCount, GL_UNSIGNED_INT, nullptr,
-                                    GLsizei(list.size()));
-            ++stats.drawCalls;
-            stats.instances += int(list.size());
-            list.clear();
+    const MeshProgram* current = nullptr;
+    for (std::size_t set = 0; set < sets.size(); ++set) {
+        SlotBatches& slots = sets[set];
+        bool any = false;
+        for (const Batch& b : slots) any = any || !b.items.empty();
+        if (!any) continue;
+        const TextureSet& tex = textureSets[set];
+        const MeshProgram& program = meshPrograms[set ? 1 : 0];
+        if (current != &program) {
+            current = &program;
+            useMeshProgram(program, vp);
+            program.shading.setFog(fog);
         }
+        if (set) {
+            glUniform1i(program.baseMap, 0);
+            glUniform1i(program.normalMap, 1);
+            glUniform1i(program.roughnessMap, 3);
+            glUniform1i(program.hasNormal, tex.normal ? 1 : 0);
+            glUniform1i(program.hasRoughness, tex.roughness ? 1 : 0);
+            // A set without a base picture samples nothing: white keeps the colour as it is.
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, tex.base ? tex.base : whiteTexture);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, tex.normal);
+            glActiveTexture(GL_TEXTURE3);
+            glBindTexture(GL_TEXTURE_2D, tex.roughness);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        for (PrimitiveMesh kind : kinds)
+            for (int slot : {int(kind), kMeshKinds + int(kind)}) {
+                Batch& batch = slots[std::size_t(slot)];
+                auto& list = batch.items;
+                if (list.empty()) continue;
+                // A quad is a two-sided decal; every other shape is closed, and its back faces are hidden.
+                if (kind == PrimitiveMesh::Quad)
+                    glDisable(GL_CULL_FACE);
+                else
+                    glEnable(GL_CULL_FACE);
+                const Instance* data = list.data();
+                if (sortByDepth && batch.depths.size() == list.size()) {
+                    const auto& key = batch.depths;
+                    order.resize(list.size());
+                    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+                    std::sort(order.begin(), order.end(),
+                              [&](std::uint32_t x, std::uint32_t y) { return key[x] < key[y]; });
+                    sorted.resize(list.size());
+                    for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = list[order[i]];
+                    data = sorted.data();
+                }
+                batch.depths.clear();
+                glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(Instance)), data, GL_STREAM_DRAW);
+                glBindVertexArray(meshes[slot].vao);
+                glDrawElementsInstanced(GL_TRIANGLES, meshes[slot].indexCount, GL_UNSIGNED_INT, nullptr,
+                                        GLsizei(list.size()));
+                ++stats.drawCalls;
+                stats.instances += int(list.size());
+                stats.triangles += std::int64_t(meshes[slot].indexCount / 3) * std::int64_t(list.size());
+                list.clear();
+            }
+    }
     glDisable(GL_CULL_FACE);
 }
 
-void Renderer::Impl::drawTerrains(World& world, const Camera& camera, const std::array<Plane, 6>& planes) {
+void Renderer::Impl::drawTerrains(World& world, const Camera& camera, const std::array<Plane, 6>& planes,
+                                  const Mat4& vp) {
     const RenderSystem& rs = world.system<RenderSystem>();
+    bool programSet = false;
     for (const TerrainRenderer* t : rs.terrains()) {
         if (!t->isActiveAndEnabled() || !layerIn(camera.cullingMask, t->object().layer)) continue;
         const TerrainData& data = t->data();
@@ -602,14 +1144,20 @@ void Renderer::Impl::drawTerrains(World& world, const Camera& camera, const std:
         const Vec3 centre = t->transform().position() + Vec3{data.size.x * 0.5f, 0, data.size.z * 0.5f};
         if (!sphereVisible(planes, centre, Vec3{data.size.x, data.size.y, data.size.z}.magnitude())) continue;
         // Terrain layers are textures we do not load; an earthy colour reads as ground.
-        const float color[4] = {0.36f, 0.42f, 0.28f, 1};
-        std::copy(std::begin(color), std::end(color), inst.color);
+        setColor(inst, {0.36f, 0.42f, 0.28f, 1});
+        inst.params[0] = 2;
+        inst.params[1] = 0.95f;
+        if (!programSet) {
+            useMeshProgram(meshPrograms[0], vp);
+            programSet = true;
+        }
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         glBufferData(GL_ARRAY_BUFFER, sizeof inst, &inst, GL_STREAM_DRAW);
         glBindVertexArray(tm.mesh.vao);
         glDrawElementsInstanced(GL_TRIANGLES, tm.mesh.indexCount, GL_UNSIGNED_INT, nullptr, 1);
         ++stats.drawCalls;
         ++stats.instances;
+        stats.triangles += tm.mesh.indexCount / 3;
     }
     // Terrains whose component went away take their GPU mesh with them.
     for (auto it = terrains.begin(); it != terrains.end();) {
@@ -623,8 +1171,79 @@ void Renderer::Impl::drawTerrains(World& world, const Camera& camera, const std:
     }
 }
 
+void Renderer::Impl::takeDecals(World& world) {
+    RenderSystem& rs = world.system<RenderSystem>();
+    decals.prune();
+    const Camera* eyeCam = Camera::main(world);
+    for (const Ref<Decal>& ref : rs.takeNewDecals()) {
+        const Decal* d = ref.get();
+        if (!d || !d->isActiveAndEnabled()) continue;
+        const std::uint32_t seed = seedOf(d->handle());
+        const Vec3 at = d->transform().position();
+        if (!d->project) {
+            decals.add(d->kind, at + d->transform().forward() * 0.004f, d->transform().forward(), d->size, d->color,
+                       d->object().parent(), seed);
+            continue;
+        }
+        // Thrown on from the struck body along the shot (from the eye through the mark's object),
+        // falling a little; the body's own colliders are passed through.
+        if (!eyeCam) continue;
+        Vec3 dir = at - eyeCam->transform().position();
+        if (dir.sqrMagnitude() < 1e-8f) continue;
+        dir = dir.normalized() + Vec3{0, -0.35f - 0.3f * hash01(seed), 0};
+        auto& physics = world.system<PhysicsWorld>();
+        std::vector<const SceneObject*> own;
+        for (Collider* c : physics.overlapSphere(at, 0.08f))
+            if (c && c->object().root()) own.push_back(c->object().root());
+        for (const RaycastHit& hit : physics.raycastAll(at, dir, d->reach)) {
+            SceneObject* struck = hit.object.get();
+            if (!struck || std::find(own.begin(), own.end(), struck->root()) != own.end()) continue;
+            decals.add(d->kind, hit.point + hit.normal * 0.004f, hit.normal, d->size * (0.7f + 0.6f * hash01(seed + 1)),
+                       d->color, struck, seed);
+            break;
+        }
+    }
+}
+
+void Renderer::Impl::drawDecals(const Mat4& vp, const std::array<Plane, 6>& planes) {
+    decalInstances.clear();
+    for (const DecalPool::Entry& e : decals.entries()) {
+        const Mat4 m = decals.worldMatrix(e);
+        if (!sphereVisible(planes, m.position(), e.size)) continue;
+        Instance inst{};
+        std::copy(std::begin(m.m), std::end(m.m), inst.model);
+        setColor(inst, e.color);
+        inst.params[0] = float(e.seed % 1000u) * 0.0137f;
+        inst.params[1] = 0.5f;
+        inst.params[2] = e.kind == DecalKind::Blood ? 1.0f : 0.0f;
+        decalInstances.push_back(inst);
+    }
+    stats.decals = int(decalInstances.size());
+    if (decalInstances.empty()) return;
+    glUseProgram(decalProgram);
+    glUniformMatrix4fv(decalViewProjection, 1, GL_FALSE, vp.m);
+    decalShading.apply(shading);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    const int slot = int(PrimitiveMesh::Quad);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(decalInstances.size() * sizeof(Instance)), decalInstances.data(),
+                 GL_STREAM_DRAW);
+    glBindVertexArray(meshes[slot].vao);
+    glDrawElementsInstanced(GL_TRIANGLES, meshes[slot].indexCount, GL_UNSIGNED_INT, nullptr,
+                            GLsizei(decalInstances.size()));
+    ++stats.drawCalls;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+}
+
 void Renderer::Impl::gatherParticles(World& world, int layers) {
     const RenderSystem& rs = world.system<RenderSystem>();
+    const Camera* eyeCam = Camera::main(world);
     for (const ParticleSystem* p : rs.particleSystems()) {
         if (!p->isActiveAndEnabled() || !p->isAlive() || !layerIn(layers, p->object().layer)) continue;
         // The particle system keeps time only; the particles are placed from it, the same way every
@@ -639,10 +1258,23 @@ void Renderer::Impl::gatherParticles(World& world, int layers) {
         const auto first = std::uint32_t(std::ceil(firstBorn * rate));
         const auto last = std::uint32_t(std::max(0.0f, std::floor(emitEnd * rate)));
         const Vec3 origin = p->transform().position();
-        const Vec3 fwd = p->transform().forward(), right = p->transform().right(), up = p->transform().up();
+        Vec3 fwd = p->transform().forward(), right = p->transform().right(), up = p->transform().up();
         // Seeded by the system's handle, so that a run's frames (and screenshots) repeat.
         const Handle h = p->handle();
-        const std::uint32_t seed = h.index * 2654435761u + h.generation;
+        const std::uint32_t seed = seedOf(h);
+        if (p->alongView && eyeCam) {
+            const std::uint64_t key = (std::uint64_t(h.index) << 32) | h.generation;
+            auto it = sprayDirections.find(key);
+            if (it == sprayDirections.end()) {
+                Vec3 d = origin - eyeCam->transform().position();
+                d = d.sqrMagnitude() > 1e-8f ? d.normalized() : fwd;
+                it = sprayDirections.emplace(key, d).first;
+            }
+            fwd = it->second;
+            const Vec3 side = std::abs(fwd.y) > 0.95f ? Vec3::right() : Vec3::up();
+            right = cross(side, fwd).normalized();
+            up = cross(fwd, right);
+        }
         // Particle 0 is born as the system starts, so even a burst shorter than one emission
         // interval (a muzzle flash) shows one; at most 256 are drawn per system.
         const std::uint32_t end = std::min(last + 1, first + 256);
@@ -694,12 +1326,124 @@ void Renderer::Impl::drawLines(const Mat4& viewProjection) {
     ++stats.drawCalls;
 }
 
-void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, int height, bool debug) {
+void Renderer::Impl::trackCorpses(World& world, float dt) {
+    // A dead figure's parts are kept as drawn; when the game destroys the figure they sink into
+    // the ground over a second and a half instead of vanishing.
+    constexpr float kSinkSeconds = 1.5f, kSinkDepth = 1.2f;
+    for (Corpse& c : corpses) {
+        c.age += dt;
+        const float drop = kSinkDepth * std::min(c.age / kSinkSeconds, 1.0f) * std::min(c.age / kSinkSeconds, 1.0f);
+        const float step = drop - kSinkDepth * std::min((c.age - dt) / kSinkSeconds, 1.0f) *
+                                      std::min(std::max(c.age - dt, 0.0f) / kSinkSeconds, 1.0f);
+        for (Instance& inst : c.parts) inst.model[13] -= step;
+    }
+    corpses.erase(std::remove_if(corpses.begin(), corpses.end(), [&](const Corpse& c) { return c.age >= kSinkSeconds; }),
+                  corpses.end());
+    const RenderSystem& rs = world.system<RenderSystem>();
+    std::unordered_map<std::uint64_t, Corpse> now;
+    for (const FigurePose* f : rs.figures()) {
+        if (!f->isActiveAndEnabled() || poser.actionOf(*f) != FigureAction::Dead) continue;
+        const Handle h = f->handle();
+        Corpse c;
+        for (const MeshRenderer* mr : f->object().getComponentsInChildren<MeshRenderer>()) {
+            const int kind = int(mr->mesh);
+            if (!mr->isActiveAndEnabled() || kind < 0 || kind >= kMeshKinds) continue;
+            const Mat4 model = poser.worldMatrix(mr->object()) * Mat4::trs(mr->center, Quat::identity(), mr->size);
+            Instance inst{};
+            std::copy(std::begin(model.m), std::end(model.m), inst.model);
+            const Material* mat = mr->sharedMaterial();
+            setColor(inst, mat ? mat->color : Color{0.6f, 0.6f, 0.6f, 1});
+            inst.params[0] = mat ? mat->tiling : 2;
+            inst.params[1] = mat ? mat->roughness : 0.8f;
+            c.parts.push_back(inst);
+            c.slots.push_back(hasCoarseGeometry(mr->mesh) ? kMeshKinds + kind : kind);
+        }
+        now.emplace((std::uint64_t(h.index) << 32) | h.generation, std::move(c));
+    }
+    for (auto& [key, c] : dyingFigures)
+        if (!now.count(key) && !c.parts.empty() && corpses.size() < 64) corpses.push_back(std::move(c));
+    dyingFigures = std::move(now);
+}
+
+void Renderer::Impl::drawFeedback(World& world, const Camera* main, int width, int height) {
+    const CombatFeedback& fb = world.system<RenderSystem>().feedback();
+    const double now = world.clock().unscaledTimePrecise();
+    overlay.clear();
+    const float sx = 2.0f / float(width), sy = 2.0f / float(height);
+    auto quad = [&](Vec2 a, Vec2 b, Vec2 c, Vec2 d, Color ca, Color cb) {
+        const Vec2 pts[6] = {a, b, c, a, c, d};
+        const Color cols[6] = {ca, ca, cb, ca, cb, cb};
+        for (int i = 0; i < 6; ++i)
+            overlay.push_back({pts[i].x * sx - 1, 1 - pts[i].y * sy, {cols[i].r, cols[i].g, cols[i].b, cols[i].a}});
+    };
+    // Hit marker: four short strokes around the crosshair; a head shot is yellow and wider, a kill
+    // red, wider still and held longer.
+    const float hitAge = float(now - fb.hitAt);
+    const float hitLife = fb.hit == HitMarker::Kill ? 0.45f : 0.25f;
+    if (hitAge >= 0 && hitAge < hitLife) {
+        const float fade = 1 - hitAge / hitLife;
+        const Color c = fb.hit == HitMarker::Kill   ? Color{0.95f, 0.12f, 0.1f, fade}
+                        : fb.hit == HitMarker::Head ? Color{1.0f, 0.85f, 0.15f, fade}
+                                                    : Color{1, 1, 1, 0.9f * fade};
+        const float inner = fb.hit == HitMarker::Hit ? 9.0f : 11.0f, outer = fb.hit == HitMarker::Hit ? 17.0f : 24.0f;
+        const float half = fb.hit == HitMarker::Kill ? 1.8f : 1.2f;
+        const Vec2 centre{float(width) * 0.5f, float(height) * 0.5f};
+        for (int k = 0; k < 4; ++k) {
+            const Vec2 d{k % 2 ? 0.7071f : -0.7071f, k / 2 ? 0.7071f : -0.7071f};
+            const Vec2 nrm{-d.y * half, d.x * half};
+            const Vec2 a = centre + d * inner, b = centre + d * outer;
+            quad(a + nrm, b + nrm, b - nrm, a - nrm, c, c);
+        }
+    }
+    // A strike: a red arc at the screen's edge on the side it came from, fading over a second.
+    const float strikeAge = float(now - fb.strikeAt);
+    if (main && strikeAge >= 0 && strikeAge < 1.0f) {
+        const Vec3 to = fb.strikeFrom - main->transform().position();
+        const float x = dot(to, main->transform().right()), z = dot(to, main->transform().forward());
+        if (x * x + z * z > 1e-6f) {
+            const float angle = std::atan2(x, z);  // 0 ahead, positive to the right
+            const float fade = 1 - strikeAge;
+            const Vec2 centre{float(width) * 0.5f, float(height) * 0.5f};
+            const float r0 = float(std::min(width, height)) * 0.40f, r1 = r0 + float(std::min(width, height)) * 0.06f;
+            constexpr int kSteps = 10;
+            const float spanHalf = 0.45f;
+            for (int i = 0; i < kSteps; ++i) {
+                const float a0 = angle - spanHalf + 2 * spanHalf * float(i) / kSteps;
+                const float a1 = angle - spanHalf + 2 * spanHalf * float(i + 1) / kSteps;
+                const float w0 = std::sin(3.14159265f * float(i) / kSteps), w1 = std::sin(3.14159265f * float(i + 1) / kSteps);
+                auto at = [&](float a, float r) { return Vec2{centre.x + std::sin(a) * r, centre.y - std::cos(a) * r}; };
+                const Color inner{0.8f, 0.05f, 0.03f, 0.0f};
+                const Color outerA{0.85f, 0.05f, 0.03f, 0.75f * fade * w0}, outerB{0.85f, 0.05f, 0.03f, 0.75f * fade * w1};
+                const Vec2 p[6] = {at(a0, r0), at(a1, r0), at(a1, r1), at(a0, r0), at(a1, r1), at(a0, r1)};
+                const Color c[6] = {inner, inner, outerB, inner, outerB, outerA};
+                for (int k = 0; k < 6; ++k)
+                    overlay.push_back({p[k].x * sx - 1, 1 - p[k].y * sy, {c[k].r, c[k].g, c[k].b, c[k].a}});
+            }
+        }
+    }
+    if (overlay.empty()) return;
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(overlayProgram);
+    glBindVertexArray(overlayVao);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(overlay.size() * sizeof(OverlayVertex)), overlay.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(overlay.size()));
+    ++stats.drawCalls;
+}
+
+void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, int height, bool debug, bool main) {
     const Rect r = camera.pixelRect({float(width), float(height)});
     const int x = int(std::lround(r.x)), y = int(std::lround(r.y));
     const int w = int(std::lround(r.width)), h = int(std::lround(r.height));
     if (w <= 0 || h <= 0) return;
     ++stats.cameras;
+    const float aspect = float(w) / float(h);
+    if (main) drawShadows(world, camera, aspect);
+    else shading.shadowCascades = 0;
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
@@ -711,7 +1455,6 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         glClear(GL_DEPTH_BUFFER_BIT);
     }
 
-    const float aspect = float(w) / float(h);
     const Mat4 view = camera.viewMatrix();
     const Mat4 vp = camera.projectionMatrix(aspect) * view;
     const auto planes = frustumPlanes(vp);
@@ -750,56 +1493,58 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         Instance inst;
         std::copy(std::begin(model.m), std::end(model.m), inst.model);
         const Color c = mat ? mat->color : Color{0.6f, 0.6f, 0.6f, 1};
-        inst.color[0] = c.r;
-        inst.color[1] = c.g;
-        inst.color[2] = c.b;
-        inst.color[3] = c.a;
-        // Translucent materials (the bullet holes' alpha) blend after everything opaque.
+        setColor(inst, c);
+        inst.params[0] = mat ? mat->tiling : 2;
+        inst.params[1] = mat ? std::clamp(mat->roughness, 0.02f, 1.0f) : 0.8f;
+        inst.params[2] = inst.params[3] = 0;
+        const int set = mat ? textureSetOf(*mat) : 0;
+        // Translucent materials blend after everything opaque.
         if (fore) {
-            foregroundBatches[slot].push_back(inst);
+            batchesFor(foreground, set)[std::size_t(slot)].items.push_back(inst);
         } else if (c.a < 0.999f) {
-            translucentBatches[slot].push_back(inst);
+            batchesFor(translucent, set)[std::size_t(slot)].items.push_back(inst);
         } else {
-            batches[slot].push_back(inst);
-            batchDepths[slot].push_back(distance(centre, eye) - radius);
+            Batch& b = batchesFor(opaque, set)[std::size_t(slot)];
+            b.items.push_back(inst);
+            b.depths.push_back(distance(centre, eye) - radius);
         }
     }
+    if (main)
+        for (const Corpse& c : corpses)
+            for (std::size_t i = 0; i < c.parts.size(); ++i)
+                batchesFor(opaque, 0)[std::size_t(c.slots[i])].items.push_back(c.parts[i]);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    useLights(world, eye, bg, !camera.orthographic, planes);
-    glUniformMatrix4fv(mesh->u.viewProjection, 1, GL_FALSE, vp.m);
-    drawBatches(batches, &batchDepths);
-    drawTerrains(world, camera, planes);
-    models.draw(world, camera, vp, mainMask, false, bg, !camera.orthographic, stats);
+    gatherLights(world, camera, eye, bg, !camera.orthographic, planes);
+    drawBatches(opaque, vp, true, shading.fogDensity);
+    drawTerrains(world, camera, planes, vp);
+    models.draw(camera, vp, mainMask, false, shading, h, stats);
 
     if (camera.clearFlags == CameraClear::SolidColor && !camera.orthographic) {
         // After the opaque scene, at the far plane: only the pixels nothing covers are shaded.
-        const Color zen = bg, hor = horizonOf(bg);
+        const Vec3 zen = linear(bg), hor = linear(horizonOf(bg));
         glDepthMask(GL_FALSE);
         glUseProgram(skyProgram);
+        skyShading.apply(shading);
         glUniformMatrix4fv(skyInverse, 1, GL_FALSE, vp.inverse().m);
-        glUniform3f(skyEye, eye.x, eye.y, eye.z);
-        glUniform3f(skyZenith, zen.r, zen.g, zen.b);
-        glUniform3f(skyHorizon, hor.r, hor.g, hor.b);
+        glUniform3f(skyZenith, zen.x, zen.y, zen.z);
+        glUniform3f(skyHorizon, hor.x, hor.y, hor.z);
         glBindVertexArray(skyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glDepthMask(GL_TRUE);
         ++stats.drawCalls;
     }
 
+    if (main) drawDecals(vp, planes);
+
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    bool anyTranslucent = false;
-    for (auto& b : translucentBatches) anyTranslucent = anyTranslucent || !b.empty();
-    if (anyTranslucent) {
-        glUseProgram(mesh->id);
-        glDepthMask(GL_FALSE);
-        drawBatches(translucentBatches);
-        glDepthMask(GL_TRUE);
-    }
+    glDepthMask(GL_FALSE);
+    drawBatches(translucent, vp, false, shading.fogDensity);
+    glDepthMask(GL_TRUE);
 
     if (debug) {
         lines.clear();
@@ -812,7 +1557,8 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
     drawParticles(world, camera, vp, mainMask);
 
     bool anyForeground = false;
-    for (auto& b : foregroundBatches) anyForeground = anyForeground || !b.empty();
+    for (auto& set : foreground)
+        for (auto& b : set) anyForeground = anyForeground || !b.items.empty();
     anyForeground = anyForeground || models.anyOn(camera.foregroundMask);
     if (anyForeground) {
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -820,11 +1566,8 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
         const Mat4 proj = Mat4::perspective(fov, aspect, camera.foregroundNearClip, 10.0f);
         const Mat4 fvp = proj * view;
         glDisable(GL_BLEND);
-        glUseProgram(mesh->id);
-        glUniformMatrix4fv(mesh->u.viewProjection, 1, GL_FALSE, fvp.m);
-        glUniform1f(mesh->u.fogDensity, 0.0f);
-        drawBatches(foregroundBatches);
-        models.draw(world, camera, fvp, camera.foregroundMask, true, bg, false, stats);
+        drawBatches(foreground, fvp, false, 0.0f);
+        models.draw(camera, fvp, camera.foregroundMask, true, shading, h, stats);
         glEnable(GL_BLEND);
         // The weapon's own effects (its muzzle flash) sit in its depth range, in front of it.
         drawParticles(world, camera, fvp, camera.foregroundMask);
@@ -865,10 +1608,18 @@ void Renderer::draw(World& world, int width, int height) {
     Impl& d = *m_impl;
     d.stats = {};
     if (!d.ready) return;
+    d.quality = quality;
+    d.applySettings();
     d.poser.update(world);
+    const double now = world.clock().unscaledTimePrecise();
+    const float dt = d.lastDrawTime < 0 ? 0.0f : float(std::clamp(now - d.lastDrawTime, 0.0, 0.25));
+    d.lastDrawTime = now;
+    d.trackCorpses(world, world.clock().timeScale() > 0 ? dt : 0.0f);
+    d.takeDecals(world);
     d.models.animate(world, width, height);
     d.stats.animationMs = d.models.animationMilliseconds();
     const auto cameras = Camera::allCameras(world);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     if (cameras.empty()) {
         // Nothing to look through: a plain frame, and one warning per run rather than per frame.
@@ -880,6 +1631,34 @@ void Renderer::draw(World& world, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
+    // At a reduced resolution the scene is drawn into a smaller buffer and stretched onto the window.
+    const float scale = std::clamp(d.settings.renderScale, 0.25f, 1.0f);
+    int sw = width, sh = height;
+    if (scale < 1) {
+        sw = std::max(1, int(std::lround(float(width) * scale)));
+        sh = std::max(1, int(std::lround(float(height) * scale)));
+        if (d.sceneWidth != sw || d.sceneHeight != sh) {
+            if (!d.sceneFbo) glGenFramebuffers(1, &d.sceneFbo);
+            if (!d.sceneColor) glGenRenderbuffers(1, &d.sceneColor);
+            if (!d.sceneDepth) glGenRenderbuffers(1, &d.sceneDepth);
+            glBindRenderbuffer(GL_RENDERBUFFER, d.sceneColor);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sw, sh);
+            glBindRenderbuffer(GL_RENDERBUFFER, d.sceneDepth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, sw, sh);
+            glBindRenderbuffer(GL_RENDERBUFFER, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, d.sceneFbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, d.sceneColor);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, d.sceneDepth);
+            d.sceneWidth = sw;
+            d.sceneHeight = sh;
+        }
+    }
+    const GLuint target = scale < 1 ? d.sceneFbo : 0;
+    // drawShadows binds it back after its own pass.
+    const GLuint kept = d.sceneFbo;
+    d.sceneFbo = target;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, sw, sh);
     // A first camera that does not cover the screen would leave last frame's pixels in the rest.
     const Rect first = cameras.front()->viewport;
     if (cameras.front()->clearFlags != CameraClear::SolidColor || first.x > 0 || first.y > 0 ||
@@ -888,9 +1667,21 @@ void Renderer::draw(World& world, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     const Camera* main = Camera::main(world);
-    for (const Camera* c : cameras) d.drawCamera(world, *c, width, height, debugOverlays && c == main);
+    for (const Camera* c : cameras)
+        d.drawCamera(world, *c, sw, sh, debugOverlays && c == main, c == main && c->clearFlags == CameraClear::SolidColor);
+    d.sceneFbo = kept;
+    if (target) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        ++d.stats.drawCalls;
+    }
+    d.drawFeedback(world, main, width, height);
     glBindVertexArray(0);
     glUseProgram(0);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
 }
 
 void Renderer::finish() { glFinish(); }
@@ -930,6 +1721,12 @@ bool Renderer::contextLost(std::string& error) {
 }
 
 const RenderStats& Renderer::stats() const { return m_impl->stats; }
+
+void Renderer::setAssets(Assets* assets) { m_impl->assets = assets; }
+
+const DecalPool& Renderer::decals() const { return m_impl->decals; }
+
+RenderSettings Renderer::settings() const { return RenderSettings::of(quality); }
 
 std::string Renderer::deviceName() const {
     const GLubyte* s = m_impl->ready ? glGetString(GL_RENDERER) : nullptr;

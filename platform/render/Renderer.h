@@ -1,6 +1,8 @@
 // platform/render/Renderer.h — draws a world's scene with OpenGL 3.3 core: every enabled camera by
 // depth into its viewport, the meshes, terrains and particles its layers show, lit by the scene's
-// lights, and the debug overlays (physics shapes, navigation mesh, agent paths).
+// lights (the sun with its cascaded shadow map, point and spot lights, sky ambient, fog; the shading
+// itself is ShadingGlsl.h), the marks on surfaces (decals), the debug overlays (physics shapes,
+// navigation mesh, agent paths), and the hit marker and strike direction over the frame.
 //
 // The renderer owns GPU objects only; it reads the world through RenderSystem's lists each frame and
 // keeps nothing of the game between frames except per-object display state (the hit flinch of a
@@ -12,16 +14,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/ShadingGlsl.h"
+
+class Assets;
+class DecalPool;
 class World;
 
 /// What one frame cost the GPU side.
 struct RenderStats {
-    int drawCalls = 0;      ///< glDraw* calls this frame
+    int drawCalls = 0;      ///< glDraw* calls of the cameras' passes this frame
     int instances = 0;      ///< mesh instances drawn (parts of figures count one each)
     int culled = 0;         ///< mesh instances skipped as outside every camera's view
     int particles = 0;      ///< billboards drawn
     int cameras = 0;        ///< cameras drawn
-    std::int64_t triangles = 0;  ///< triangles of the models drawn (each instance counted)
+    int shadowPasses = 0;   ///< shadow cascades drawn
+    int shadowDrawCalls = 0;  ///< glDraw* calls into the shadow map (not in drawCalls)
+    int decals = 0;         ///< marks on surfaces drawn
+    std::int64_t triangles = 0;  ///< triangles drawn by the cameras' passes (each instance counted)
     int models = 0;              ///< model instances drawn (ModelRenderer)
     double animationMs = 0;      ///< CPU milliseconds posing the models this frame
 };
@@ -51,6 +60,16 @@ public:
 
     /// Physics shapes, navigation mesh and agent paths over the scene (F3).
     bool debugOverlays = false;
+    /// Shadow size and cascades, shadow filtering, normal maps, the scene's resolution; a change
+    /// takes effect at the next draw (the shaders are built again).
+    GraphicsQuality quality = GraphicsQuality::Medium;
+    RenderSettings settings() const;
+
+    /// Where material textures are loaded from (the application's assets); without it every
+    /// material is drawn in its plain colour.
+    void setAssets(Assets* assets);
+    /// The marks on surfaces (bullet holes, blood) being drawn.
+    const DecalPool& decals() const;
 
     const RenderStats& stats() const;
     /// The GL renderer string (e.g. "llvmpipe (LLVM 15.0.6, 256 bits)").

@@ -45,9 +45,19 @@ struct Demogame : ::testing::Test {
         const Vec3 facing = sideOn ? cross(Vec3::up(), fwd) : -fwd;
         return run.world().instantiate(*t, p, Quat::lookRotation(facing, Vec3::up()));
     }
-    /// Coverage of the zombie's clothes (a red brown: red well above green and blue) in a region.
-    static double clothes(const Frame& f, double x0, double y0, double x1, double y1) {
-        return f.fraction(x0, y0, x1, y1, [](Frame::Pixel p) { return p.r > p.g + 20 && p.r > p.b + 20; });
+    /// Coverage of the zombie's figure in a region: the pixels that differ from the same view a
+    /// second in, without it (the variants' clothes, skin and blood differ, so no one colour marks
+    /// a zombie).
+    double figure(const Frame& f, double x0, double y0, double x1, double y1) const { return first.differs(f, x0, y0, x1, y1); }
+    /// Pixels of the figure in row y (a fraction of the frame from the top) across the middle.
+    int figureWidth(const Frame& f, double y) const {
+        const int row = int(y * f.height);
+        int n = 0;
+        for (int x = f.width * 3 / 10; x < f.width * 7 / 10; ++x) {
+            const Frame::Pixel a = first.at(x, row), b = f.at(x, row);
+            n += std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24;
+        }
+        return n;
     }
 };
 
@@ -66,11 +76,19 @@ TEST_F(Demogame, FrameShowsSkyGroundAndTheMinimapInset) {
 
 TEST_F(Demogame, ZombieInFrontOfTheCameraCoversTheMiddle) {
     zombieAhead(3.0f);
-    const Frame with = run.frames(1);
+    const Frame with = run.frames(2);
     with.keep("zombie_ahead");
     EXPECT_GT(first.differs(with, 0.45, 0.45, 0.55, 0.8), 0.5);
-    EXPECT_GT(clothes(with, 0.45, 0.6, 0.55, 0.8), 0.5);
-    EXPECT_LT(clothes(first, 0.45, 0.6, 0.55, 0.8), 0.05);
+    EXPECT_GT(figure(with, 0.45, 0.6, 0.55, 0.8), 0.5);
+    // Shaped like a person: from the top of the head down, a head narrower than the shoulders.
+    double top = 0.3;
+    while (top < 0.7 && figureWidth(with, top) < 3) top += 1.0 / with.height;
+    ASSERT_LT(top, 0.7) << "no figure in the middle of the frame";
+    int head = 0, shoulders = 0;
+    for (double y = top + 0.02; y < top + 0.06; y += 1.0 / with.height) head = std::max(head, figureWidth(with, y));
+    for (double y = top + 0.10; y < top + 0.16; y += 1.0 / with.height) shoulders = std::max(shoulders, figureWidth(with, y));
+    EXPECT_GT(head, 5);
+    EXPECT_LT(head * 3, shoulders * 2) << "head " << head << " px wide, shoulders " << shoulders << " px";
 }
 
 TEST_F(Demogame, ZombiePoseShowsItsAnimatorState) {
@@ -90,11 +108,15 @@ TEST_F(Demogame, ZombiePoseShowsItsAnimatorState) {
     idle.keep("pose_idle");
     attack.keep("pose_attack");
     dead.keep("pose_dead");
-    // Seen from the side: standing, the body fills the middle column above the knees; lying, it is
-    // a log along the floor, and the arms of a strike are not where idle arms hang.
-    EXPECT_GT(clothes(idle, 0.46, 0.6, 0.54, 0.8), 0.8);
-    EXPECT_LT(clothes(dead, 0.46, 0.6, 0.54, 0.78), 0.2);
-    EXPECT_GT(clothes(dead, 0.3, 0.72, 0.5, 0.92), 0.3);
+    // Seen from the side: standing, the body crosses the middle column above the knees (a person
+    // seen side-on is about a third of it); lying, it is a long low shape along the floor, to
+    // whichever side it fell; and the arms of a strike are not where idle arms hang.
+    EXPECT_GT(figure(idle, 0.46, 0.6, 0.54, 0.8), 0.25);
+    EXPECT_LT(figure(dead, 0.46, 0.6, 0.54, 0.78), 0.05);
+    EXPECT_GT(figure(dead, 0.3, 0.72, 0.7, 0.95), 0.1);
+    int lying = 0;
+    for (double y = 0.72; y < 0.95; y += 1.0 / dead.height) lying = std::max(lying, figureWidth(dead, y));
+    EXPECT_GT(lying, dead.width * 15 / 100) << "the dead figure's widest row";
     EXPECT_GT(idle.differs(attack, 0.4, 0.4, 0.65, 0.8), 0.01);
 }
 
@@ -104,14 +126,22 @@ TEST_F(Demogame, DrawCallsGrowWithWhatIsVisibleNotWithTheScene) {
     run.world().setTimeScale(0);
     run.frames(1);
     const RenderStats behind = run.renderer().stats();
-    EXPECT_LE(behind.drawCalls, before.drawCalls + 2);  // the minimap may see a few of them
-    EXPECT_GE(behind.culled, 300);
+    // The main view culls every one of them (the minimap's camera looks down on them and may draw them).
+    EXPECT_GE(behind.culled, before.culled + 100);
     for (int i = 0; i < 100; ++i) zombieAhead(8.0f + float(i % 10), float(i / 10) - 5.0f);  // in view
     run.frames(1);
     const RenderStats ahead = run.renderer().stats();
-    // Four parts each, drawn as instances of the shapes' batches: instances grow, calls do not.
-    EXPECT_GE(ahead.instances, behind.instances + 350);
-    EXPECT_LE(ahead.drawCalls, behind.drawCalls + 2);
+    for (int i = 0; i < 100; ++i) zombieAhead(8.3f + float(i % 10), float(i / 10) - 4.7f);  // a hundred more beside them
+    run.frames(1);
+    const RenderStats more = run.renderer().stats();
+    // Figures are drawn as instances of their model's batches: the figures drawn grow with what is
+    // in view, the calls only with the distinct models, levels of detail and palette blocks (one
+    // call per material for a block of dozens of figures; drawn one by one, a hundred figures of
+    // five or six materials would take hundreds).
+    EXPECT_GE(ahead.models, behind.models + 100);
+    EXPECT_GE(more.models, ahead.models + 100);
+    EXPECT_GE(more.instances, ahead.instances + 100);
+    EXPECT_LT(more.drawCalls - ahead.drawCalls, (more.models - ahead.models) / 2);
 }
 
 TEST_F(Demogame, ExitLightVisiblyFlickers) {

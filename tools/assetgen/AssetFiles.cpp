@@ -2,6 +2,7 @@
 #include "tools/assetgen/AssetFiles.h"
 
 #include "tools/assetgen/PropCatalog.h"
+#include "tools/assetgen/HumanModels.h"
 #include "tools/assetgen/SoundCatalog.h"
 #include "tools/assetgen/SpriteCatalog.h"
 #include "tools/assetgen/WavEncoder.h"
@@ -60,6 +61,7 @@ std::vector<GeneratedFile> generateAssets() {
     for (const SpriteImage& sprite : spriteCatalog())
         files.push_back({"sprites/" + sprite.name + ".png", drawSprite(sprite).encodePng()});
     appendPropAssets(files);
+    for (GeneratedFile& model : human::humanModelFiles()) files.push_back(std::move(model));
     return files;
 }
 

@@ -16,6 +16,10 @@
 // controls (joystick_base, joystick_handle, button), overlays (hurt_overlay, dead_screen, white)
 // and minimap_frame.
 //
+// Models are glTF 2.0 binaries under OUTDIR/models/ (Gltf.h writes them): the humanoids of
+// HumanModels.h — zombie_a … zombie_d and the kit's gunner, skinned to one 21-bone skeleton with
+// their clips — built from implicit surfaces, decimated with meshoptimizer.
+//
 // Scene files refer to these by relative path — "sounds/glock_shot.wav",
 // "sprites/Crosshair_Default.png" — which the engine looks up first in the data folder and then in
 // the generated folder, so a hand-made file in data/ overrides a generated one of the same name.

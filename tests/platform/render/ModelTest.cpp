@@ -9,6 +9,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/animation/SkeletalPose.h"
+#include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -299,6 +300,37 @@ TEST_F(FigureModel, MirrorsXSoTheRightHandIsOnTheRight) {
     EXPECT_GT(right, 0);
 }
 
+TEST(ModelLevels, CoarserLevelsKeepEveryPart) {
+    // A crate: a plain box of twelve triangles and finely rounded battens of another material.
+    // The simplifier may thin the battens, but the box must not vanish from any level.
+    gltf::Document doc;
+    gltf::Primitive core = meshkit::makeBox({0.9f, 0.9f, 0.9f});
+    core.material = 0;
+    gltf::Primitive battens;
+    for (int i = 0; i < 4; ++i)
+        meshkit::append(battens, meshkit::makeRoundedBox({0.08f, 1.0f, 0.08f}, 0.03f, 4),
+                        meshkit::trs({i % 2 ? 0.46f : -0.46f, 0, i / 2 ? 0.46f : -0.46f}));
+    battens.material = 1;
+    doc.meshes.push_back({"Crate", {core, battens}});
+    doc.materials.resize(2);
+    doc.nodes.resize(1);
+    doc.nodes[0].name.assign("Crate");  // not = "Crate": GCC 12 warns falsely (-Wrestrict) on that
+    doc.nodes[0].mesh = 0;
+    doc.sceneRoots = {0};
+    const fs::path dir = scratchDir("levels");
+    testfigure::writeFile(dir / "crate.glb", gltf::writeGlb(doc));
+    std::string error;
+    auto m = ModelAsset::fromFile(dir / "crate.glb", "crate.glb", error);
+    ASSERT_TRUE(m) << error;
+    ASSERT_GE(m->lods.size(), 2u);
+    for (const ModelLod& l : m->lods) {
+        ASSERT_EQ(l.submeshes.size(), 2u);
+        for (const ModelSubmesh& sub : l.submeshes) EXPECT_GT(sub.indexCount, 0u) << "material " << sub.material;
+        // One after another: a level draws its depth with one call.
+        EXPECT_EQ(l.submeshes[1].firstIndex, l.submeshes[0].firstIndex + l.submeshes[0].indexCount);
+    }
+}
+
 // ---- animator-driven clips (no GPU) ------------------------------------------------------------------
 
 struct Driven : ::testing::Test {
@@ -533,7 +565,7 @@ TEST_F(ModelFrame, TheRaisedRightHandIsOnThePicturesRight) {
             if (p.countDifferent(x0, y, x1 - x0, 1, {0, 0, 0, 255}, 12) > 0) return y;
         return kH;
     };
-    const int right = top(kW / 2 + 8, kW), left = top(0, kW / 2 - 8);
+    const int right = top(kW / 2 + 5, kW), left = top(0, kW / 2 - 5);  // the head is ±4 pixels wide
     EXPECT_LT(right + 6, left) << right << " " << left;
     EXPECT_LT(left, kH);
 }
@@ -551,6 +583,24 @@ TEST_F(ModelFrame, AHordeIsAFewInstancedDrawsAndFarOnesUseCoarserLevels) {
     EXPECT_GT(s.triangles, std::int64_t(lods.back().triangles) * 40 - 1);
 }
 
+TEST_F(ModelFrame, FarFiguresArePosedLessOften) {
+    ModelRenderer& nearby = mw.figure("models/figure.glb", {0, 0, 1.0f});
+    ModelRenderer& far = mw.figure("models/figure.glb", {0, 0, 80.0f});
+    int nearPoses = 0, farPoses = 0;
+    std::uint64_t lastNear = 0, lastFar = 0;
+    for (int i = 0; i < 16; ++i) {
+        mw.w.step();
+        frame();
+        nearPoses += nearby.posedFrame != lastNear;
+        farPoses += far.posedFrame != lastFar;
+        lastNear = nearby.posedFrame;
+        lastFar = far.posedFrame;
+    }
+    EXPECT_EQ(nearPoses, 16);
+    EXPECT_LE(farPoses, 5);  // every fourth frame, and the first
+    EXPECT_GE(farPoses, 4);
+}
+
 TEST_F(ModelFrame, AMissingModelIsOneErrorLineAndAMagentaBox) {
     LogCapture log;
     for (int i = 0; i < 3; ++i) mw.figure("models/none.glb", {float(i) - 1, 0, 0});
@@ -559,6 +609,106 @@ TEST_F(ModelFrame, AMissingModelIsOneErrorLineAndAMagentaBox) {
     frame();
     EXPECT_EQ(log.count(LogLevel::Error, "models/none.glb"), 1) << log.count(LogLevel::Error);
     EXPECT_GT(p.countNear(0, 0, kW, kH, {200, 0, 200, 255}, 90), 200);
+}
+
+// ---- the generated zombies -----------------------------------------------------------------------
+
+/// The game's data and generated folders, as the program finds them.
+void useGameAssets(ModelWorld& mw) {
+    mw.w.assets.setRoots({Application::defaultDataDir(), Application::defaultGeneratedDir()});
+    std::string error;
+    auto ctl = mw.w.assets.load<AnimatorController>("animators/zombie.json", error);
+    ASSERT_TRUE(ctl) << error;
+}
+
+TEST(GeneratedZombie, EachVariantHasTheBonesAndClipsTheAnimatorDataUses) {
+    Assets assets({Application::defaultDataDir(), Application::defaultGeneratedDir()});
+    std::string error;
+    auto ctl = assets.load<AnimatorController>("animators/zombie.json", error);
+    ASSERT_TRUE(ctl) << error;
+    for (const char* file : {"models/zombie_a.glb", "models/zombie_b.glb", "models/zombie_c.glb", "models/zombie_d.glb"}) {
+        SCOPED_TRACE(file);
+        auto m = assets.load<ModelAsset>(file, error);
+        ASSERT_TRUE(m) << error;
+        for (const char* bone : {"Armature", "Hips", "Spine", "Chest", "Neck", "Head", "Jaw", "LeftShoulder",
+                                 "LeftUpperArm", "LeftLowerArm", "LeftHand", "RightShoulder", "RightUpperArm",
+                                 "RightLowerArm", "RightHand", "LeftUpperLeg", "LeftLowerLeg", "LeftFoot",
+                                 "RightUpperLeg", "RightLowerLeg", "RightFoot"})
+            EXPECT_GE(m->skeleton.find(bone), 0) << bone;
+        EXPECT_LE(m->boneCount, kMaxModelBones);
+        // Every state of the controller has its clip, of the controller's length; the Dead state
+        // falls with one of the two deaths.
+        for (const AnimatorState& st : ctl->states) {
+            if (st.name == "Dead") {
+                for (const char* fall : {"DeathForward", "DeathBackward"}) {
+                    const int c = m->clipIndex(fall);
+                    ASSERT_GE(c, 0) << fall;
+                    EXPECT_NEAR(m->clips[std::size_t(c)].length, st.length, 0.02f) << fall;
+                }
+                continue;
+            }
+            const int c = m->clipIndex(st.clip.empty() ? st.name : st.clip);
+            ASSERT_GE(c, 0) << st.name;
+            EXPECT_NEAR(m->clips[std::size_t(c)].length, st.length, 0.02f) << st.name;
+        }
+        for (const char* extra : {"Run", "HitFront", "HitBack"}) EXPECT_GE(m->clipIndex(extra), 0) << extra;
+        // The right hand on the right (+x), the left on the left, the feet on the ground.
+        LocalPose pose;
+        pose.setRest(m->skeleton);
+        std::vector<Mat4> ms;
+        modelSpaceMatrices(m->skeleton, pose, ms);
+        EXPECT_GT(ms[std::size_t(m->skeleton.find("RightHand"))].position().x, 0.1f);
+        EXPECT_LT(ms[std::size_t(m->skeleton.find("LeftHand"))].position().x, -0.1f);
+        EXPECT_NEAR(m->boundsMin.y, 0.0f, 0.08f);
+        EXPECT_GE(m->lods.size(), 3u);
+        EXPECT_GE(m->lods.front().triangles, 3000u);
+        EXPECT_LE(m->lods.front().triangles, 6000u);
+    }
+}
+
+TEST_F(ModelFrame, AGeneratedZombieIsHumanShapedAndItsWalkMoves) {
+    useGameAssets(mw);
+    // In front of the camera, facing it.
+    eye->transform().setPosition({0, 1.0f, 2.6f});
+    eye->transform().setEulerAngles({0, 180, 0});
+    ModelRenderer& mr = mw.figure("models/zombie_a.glb", {0, 0.9f, 0});
+    mr.offset = {0, -0.9f, 0};
+    mr.strideSpeed = 0;  // it walks on the spot: the controller's rate
+    Animator* anim = mw.w.findPath("Figure")->getComponent<Animator>();
+    anim->setFloat("SpeedMultiplier", 2);
+    for (int i = 0; i < 30; ++i) mw.w.step();
+    LogCapture log;
+    const Picture a = frame();
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+    ASSERT_FALSE(mr.isPlaceholder());
+    for (int i = 0; i < 20; ++i) mw.w.step();
+    // Two frames: one of them poses it anew, however often its size asks for new poses.
+    frame();
+    const Picture b = frame();
+    std::string error;
+    if (const char* out = std::getenv("ZS_ZOMBIE_PNG")) writePng(out, kW, kH, a.rgba, error);
+    // Widths of the lit run per row: narrower at the head than at the shoulders.
+    auto width = [&](const Picture& p, int y) {
+        int lo = kW, hi = -1;
+        for (int x = 0; x < kW; ++x)
+            if (p.countDifferent(x, y, 1, 1, {0, 0, 0, 255}, 12)) {
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+        return hi >= lo ? hi - lo + 1 : 0;
+    };
+    int top = kH, bottom = -1;
+    for (int y = 0; y < kH; ++y)
+        if (width(a, y)) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    ASSERT_GT(bottom - top, kH / 3);  // a standing figure, most of the picture tall
+    const int h = bottom - top;
+    const int head = width(a, top + h / 14), shoulders = width(a, top + h / 4);
+    EXPECT_LT(head * 3, shoulders * 2) << head << " " << shoulders;
+    // Two frames of the walk differ.
+    EXPECT_GT(a.countChanged(b, 30), 40);
 }
 
 }  // namespace
