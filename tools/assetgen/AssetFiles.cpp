@@ -1,8 +1,8 @@
 // tools/assetgen/AssetFiles.cpp — catalogs to file bytes, and careful writing.
 #include "tools/assetgen/AssetFiles.h"
 
-#include "tools/assetgen/PropCatalog.h"
 #include "tools/assetgen/HumanModels.h"
+#include "tools/assetgen/PropCatalog.h"
 #include "tools/assetgen/SoundCatalog.h"
 #include "tools/assetgen/SpriteCatalog.h"
 #include "tools/assetgen/WavEncoder.h"
