@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 Look makeLook(const std::string& name, const glm::vec4& colour, float metallic, float roughness, const std::string& texture, int textureSize) {
     Look l;
@@ -148,7 +149,9 @@ std::vector<std::uint8_t> Model::glb(SurfaceLibrary& surfaces) const {
         const Look& look = m_looks.at(name);
         gltf::Material mat;
         mat.name = look.name;
-        mat.baseColorFactor = look.colour;
+        // Looks are picked as sRGB colours; glTF's colour factor is linear.
+        const auto linear = [](float s) { return s <= 0.04045f ? s / 12.92f : std::pow((s + 0.055f) / 1.055f, 2.4f); };
+        mat.baseColorFactor = glm::vec4(linear(look.colour.r), linear(look.colour.g), linear(look.colour.b), look.colour.a);
         mat.metallicFactor = look.metallic;
         mat.roughnessFactor = look.roughness;
         mat.doubleSided = look.doubleSided;

@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-/// How a surface looks. `texture` names a SurfaceLibrary texture (empty: the colour alone), which
-/// is multiplied by `colour`; its normal map comes along when it has one.
+/// How a surface looks. `colour` is sRGB, as picked by eye (written to glTF as the linear factor);
+/// `texture` names a SurfaceLibrary texture (empty: the colour alone), which is multiplied by
+/// `colour`; its normal map comes along when it has one.
 struct Look {
     std::string name;
     glm::vec4 colour{1.0f};
