@@ -684,13 +684,19 @@ void ModelPass::drawShadowCasters(const Mat4& viewProjection, int layers, Render
     Impl& d = *m_impl;
     if (d.entries.empty()) return;
     const auto planes = frustumPlanes(viewProjection);
+    // Texels per metre of the cascade (an orthographic projection scales x by 2 / width), so the
+    // level follows the size of the shadow in the map: a figure a few texels wide casts from its
+    // coarsest level.
+    GLint viewport[4] = {0, 0, 1, 1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const Vec4 row = viewProjection.row(0);
+    const float texelsPerMetre = Vec3{row.x, row.y, row.z}.magnitude() * float(viewport[2]) * 0.5f;
     d.order.clear();
     for (std::uint32_t i = 0; i < d.entries.size(); ++i) {
         Impl::Entry& e = d.entries[i];
         if (!e.shadows || !layerIn(layers, e.layer) || !sphereVisible(planes, e.centre, e.radius)) continue;
-        // The level the main camera shows, so a near figure's shadow has the figure's shape; beyond
-        // the finest level, one coarser (a soft shadow a few pixels wide shows no difference).
-        e.lod = e.mainLod == 0 ? 0 : std::min(e.mainLod + 1, int(e.model->lods.size()) - 1);
+        // Never finer than the main camera shows it: the shadow keeps the figure's own shape.
+        e.lod = std::max(e.mainLod, lodFor(e.radius * texelsPerMetre, e.model->lods));
         d.order.push_back(i);
     }
     if (d.order.empty()) return;

@@ -750,7 +750,14 @@ std::shared_ptr<ModelAsset> ModelAsset::fromFile(const std::filesystem::path& fi
     if (gltf) {
         std::string what;
         GltfChecker checker(file, what);
-        if (!checker.check(facts)) return fail(what);
+        try {
+            if (!checker.check(facts)) return fail(what);
+        } catch (const std::exception& e) {
+            // A value of the wrong kind where the checker reads one (a name that is a number).
+            std::string why = e.what();
+            if (auto p = why.find("] "); p != std::string::npos) why = why.substr(p + 2);
+            return fail("bad JSON chunk: " + why);
+        }
     }
     Assimp::Importer importer;
     // Bones without weights still carry rigid parts' children and clips: keep them.
@@ -771,9 +778,14 @@ std::shared_ptr<ModelAsset> ModelAsset::fromFile(const std::filesystem::path& fi
     }
     auto model = std::make_shared<ModelAsset>();
     std::string what;
-    Converter conv{*scene, file, facts, gltf, *model, what, {}, {}, {}, {}, {}, {}, -1, {}};
-    if (!conv.run()) return fail(what);
-    model->buildLevelsOfDetail();
+    try {
+        Converter conv{*scene, file, facts, gltf, *model, what, {}, {}, {}, {}, {}, {}, -1, {}};
+        if (!conv.run()) return fail(what);
+        model->buildLevelsOfDetail();
+    } catch (const std::exception& e) {
+        // Out of memory on a huge file, most likely: refused like any other damage.
+        return fail(std::string("cannot be read: ") + e.what());
+    }
     return model;
 }
 

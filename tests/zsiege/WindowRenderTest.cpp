@@ -78,7 +78,9 @@ TEST_F(Demogame, ZombieInFrontOfTheCameraCoversTheMiddle) {
     zombieAhead(3.0f);
     const Frame with = run.frames(2);
     with.keep("zombie_ahead");
-    EXPECT_GT(first.differs(with, 0.45, 0.45, 0.55, 0.8), 0.5);
+    // Whichever variant the object's identity picks (objects made earlier in the scene move it):
+    // the slightest of them fills a little under half of the middle strip.
+    EXPECT_GT(first.differs(with, 0.45, 0.45, 0.55, 0.8), 0.4);
     EXPECT_GT(figure(with, 0.45, 0.6, 0.55, 0.8), 0.5);
     // Shaped like a person: from the top of the head down, a head narrower than the shoulders.
     double top = 0.3;

@@ -129,20 +129,21 @@ struct ModelWorld {
         auto ctl = AnimatorController::fromJson(nlohmann::json::parse(testfigure::zombieController()), "zombie.json", error);
         w.assets.put<AnimatorController>("animators/zombie.json", ctl);
     }
-    /// An object with an animator and a ModelRenderer of `file`.
+    int figures = 0;
+    /// An object with an animator and a ModelRenderer of `file`: "Figure", then "Figure2", ...
     ModelRenderer& figure(const std::string& file, Vec3 at = {0, 0, 0}, const char* controller = "animators/zombie.json") {
         std::string error;
+        const std::string name = ++figures == 1 ? std::string("Figure") : fmt::format("Figure{}", figures);
         const std::string text = fmt::format(
-            R"({{"name": "S", "objects": [{{"name": "Figure", "position": [{}, {}, {}], "components": [
+            R"({{"name": "S", "objects": [{{"name": "{}", "position": [{}, {}, {}], "components": [
                 {{"type": "Animator", "controller": "{}"}},
-                {{"type": "ModelRenderer", "model": "{}", "animator": "Figure", "strideSpeed": 1}}]}}]}})",
-            at.x, at.y, at.z, controller, file);
+                {{"type": "ModelRenderer", "model": "{}", "animator": "{}", "strideSpeed": 1}}]}}]}})",
+            name, at.x, at.y, at.z, controller, file, name);
         SceneLoader loader(w.assets);
         EXPECT_TRUE(loader.stageScene(w, nlohmann::json::parse(text), "model_test.json", error)) << error;
         w.commitStaged();
         w.notifySceneLoaded();
-        auto all = w.findPath("Figure")->getComponentsInChildren<ModelRenderer>();
-        return *all.front();
+        return *w.findPath(name)->getComponent<ModelRenderer>();
     }
 };
 
@@ -176,6 +177,13 @@ TEST(ModelRefusals, EachIsOneErrorLineNamingTheFileAndAPlaceholder) {
          "models/bad.gltf", "truncated buffer 0"},
         {"bone index out of range", [](const fs::path& d) { writeText(d / "models/bad.gltf", tinySkinnedGltf(5)); },
          "models/bad.gltf", "bone index 5 out of range"},
+        {"a value of the wrong kind",
+         [](const fs::path& d) {
+             std::string text = tinySkinnedGltf(1);
+             text.replace(text.find("\"type\": \"VEC3\""), 14, "\"type\": 3");
+             writeText(d / "models/bad.gltf", text);
+         },
+         "models/bad.gltf", "bad JSON chunk"},
         {"65 bones", [](const fs::path& d) { testfigure::writeFile(d / "models/bad.glb", gltf::writeGlb(jointChain(65))); },
          "models/bad.glb", "65 bones"},
         {"unknown clip",
@@ -584,7 +592,7 @@ TEST_F(ModelFrame, AHordeIsAFewInstancedDrawsAndFarOnesUseCoarserLevels) {
 }
 
 TEST_F(ModelFrame, FarFiguresArePosedLessOften) {
-    ModelRenderer& nearby = mw.figure("models/figure.glb", {0, 0, 1.0f});
+    ModelRenderer& nearby = mw.figure("models/figure.glb", {0, 0, -1.2f});  // 1.3 m from the eye
     ModelRenderer& far = mw.figure("models/figure.glb", {0, 0, 80.0f});
     int nearPoses = 0, farPoses = 0;
     std::uint64_t lastNear = 0, lastFar = 0;
