@@ -180,16 +180,16 @@ Painter gunWood(const TileNoise& n) {
 // (soft, small patches, so a floor tiled every couple of metres shows no obvious repeat).
 Painter grass(const TileNoise& n) {
     return [&n](float u, float v) {
-        const float bare = 0.55f * smooth01(0.56f, 0.74f, n.fbm(u, v, 5, 4, 0.55f, 71));
+        const float bare = 0.45f * smooth01(0.58f, 0.76f, n.fbm(u, v, 5, 4, 0.55f, 71));
         const float blades = n.fbm2(u, v, 128, 64, 2, 0.6f, 72);
         const float clump = n.fbm(u, v, 16, 3, 0.5f, 73);
-        vec3 g = mix3(vec3(0.24f, 0.30f, 0.14f), vec3(0.38f, 0.42f, 0.20f), blades);
-        g = mix3(g, vec3(0.42f, 0.40f, 0.22f), smooth01(0.55f, 0.8f, clump) * 0.6f);  // dry tufts
+        vec3 g = mix3(vec3(0.33f, 0.40f, 0.20f), vec3(0.46f, 0.52f, 0.27f), blades);
+        g = mix3(g, vec3(0.52f, 0.50f, 0.30f), smooth01(0.55f, 0.8f, clump) * 0.6f);  // dry tufts
         float cell = 0;
         const glm::vec2 pebbles = n.cellular(u, v, 64, &cell, 74);
         const float pebble = cell > 0.7f ? smooth01(0.3f, 0.15f, pebbles.x) : 0.0f;
-        vec3 e = vec3(0.33f, 0.27f, 0.19f) * (0.85f + 0.3f * n.value(u, v, 160, 75));
-        e = mix3(e, vec3(0.45f, 0.42f, 0.38f), pebble);
+        vec3 e = vec3(0.44f, 0.37f, 0.27f) * (0.85f + 0.3f * n.value(u, v, 160, 75));
+        e = mix3(e, vec3(0.55f, 0.52f, 0.47f), pebble);
         return Texel{mix3(g, e, bare), 0.4f + 0.5f * blades * (1.0f - bare) + 0.2f * pebble * bare};
     };
 }

@@ -15,8 +15,8 @@ namespace {
 using glm::vec2;
 using glm::vec3;
 
-const Look kCrateWood = makeLook("crate_wood", {0.95f, 0.85f, 0.72f, 1}, 0.0f, 0.85f, "wood");
-const Look kDarkWood = makeLook("dark_wood", {0.62f, 0.52f, 0.42f, 1}, 0.0f, 0.85f, "wood");
+const Look kCrateWood = makeLook("crate_wood", {1.0f, 0.96f, 0.86f, 1}, 0.0f, 0.85f, "wood");
+const Look kDarkWood = makeLook("dark_wood", {0.82f, 0.72f, 0.60f, 1}, 0.0f, 0.85f, "wood");
 const Look kRustMetal = makeLook("rust_metal", {1.0f, 1.0f, 1.0f, 1}, 0.5f, 0.7f, "metal");
 const Look kDrumPaint = makeLook("drum_paint", {0.62f, 0.42f, 0.36f, 1}, 0.4f, 0.6f, "metal");
 const Look kSteelGrey = makeLook("steel_grey", {0.36f, 0.37f, 0.38f, 1}, 0.8f, 0.45f);
