@@ -51,6 +51,9 @@ struct ModelMaterial {
     float roughness = 1;
     float metallic = 0;
     bool doubleSided = false;
+    /// Alpha below which a pixel is cut away (glTF's alphaMode MASK: torn cloth, grilles); 0 for
+    /// an opaque material.
+    float alphaCutoff = 0;
 };
 
 /// A run of triangles drawn with one material.

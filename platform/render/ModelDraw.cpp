@@ -129,9 +129,16 @@ uniform sampler2D uNormalTexture;
 uniform vec4 uBaseColor;    // linear, as glTF's factor is
 uniform float uRoughness;
 uniform sampler2D uBaseTexture;  // sRGB, decoded by the sampler
+#ifdef ALPHA_MASK
+uniform float uAlphaCutoff;
+#endif
 out vec4 fragColor;
 void main() {
     vec4 albedo = uBaseColor * texture(uBaseTexture, vUv);
+#ifdef ALPHA_MASK
+    // A build of its own: a shader that can discard loses the rasteriser's early depth test.
+    if (albedo.a < uAlphaCutoff) discard;
+#endif
     vec3 n = normalize(vNormal);
 #if defined(NORMAL_MAP) && defined(NORMAL_MAPS)
     vec3 t = normalize(vTangent.xyz - n * dot(n, vTangent.xyz));
@@ -242,11 +249,11 @@ struct GpuModel {
 struct ModelPass::Impl {
     struct Program {
         GLuint id = 0;
-        GLint viewProjection = -1, bones = -1, baseColor = -1, roughness = -1;
+        GLint viewProjection = -1, bones = -1, baseColor = -1, roughness = -1, alphaCutoff = -1;
         ShadingUniforms shading;
     };
-    /// Lit programs without [0] and with [1] a normal map; the depth-only one for shadows.
-    Program programs[2];
+    /// Lit programs: [normal map][alpha mask]; the depth-only one for shadows.
+    Program programs[2][2];
     Program depth;
     GLuint white = 0, flatNormal = 0, paletteBuffer = 0;
     /// vec4s one palette block holds (the driver's uniform block size), and the alignment of a
@@ -333,19 +340,23 @@ bool ModelPass::buildPrograms(const RenderSettings& settings, std::string& error
         p.bones = loc("uBones");
         p.baseColor = loc("uBaseColor");
         p.roughness = loc("uRoughness");
+        p.alphaCutoff = loc("uAlphaCutoff");
         const GLuint block = glGetUniformBlockIndex(p.id, "Palette");
         if (block != GL_INVALID_INDEX) glUniformBlockBinding(p.id, block, kPaletteBinding);
         glUseProgram(p.id);
         glUniform1i(loc("uBaseTexture"), kUnitBase);
         glUniform1i(loc("uNormalTexture"), kUnitNormal);
     };
-    for (int nm = 0; nm < 2; ++nm) {
-        Impl::Program& p = d.programs[nm];
-        p.id = linkProgram(kModelFragment, defines + (nm ? "#define NORMAL_MAP\n" : ""), kShadingGlsl, error);
-        if (!p.id) return false;
-        locate(p);
-        p.shading.locate(p.id);
-    }
+    for (int nm = 0; nm < 2; ++nm)
+        for (int am = 0; am < 2; ++am) {
+            Impl::Program& p = d.programs[nm][am];
+            p.id = linkProgram(kModelFragment,
+                               defines + (nm ? "#define NORMAL_MAP\n" : "") + (am ? "#define ALPHA_MASK\n" : ""),
+                               kShadingGlsl, error);
+            if (!p.id) return false;
+            locate(p);
+            p.shading.locate(p.id);
+        }
     d.depth.id = linkProgram(kDepthFragment, defines + "#define DEPTH_ONLY\n", "", error);
     if (!d.depth.id) return false;
     locate(d.depth);
@@ -354,7 +365,7 @@ bool ModelPass::buildPrograms(const RenderSettings& settings, std::string& error
 }
 
 void ModelPass::Impl::destroyPrograms() {
-    for (Program* p : {&programs[0], &programs[1], &depth})
+    for (Program* p : {&programs[0][0], &programs[0][1], &programs[1][0], &programs[1][1], &depth})
         if (p->id) {
             glDeleteProgram(p->id);
             *p = {};
@@ -614,17 +625,18 @@ void ModelPass::draw(const Camera& camera, const Mat4& viewProjection, int layer
                                      : e.radius / std::max(distance(e.centre, eye), 0.01f) * pixelsPerRadian;
             e.lod = lodFor(pixels, e.model->lods);
         }
+        e.renderer->drawnLevel = e.lod;
         d.order.push_back(i);
     }
     if (d.order.empty()) return;
     d.uploadPalettes(eye);
 
-    bool prepared[2] = {false, false};
-    auto use = [&](int nm) -> const Impl::Program& {
-        const Impl::Program& p = d.programs[nm];
+    bool prepared[2][2] = {{false, false}, {false, false}};
+    auto use = [&](int nm, int am) -> const Impl::Program& {
+        const Impl::Program& p = d.programs[nm][am];
         glUseProgram(p.id);
-        if (!prepared[nm]) {
-            prepared[nm] = true;
+        if (!prepared[nm][am]) {
+            prepared[nm][am] = true;
             glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection.m);
             p.shading.apply(shading);
             // The weapon's pass sits in its own depth range, clear of the haze.
@@ -637,6 +649,8 @@ void ModelPass::draw(const Camera& camera, const Mat4& viewProjection, int layer
     glDepthFunc(GL_LEQUAL);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
+    // Back faces away, whatever the pass before culled (the shadow map keeps the lit faces).
+    glCullFace(GL_BACK);
     glEnable(GL_CULL_FACE);
     for (const Impl::Chunk& c : d.chunks) {
         const Impl::Entry& first = d.entries[d.order[std::size_t(c.first)]];
@@ -651,8 +665,10 @@ void ModelPass::draw(const Camera& camera, const Mat4& viewProjection, int layer
             if (!sub.indexCount) continue;
             const ModelMaterial& mat = m.materials[std::size_t(std::clamp(sub.material, 0, int(m.materials.size()) - 1))];
             const bool normalMap = mat.normalTexture >= 0 && std::size_t(mat.normalTexture) < g.textures.size();
-            const Impl::Program& p = use(normalMap ? 1 : 0);
+            const bool masked = mat.alphaCutoff > 0;
+            const Impl::Program& p = use(normalMap ? 1 : 0, masked ? 1 : 0);
             glUniform1i(p.bones, bones);
+            if (masked) glUniform1f(p.alphaCutoff, mat.alphaCutoff);
             glUniform4f(p.baseColor, mat.baseColor.r, mat.baseColor.g, mat.baseColor.b, mat.baseColor.a);
             glUniform1f(p.roughness, std::clamp(mat.roughness, 0.05f, 1.0f));
             glActiveTexture(GL_TEXTURE0 + kUnitBase);

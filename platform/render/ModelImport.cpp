@@ -8,6 +8,7 @@
 // whatever a general importer makes of it. The checker also reads what Assimp 5.2 drops: the
 // samplers' interpolation (STEP or LINEAR).
 #include <assimp/Importer.hpp>
+#include <assimp/GltfMaterial.h>
 #include <assimp/config.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
@@ -480,6 +481,12 @@ struct Converter {
             if (m.Get(AI_MATKEY_METALLIC_FACTOR, f) == AI_SUCCESS) out.metallic = f;
             int twoSided = 0;
             if (m.Get(AI_MATKEY_TWOSIDED, twoSided) == AI_SUCCESS) out.doubleSided = twoSided != 0;
+            aiString alphaMode;
+            if (m.Get(AI_MATKEY_GLTF_ALPHAMODE, alphaMode) == AI_SUCCESS && std::string(alphaMode.C_Str()) == "MASK") {
+                float cutoff = 0.5f;
+                m.Get(AI_MATKEY_GLTF_ALPHACUTOFF, cutoff);
+                out.alphaCutoff = std::clamp(cutoff, 0.001f, 1.0f);
+            }
             out.baseColorTexture = texture(m, aiTextureType_BASE_COLOR);
             if (out.baseColorTexture < 0) out.baseColorTexture = texture(m, aiTextureType_DIFFUSE);
             out.normalTexture = texture(m, aiTextureType_NORMALS);

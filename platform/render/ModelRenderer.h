@@ -94,6 +94,8 @@ public:
     /// Frame number of the last pose (the renderer updates far figures less often).
     std::uint64_t posedFrame = 0;
     bool posed = false;
+    /// The level of detail the last camera pass drew it with (tests, debugging).
+    int drawnLevel = 0;
 
 protected:
     void onEnable() override;

@@ -258,30 +258,34 @@ void main() { fragColor = vColor; }
 )";
 
 const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uEye;
+out vec3 vDir;
 void main() {
-    // One triangle that covers the viewport.
+    // One triangle that covers the viewport. Points of the far plane lie at one depth, so their
+    // direction from the eye varies linearly across the screen: it is found here, per corner.
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
+    vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+    vDir = far.xyz / far.w - uEye;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 // The zenith and horizon arrive linear; a sun disc with a soft glow sits where the light comes from.
 const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
+in vec3 vDir;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 out vec4 fragColor;
 void main() {
-    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uEye);
+    vec3 dir = normalize(vDir);
     vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, smoothstep(0.0, 0.45, dir.y))
                           : mix(uHorizon, uHorizon * 0.6, smoothstep(0.0, 0.3, -dir.y));
     if (dot(uSunColor, uSunColor) > 0.0) {
-        float toSun = max(dot(dir, -uSunDir), 0.0);
-        c += uSunColor * (0.25 * pow(toSun, 24.0) + 1.5 * smoothstep(0.9994, 0.9997, toSun));
+        // The glow falls off as the 24th power of the cosine, by squarings (no pow per pixel).
+        float t = max(dot(dir, -uSunDir), 0.0);
+        float t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+        c += uSunColor * (0.25 * t8 * t8 * t8 + 1.5 * smoothstep(0.9994, 0.9997, t));
     }
     fragColor = vec4(zsEncode(c), 1.0);
 }
@@ -290,7 +294,7 @@ void main() {
 /// The colour the sky fades to at the horizon, which the fog takes on too: a hazy, lighter
 /// version of the camera's background.
 Color horizonOf(Color bg) {
-    return {bg.r + (0.72f - bg.r) * 0.45f, bg.g + (0.72f - bg.g) * 0.45f, bg.b + (0.70f - bg.b) * 0.45f, 1};
+    return {bg.r + (0.72f - bg.r) * 0.35f, bg.g + (0.72f - bg.g) * 0.35f, bg.b + (0.70f - bg.b) * 0.35f, 1};
 }
 
 struct Instance {
@@ -342,6 +346,17 @@ bool sphereVisible(const std::array<Plane, 6>& planes, Vec3 c, float r) {
 float maxAxisScale(const Mat4& m) {
     auto len = [&](int c) { return toVec3(m.column(c)).magnitude(); };
     return std::max({len(0), len(1), len(2)});
+}
+
+/// A floor or a low platform: a flat box, upright, its top under the eye. Its shadow is no more
+/// than its own rim while it fills the whole shadow map, which a software rasteriser pays for
+/// texel by texel; it is left out of the casters.
+bool isGroundSlab(const Mat4& model, float eyeY) {
+    const Vec3 x{model.m[0], model.m[1], model.m[2]}, y{model.m[4], model.m[5], model.m[6]}, z{model.m[8], model.m[9], model.m[10]};
+    const float lx = x.magnitude(), ly = y.magnitude(), lz = z.magnitude();
+    if (ly < 1e-6f || std::abs(y.y) < 0.95f * ly) return false;
+    if (ly > 0.1f * std::min(lx, lz)) return false;
+    return model.m[13] + 0.5f * ly < eyeY - 0.5f;
 }
 
 bool layerIn(int mask, int layer) { return layer >= 0 && layer < 32 && ((unsigned(mask) >> unsigned(layer)) & 1u); }
@@ -890,11 +905,13 @@ void Renderer::Impl::gatherLights(World& world, const Camera& camera, Vec3 eye, 
     const Vec3 tinted = linear(sky);
     const float grey = (tinted.x + tinted.y + tinted.z) / 3;
     const Vec3 zenith = (tinted + Vec3{grey, grey, grey}) * 0.5f;
-    const float k = sun ? 2.0f : 2.6f;
+    const float k = sun ? 1.1f : 2.4f;
     s.skyAmbient = zenith * k + extra;
-    s.groundAmbient = zenith * (k * 0.45f) + extra * 0.5f;
+    s.groundAmbient = zenith * (k * 0.4f) + extra * 0.5f;
     s.fogColor = linear(horizonOf(sky));
-    s.fogDensity = fog ? 0.0075f : 0.0f;
+    // A haze that swallows a third of the colour at 90 m: the far end of a street fades, what a
+    // player fights at stays crisp.
+    s.fogDensity = fog ? 0.0045f : 0.0f;
     if (!sun) s.shadowCascades = 0;
 }
 
@@ -946,6 +963,7 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
         const Material* mat = mr->sharedMaterial();
         if (mat && mat->color.a < 0.999f) continue;
         const Mat4 model = poser.worldMatrix(mr->object()) * Mat4::trs(mr->center, Quat::identity(), mr->size);
+        if (mr->mesh == PrimitiveMesh::Cube && isGroundSlab(model, camera.transform().position().y)) continue;
         // Shadows are soft and small: the coarse round shapes serve.
         const int slot = hasCoarseGeometry(mr->mesh) ? kMeshKinds + kind : kind;
         Instance inst{};
@@ -989,7 +1007,11 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
+    // Every caster is closed: its faces turned from the sun are enough, and the depth they leave
+    // lies behind the lit faces, which then never shade themselves.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_FRONT);
     glUseProgram(depthProgram);
     for (int c = 0; c < cascades; ++c) {
         const float n = c == 0 ? 0.0f : split * 0.6f, f = c == cascades - 1 ? end : split;
@@ -1046,6 +1068,8 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
         ++stats.shadowPasses;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
+    glDisable(GL_CULL_FACE);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
     shading.shadowCascades = cascades;
     shading.shadowSplit = split;

@@ -16,19 +16,23 @@ RenderSettings RenderSettings::of(GraphicsQuality q) {
             // core pays for every pixel several times over (scene, shadow lookup, sky).
             s.shadowSize = 1024;
             s.shadowCascades = 1;
-            s.shadowDistance = 30;
+            s.shadowDistance = 24;
             s.shadowTaps = 1;
             s.normalMaps = false;
             s.specular = false;
             s.anisotropy = 1;
-            s.renderScale = 0.6f;
+            s.renderScale = 0.5f;
+            s.fastEncode = true;
             break;
         case GraphicsQuality::Medium:
             s.shadowSize = 1024;
             s.shadowCascades = 2;
             s.shadowDistance = 45;
-            s.shadowTaps = 4;
+            // One lookup, filtered by the sampler (four depth compares): already a soft edge of a
+            // texel, where more lookups cost the software rasteriser a third of its frame.
+            s.shadowTaps = 1;
             s.anisotropy = 4;
+            s.fastEncode = true;
             break;
         case GraphicsQuality::High:
             s.shadowSize = 2048;
@@ -45,6 +49,7 @@ std::string shadingDefines(const RenderSettings& s) {
     std::string d = fmt::format("#define SHADOW_TAPS {}\n", s.shadowTaps);
     if (s.normalMaps) d += "#define NORMAL_MAPS\n";
     if (s.specular) d += "#define SPECULAR\n";
+    if (s.fastEncode) d += "#define FAST_ENCODE\n";
     return d;
 }
 
@@ -59,11 +64,12 @@ float linearToSrgb(float c) {
 }
 
 float tonemap(float x) {
-    // The identity up to the knee, then an exponential shoulder that meets it with the same slope
-    // and approaches 1: bright highlights roll off instead of clipping to flat white.
+    // The identity up to the knee, then a rational shoulder that meets it with the same slope and
+    // approaches 1: bright highlights roll off instead of clipping to flat white.
     constexpr float knee = 0.6f, room = 1 - knee;
     if (x <= knee) return std::max(x, 0.0f);
-    return knee + room * (1 - std::exp(-(x - knee) / room));
+    const float y = (x - knee) / room;
+    return knee + room * y / (1 + y);
 }
 
 void ShadingUniforms::locate(unsigned program) {
@@ -147,17 +153,27 @@ vec3 zsToLinear(vec3 c) {
 
 vec3 zsEncode(vec3 x) {
     // Tonemap (identity to 0.6, then a shoulder toward 1) and the sRGB curve.
-    vec3 t = mix(x, 0.6 + 0.4 * (1.0 - exp(-(x - 0.6) / 0.4)), step(0.6, x));
-    t = clamp(t, 0.0, 1.0);
+    vec3 y = max(x - 0.6, 0.0) / 0.4;
+    vec3 t = clamp(min(x, 0.6) + 0.4 * y / (1.0 + y), 0.0, 1.0);
+#ifdef FAST_ENCODE
+    // Three square roots fitted to the sRGB curve (within a byte above the darkest shades, three
+    // bytes at worst there): a software rasteriser pays for pow's logarithm and exponential.
+    vec3 s1 = sqrt(t), s2 = sqrt(s1), s3 = sqrt(s2);
+    return max(0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3, 0.0);
+#else
     return mix(t * 12.92, 1.055 * pow(t, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, t));
+#endif
 }
 
 // 1 lit .. 0 in the sun's shadow.
 float zsShadow(vec3 p, vec3 n, float dist) {
     if (uShadowCascades == 0 || dist > uShadowEnd) return 1.0;
-    int c = (uShadowCascades > 1 && dist > uShadowSplit) ? 1 : 0;
-    // Pushed off the surface along its normal by about a texel: no self-shadowing stripes.
-    vec3 q = (uShadowMatrix[c] * vec4(p + n * uShadowOffset[c], 1.0)).xyz;
+    bool far = uShadowCascades > 1 && dist > uShadowSplit;
+    int c = far ? 1 : 0;
+    // Pushed off the surface along its normal by about a texel: no self-shadowing stripes. Both
+    // cascades' products and a select: cheaper on a SIMD rasteriser than indexing the array.
+    vec4 at = vec4(p + n * (far ? uShadowOffset.y : uShadowOffset.x), 1.0);
+    vec3 q = far ? (uShadowMatrix[1] * at).xyz : (uShadowMatrix[0] * at).xyz;
     if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
     q.x = (q.x + float(c)) / float(uShadowCascades);
     float s;

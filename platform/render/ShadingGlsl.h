@@ -45,6 +45,7 @@ struct RenderSettings {
     bool specular = true;
     float anisotropy = 4;        ///< texture filtering samples along the slope (1: none)
     float renderScale = 1;       ///< the 3D scene's resolution relative to the window
+    bool fastEncode = false;     ///< an approximate sRGB curve (square roots instead of pow)
     bool ssao = false;           ///< screen-space ambient occlusion (off by default everywhere)
 
     static RenderSettings of(GraphicsQuality q);

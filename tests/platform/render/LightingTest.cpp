@@ -88,6 +88,21 @@ TEST_F(LitFrame, ABoxBetweenTheSunAndTheFloorShadowsItOnlyWhenItCastsShadows) {
     }
 }
 
+TEST_F(LitFrame, TheGroundSlabIsNoShadowCasterWhileWhatStandsOnItIs) {
+    // The floor (20 x 0.2 x 20 m, under the eye) would fill the whole shadow map to shade only its
+    // own rim; the box beside it casts. With the box not casting, nothing is drawn into the map.
+    for (bool casts : {false, true}) {
+        SCOPED_TRACE(casts);
+        RenderWorld w;
+        std::string error;
+        ASSERT_TRUE(w.load(scene(R"({"color": "#c0c0c0"})", 45, 1, casts), error)) << error;
+        w.step();
+        draw(w, GraphicsQuality::Low);  // one cascade
+        EXPECT_EQ(renderer.stats().shadowPasses, 1);
+        EXPECT_EQ(renderer.stats().shadowDrawCalls, casts ? 1 : 0);
+    }
+}
+
 TEST_F(LitFrame, ColourStaysSrgbCorrectFromMaterialToPixel) {
     // Lighting adds in linear light and the output is sRGB again: a material lit by the full sun
     // reads as the grey it was authored in; half the light is half the linear value, which sRGB

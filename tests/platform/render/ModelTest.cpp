@@ -470,9 +470,10 @@ struct ModelFrame : ::testing::Test {
         eye->clearFlags = CameraClear::Depth;
         // Behind the figure, looking the way it faces: its right is the picture's right.
         e.transform().setPosition({0, 1.0f, -2.5f});
+        // The sun over the camera's shoulder: the faces the camera sees are lit, none drawn black.
         SceneObject& sun = mw.w.create("Sun");
         sun.add<Light>().kind = LightKind::Directional;
-        sun.transform().setEulerAngles({50, 30, 0});
+        sun.transform().setEulerAngles({35, 20, 0});
     }
     void TearDown() override { renderer.shutdown(); }
     Picture frame() {
@@ -487,7 +488,7 @@ std::vector<bool> coverage(const Picture& p) {
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
             const auto c = p.at(x, y);
-            out[std::size_t(y * p.width + x)] = c.r + c.g + c.b > 12;
+            out[std::size_t(y * p.width + x)] = c.r + c.g + c.b > 0;  // the background is black
         }
     return out;
 }
@@ -495,6 +496,8 @@ std::vector<bool> coverage(const Picture& p) {
 /// The model's triangles skinned on the CPU with the renderer's palette and filled by pixel
 /// centres: the reference silhouette.
 std::vector<bool> cpuSilhouette(const ModelAsset& model, const ModelRenderer& mr, const Mat4& viewProjection) {
+    // The level the frame was drawn with.
+    const ModelLod& lod = model.lods[std::size_t(mr.drawnLevel)];
     const Mat4 world = mr.transform().localToWorldMatrix();
     const std::vector<float>& pal = mr.palette();
     std::vector<Vec3> screen(model.vertices.size());
@@ -513,7 +516,6 @@ std::vector<bool> cpuSilhouette(const ModelAsset& model, const ModelRenderer& mr
         screen[i] = {(clip.x / clip.w * 0.5f + 0.5f) * kW, (0.5f - clip.y / clip.w * 0.5f) * kH, 0};
     }
     std::vector<bool> out(std::size_t(kW * kH));
-    const ModelLod& lod = model.lods.front();
     for (const ModelSubmesh& sub : lod.submeshes)
         for (std::uint32_t t = sub.firstIndex; t + 2 < sub.firstIndex + sub.indexCount; t += 3) {
             const Vec3 a = screen[model.indices[t]], b = screen[model.indices[t + 1]], c = screen[model.indices[t + 2]];
@@ -607,6 +609,38 @@ TEST_F(ModelFrame, FarFiguresArePosedLessOften) {
     EXPECT_EQ(nearPoses, 16);
     EXPECT_LE(farPoses, 5);  // every fourth frame, and the first
     EXPECT_GE(farPoses, 4);
+}
+
+TEST_F(ModelFrame, MaskedMaterialsCutAwayWhatTheirAlphaLeavesOut) {
+    // Two boards side by side: the left one's material is masked with an alpha under its cutoff
+    // (torn cloth, a grille), the right one's is opaque with the same alpha.
+    gltf::Document doc;
+    for (int k = 0; k < 2; ++k) {
+        gltf::Primitive board = meshkit::makeBox({0.6f, 1.2f, 0.05f});
+        meshkit::transform(board, meshkit::trs({k ? -0.4f : 0.4f, 1.0f, 0}));  // glTF +x is the left
+        board.material = k;
+        gltf::Material mat;
+        mat.baseColorFactor = {0.8f, 0.8f, 0.8f, 0.3f};
+        mat.alphaMask = k == 0;
+        mat.alphaCutoff = 0.5f;
+        doc.materials.push_back(mat);
+        doc.meshes.emplace_back();
+        doc.meshes.back().primitives.push_back(board);
+        doc.nodes.emplace_back();
+        doc.nodes.back().mesh = k;
+    }
+    doc.sceneRoots = {0, 1};
+    testfigure::writeFile(mw.dir / "models/boards.glb", gltf::writeGlb(doc));
+    ModelRenderer& mr = mw.figure("models/boards.glb");
+    mr.animator = Ref<Animator>();  // a prop: no clips, its rest pose
+    mw.w.step();
+    const Picture p = frame();
+    ASSERT_FALSE(mr.isPlaceholder());
+    EXPECT_GT(mr.drawn()->materials[0].alphaCutoff, 0.4f);
+    EXPECT_EQ(mr.drawn()->materials[1].alphaCutoff, 0.0f);
+    // Seen from behind, the engine's left is the picture's left.
+    EXPECT_LT(p.countDifferent(0, 0, kW / 2, kH, {0, 0, 0, 255}, 12), 10);
+    EXPECT_GT(p.countDifferent(kW / 2, 0, kW / 2, kH, {0, 0, 0, 255}, 12), 300);
 }
 
 TEST_F(ModelFrame, AMissingModelIsOneErrorLineAndAMagentaBox) {
