@@ -28,7 +28,7 @@ SurfaceTexture paintSurface(const std::string& name, int size);
 /// size, the models' embedded ones halved (box-filtered) from the same painting.
 class SurfaceLibrary {
 public:
-    explicit SurfaceLibrary(int fullSize = 512) : m_fullSize(fullSize) {}
+    explicit SurfaceLibrary(int fullSize = 256) : m_fullSize(fullSize) {}
     /// The texture at full size (painted on first use).
     const SurfaceTexture& full(const std::string& name);
     /// The texture box-filtered down to `size` pixels (size ≤ the full size, a power of two).

@@ -6,7 +6,9 @@
 #include "tools/assetgen/WeaponModels.h"
 
 void appendPropAssets(std::vector<GeneratedFile>& files) {
-    SurfaceLibrary surfaces(512);
+    // 256 pixels a tile: the levels repeat a tile every couple of metres, and on the CPU renderer a
+    // bigger picture costs more in filtering than it shows.
+    SurfaceLibrary surfaces(256);
     for (const std::string& name : levelTextureNames()) {
         const SurfaceTexture& t = surfaces.full(name);
         files.push_back({"textures/" + name + ".png", t.colour.png()});

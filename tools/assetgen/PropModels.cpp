@@ -84,12 +84,12 @@ PropModel crate() {
             c[(a + 2) % 3] = s2;
             h[a] = 0.5f;
             c.y += 0.5f;
-            battens.append(box(c, h, 0.008f));
+            battens.append(box(c, h));
         }
     // Diagonal braces on the four sides.
     for (int side = 0; side < 4; ++side) {
         const float len = std::sqrt(2.0f) * 0.84f;
-        MeshPart brace = box({0, 0, 0}, {0.035f, len * 0.5f, 0.015f}, 0.006f);
+        MeshPart brace = box({0, 0, 0}, {0.035f, len * 0.5f, 0.015f});
         const glm::mat4 m = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f * static_cast<float>(side)), vec3(0, 1, 0)) *
                             translate({0.0f, 0.5f, 0.485f}) * rotateEuler({0.0f, 0.0f, 45.0f});
         battens.append(brace, m);
@@ -155,7 +155,7 @@ PropModel sandbags() {
         for (int i = 0; i < count; ++i) {
             const float x = (static_cast<float>(i) - static_cast<float>(count - 1) * 0.5f) * 0.42f;
             const float jitter = std::sin(static_cast<float>(row * 7 + i) * 1.9f);
-            bags.append(pillow(half, 8, 10, 0.55f),
+            bags.append(pillow(half, 6, 9, 0.55f),
                         translate({x + 0.02f * jitter, y, 0.02f * jitter}) * rotateEuler({0.0f, 4.0f * jitter, 2.0f * jitter}));
         }
     }
