@@ -155,7 +155,7 @@ PropModel sandbags() {
         for (int i = 0; i < count; ++i) {
             const float x = (static_cast<float>(i) - static_cast<float>(count - 1) * 0.5f) * 0.42f;
             const float jitter = std::sin(static_cast<float>(row * 7 + i) * 1.9f);
-            bags.append(pillow(half, 6, 9, 0.55f),
+            bags.append(pillow(half, 8, 12, 0.55f),
                         translate({x + 0.02f * jitter, y, 0.02f * jitter}) * rotateEuler({0.0f, 4.0f * jitter, 2.0f * jitter}));
         }
     }
