@@ -3,6 +3,7 @@
 
 #include "tools/assetgen/HumanModels.h"
 #include "tools/assetgen/MusicCatalog.h"
+#include "tools/assetgen/PropCatalog.h"
 #include "tools/assetgen/SoundCatalog.h"
 #include "tools/assetgen/SpriteCatalog.h"
 #include "tools/assetgen/WavEncoder.h"
@@ -62,6 +63,7 @@ std::vector<GeneratedFile> generateAssets() {
         files.push_back({"music/" + track.name + ".wav", encodeWav(synthesizeMusic(track))});
     for (const SpriteImage& sprite : spriteCatalog())
         files.push_back({"sprites/" + sprite.name + ".png", drawSprite(sprite).encodePng()});
+    appendPropAssets(files);
     for (GeneratedFile& model : human::humanModelFiles()) files.push_back(std::move(model));
     return files;
 }
