@@ -235,6 +235,10 @@ int main(int argc, char** argv) {
         // A screenshot is of a chosen moment: frames of a fixed length reach it however slowly
         // the frames draw.
         if (!screenshot.empty()) window.fixedFrameSeconds = app.world().frameTime;
+        // Two seconds of drawn frames before the shot settle what drawing keeps between frames
+        // (crossfaded poses, hit flinches, fades, decals of the last shots); the frames before
+        // are stepped undrawn, so a moment minutes into a level is a matter of seconds.
+        if (!screenshot.empty()) window.drawLastFrames = 120;
         // A recording replays exactly only with the frames a replay steps: fixed ones, shown in
         // real time.
         if (!options.recordFile.empty() && screenshot.empty()) {

@@ -208,13 +208,17 @@ bool WindowHost::frame(float realSeconds) {
     const std::uint64_t t1 = SDL_GetPerformanceCounter();
     m_seams->renderer.quality = m_options.graphics >= 0 ? GraphicsQuality(std::min(m_options.graphics, 2))
                                                         : w.system<PlayerOptions>().graphicsQuality();
-    m_seams->renderer.draw(w, m_width, m_height);
-    if (m_options.measure) m_seams->renderer.finish();
+    if (m_drawThisFrame) {
+        m_seams->renderer.draw(w, m_width, m_height);
+        if (m_options.measure) m_seams->renderer.finish();
+    }
     m_times.scene = millisecondsSince(t1);
 
     const std::uint64_t t2 = SDL_GetPerformanceCounter();
-    m_seams->ui.draw(w, m_width, m_height);
-    if (m_options.measure) m_seams->renderer.finish();
+    if (m_drawThisFrame) {
+        m_seams->ui.draw(w, m_width, m_height);
+        if (m_options.measure) m_seams->renderer.finish();
+    }
     m_times.interface = millisecondsSince(t2);
     m_seams->input.applyCursor(m_window, w);
     m_seams->display.apply(m_window, w, m_options.vsync && m_options.screenshotFile.empty() && !m_options.measure);
@@ -252,8 +256,11 @@ int WindowHost::run() {
         if (o.seconds) return w.clock().unscaledTimePrecise() >= *o.seconds - 1e-6;
         return false;
     };
+    const long long drawFrom =
+        m_options.drawLastFrames > 0 && frameLimit > 0 ? frameLimit - m_options.drawLastFrames : 0;
     bool drawn = false;
     while (!limitReached()) {
+        m_drawThisFrame = m_app.framesRun() >= drawFrom;
         const bool more = frame();
         if (!m_error.empty()) break;
         drawn = true;

@@ -37,6 +37,10 @@ struct WindowOptions {
     /// Graphics quality for this run, over the player's option (0 low, 1 medium, 2 high; −1 the
     /// player's own).
     int graphics = -1;
+    /// In a run with a frame limit, draw only its last this many frames (0: draw every frame). The
+    /// frames before are stepped exactly as in a window, only not drawn: a screenshot of a late
+    /// moment then costs the simulation, not minutes of software rendering.
+    int drawLastFrames = 0;
 };
 
 /// Milliseconds the last frame spent in each part.
@@ -105,5 +109,6 @@ private:
     float m_smoothedFrame = 1.0f / 60.0f;
     float m_loggedTimeScale = 1;
     FrameTimes m_times;
+    bool m_drawThisFrame = true;
     std::string m_error;
 };
