@@ -85,6 +85,36 @@ TEST(WindowHost, ScreenshotIsTheLastOfTheFramesAsPng) {
     EXPECT_GT(held.fraction(0.1, 0.85, 0.3, 0.95, [](Frame::Pixel p) { return p.g >= p.b; }), 0.9);
 }
 
+// A screenshot drawn for its last frames only is the picture a run drawing every frame takes, and
+// the run itself (frames, log) is the same.
+TEST(WindowHost, AScreenshotDrawingOnlyItsLastFramesShowsWhatEveryFrameDrawnShows) {
+    auto shoot = [](int drawLast, std::vector<std::string>& log) {
+        RunOptions o = demogame();
+        o.frames = 90;
+        Application app(o);
+        app.typeRegistrations.push_back(registerPlatformTypes);
+        app.typeRegistrations.push_back(registerGameTypes);
+        WindowOptions w = offscreen(320, 180);
+        w.drawLastFrames = drawLast;
+        WindowHost host(app, w);
+        std::string error;
+        EXPECT_TRUE(app.setup(error) && host.open(error)) << error;
+        LogCapture lines;
+        EXPECT_EQ(host.run(), 0);
+        log = lines.texts(LogLevel::Debug);
+        EXPECT_EQ(app.framesRun(), 90);
+        Frame f;
+        f.width = 320;
+        f.height = 180;
+        f.rgba = host.capture();
+        return f;
+    };
+    std::vector<std::string> allLog, lastLog;
+    const Frame all = shoot(0, allLog), last = shoot(10, lastLog);
+    EXPECT_EQ(allLog, lastLog);
+    EXPECT_LT(all.differs(last, 0, 0, 1, 1), 0.01);
+}
+
 TEST(WindowHost, AScreenshotThatCannotBeWrittenFailsTheRun) {
     TempDir dir("zs-window");
     RunOptions o = demogame();
