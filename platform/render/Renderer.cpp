@@ -1545,7 +1545,9 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
     gatherLights(world, camera, eye, bg, !camera.orthographic, planes);
     drawBatches(opaque, vp, true, shading.fogDensity);
     drawTerrains(world, camera, planes, vp);
-    models.draw(camera, vp, mainMask, false, shading, h, stats);
+    // An overhead view that is not the player's (the minimap) shows the level only: its figures
+    // are a few pixels there, and the interface marks them anyway.
+    if (main || !camera.orthographic) models.draw(camera, vp, mainMask, false, shading, h, stats);
 
     if (camera.clearFlags == CameraClear::SolidColor && !camera.orthographic) {
         // After the opaque scene, at the far plane: only the pixels nothing covers are shaded.
