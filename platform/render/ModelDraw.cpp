@@ -24,6 +24,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GlShaders.h"
 #include "platform/render/Light.h"
 #include "platform/render/ModelAsset.h"
 #include "platform/render/ModelRenderer.h"
@@ -156,77 +157,13 @@ const char* kDepthFragment = R"(
 void main() {}
 )";
 
-GLuint compileShader(GLenum kind, const char* source, const std::string& prefix, std::string& error) {
-    GLuint s = glCreateShader(kind);
-    const char* parts[] = {"#version 330 core\n", prefix.c_str(), source};
-    glShaderSource(s, 3, parts, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::string text = log;
-        if (auto nl = text.find('\n'); nl != std::string::npos) text.resize(nl);
-        error = fmt::format("the model shader does not compile: {}", text);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-/// `defines` go before both stages, `fragmentPrefix` (the shading chunk) after them in the fragment.
+/// The model program: its own vertex stage with `fragment`; `defines` go before both stages and
+/// `fragmentPrefix` (the shading chunk) after them in the fragment.
 GLuint linkProgram(const char* fragment, const std::string& defines, const std::string& fragmentPrefix,
                    std::string& error) {
-    GLuint v = compileShader(GL_VERTEX_SHADER, kModelVertex, defines, error);
-    if (!v) return 0;
-    GLuint f = compileShader(GL_FRAGMENT_SHADER, fragment, defines + fragmentPrefix, error);
-    if (!f) {
-        glDeleteShader(v);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = fmt::format("the model shader does not link: {}", log);
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
+    return gl_shaders::link(kModelVertex, fragment, "model", error, defines, fragmentPrefix);
 }
 
-struct Plane {
-    Vec3 n;
-    float d;
-};
-
-std::array<Plane, 6> frustumPlanes(const Mat4& vp) {
-    std::array<Plane, 6> planes;
-    const Vec4 r0 = vp.row(0), r1 = vp.row(1), r2 = vp.row(2), r3 = vp.row(3);
-    const Vec4 rows[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-    for (int i = 0; i < 6; ++i) {
-        const Vec3 n{rows[i].x, rows[i].y, rows[i].z};
-        const float len = n.magnitude();
-        planes[std::size_t(i)] = len > 0 ? Plane{n / len, rows[i].w / len} : Plane{{0, 0, 0}, 1};
-    }
-    return planes;
-}
-
-bool sphereVisible(const std::array<Plane, 6>& planes, Vec3 c, float r) {
-    for (const Plane& p : planes)
-        if (dot(p.n, c) + p.d < -r) return false;
-    return true;
-}
-
-bool layerIn(int mask, int layer) { return layer >= 0 && layer < 32 && ((unsigned(mask) >> unsigned(layer)) & 1u); }
 
 float maxAxisScale(const Mat4& m) {
     auto len = [&](int c) { return toVec3(m.column(c)).magnitude(); };
@@ -472,7 +409,7 @@ void ModelPass::animate(World& world, int width, int height) {
     // Every camera's frustum (a model any of them sees is posed), and the main one's scale for the
     // level of detail and the update rate.
     const auto cameras = Camera::allCameras(world);
-    std::vector<std::pair<std::array<Plane, 6>, int>> views;
+    std::vector<std::pair<std::array<FrustumPlane, 6>, int>> views;
     views.reserve(cameras.size());
     for (const Camera* c : cameras) {
         const Rect r = c->pixelRect({float(width), float(height)});

@@ -28,6 +28,7 @@
 #include "platform/render/DebugDraw.h"
 #include "platform/render/Decal.h"
 #include "platform/render/FigurePose.h"
+#include "platform/render/GlShaders.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ModelDraw.h"
@@ -319,30 +320,8 @@ struct GpuMesh {
     float radius = 1;
 };
 
-struct Plane {
-    Vec3 n;
-    float d;
-};
 
-/// The six planes of a view-projection matrix (Gribb & Hartmann), normals pointing inwards.
-std::array<Plane, 6> frustumPlanes(const Mat4& vp) {
-    std::array<Plane, 6> planes;
-    const Vec4 r0 = vp.row(0), r1 = vp.row(1), r2 = vp.row(2), r3 = vp.row(3);
-    const Vec4 rows[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-    for (int i = 0; i < 6; ++i) {
-        const Vec3 n{rows[i].x, rows[i].y, rows[i].z};
-        const float len = n.magnitude();
-        planes[std::size_t(i)] = len > 0 ? Plane{n / len, rows[i].w / len} : Plane{{0, 0, 0}, 1};
-    }
-    return planes;
-}
-
-bool sphereVisible(const std::array<Plane, 6>& planes, Vec3 c, float r) {
-    for (const Plane& p : planes)
-        if (dot(p.n, c) + p.d < -r) return false;
-    return true;
-}
-
+/// Cheap deterministic hash to scatter particles the same way every frame.
 float maxAxisScale(const Mat4& m) {
     auto len = [&](int c) { return toVec3(m.column(c)).magnitude(); };
     return std::max({len(0), len(1), len(2)});
@@ -359,9 +338,6 @@ bool isGroundSlab(const Mat4& model, float eyeY) {
     return model.m[13] + 0.5f * ly < eyeY - 0.5f;
 }
 
-bool layerIn(int mask, int layer) { return layer >= 0 && layer < 32 && ((unsigned(mask) >> unsigned(layer)) & 1u); }
-
-/// Cheap deterministic hash to scatter particles the same way every frame.
 float hash01(std::uint32_t x) {
     x ^= x >> 16;
     x *= 0x7feb352dU;
@@ -487,16 +463,16 @@ struct Renderer::Impl {
     void drawCamera(World& world, const Camera& camera, int width, int height, bool debug, bool main);
     /// Fills `shading` with the lights that reach into the view (the sun, the nearest local lights).
     void gatherLights(World& world, const Camera& camera, Vec3 eye, Color sky, bool fog,
-                      const std::array<Plane, 6>& planes);
+                      const std::array<FrustumPlane, 6>& planes);
     /// Fits the cascades to the main camera's view and draws the casters into the shadow map.
     void drawShadows(World& world, const Camera& camera, float aspect);
     void useMeshProgram(const MeshProgram& p, const Mat4& vp);
     /// With `sortByDepth`, each batch is drawn nearest first, so the depth test spares the shading
     /// of what lies behind.
     void drawBatches(std::vector<SlotBatches>& sets, const Mat4& vp, bool sortByDepth, float fog);
-    void drawTerrains(World& world, const Camera& camera, const std::array<Plane, 6>& planes, const Mat4& vp);
+    void drawTerrains(World& world, const Camera& camera, const std::array<FrustumPlane, 6>& planes, const Mat4& vp);
     void takeDecals(World& world);
-    void drawDecals(const Mat4& vp, const std::array<Plane, 6>& planes);
+    void drawDecals(const Mat4& vp, const std::array<FrustumPlane, 6>& planes);
     void gatherParticles(World& world, int layers);
     /// The particles of `layers` as billboards facing the camera.
     void drawParticles(World& world, const Camera& camera, const Mat4& viewProjection, int layers);
@@ -513,57 +489,6 @@ struct Renderer::Impl {
 };
 
 namespace {
-
-GLuint compile(GLenum kind, const char* source, const char* name, std::string& error, const std::string& prefix) {
-    GLuint s = glCreateShader(kind);
-    // The lit sources carry no #version line: it must come first, before the build's defines and
-    // the shared shading chunk.
-    const bool versioned = std::strncmp(source, "#version", 8) == 0;
-    const char* parts[] = {versioned ? "" : "#version 330 core\n", versioned ? "" : prefix.c_str(), source};
-    glShaderSource(s, 3, parts, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::string text = log;
-        if (auto nl = text.find('\n'); nl != std::string::npos) text.resize(nl);
-        error = fmt::format("the {} shader does not compile: {}", name, text);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-/// `defines` go before both stages; `fragmentPrefix` (the shading chunk) after them, in the
-/// fragment stage only.
-GLuint link(const char* vs, const char* fs, const char* name, std::string& error, const std::string& defines = "",
-            const std::string& fragmentPrefix = "") {
-    GLuint v = compile(GL_VERTEX_SHADER, vs, name, error, defines);
-    if (!v) return 0;
-    GLuint f = compile(GL_FRAGMENT_SHADER, fs, name, error, defines + fragmentPrefix);
-    if (!f) {
-        glDeleteShader(v);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = fmt::format("the {} shader does not link: {}", name, log);
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
 
 GpuMesh upload(const MeshGeometry& g, GLuint instanceBuffer) {
     GpuMesh m;
@@ -610,7 +535,7 @@ bool Renderer::Impl::buildPrograms(std::string& error) {
     const std::string chunk = kShadingGlsl;
     for (int k = 0; k < 2; ++k) {
         MeshProgram& m = meshPrograms[k];
-        m.id = link(kMeshVertex, kMeshFragment, "mesh", error, defines + (k ? "#define TEXTURED\n" : ""), chunk);
+        m.id = gl_shaders::link(kMeshVertex, kMeshFragment, "mesh", error, defines + (k ? "#define TEXTURED\n" : ""), chunk);
         if (!m.id) return false;
         m.viewProjection = glGetUniformLocation(m.id, "uViewProjection");
         m.baseMap = glGetUniformLocation(m.id, "uBaseMap");
@@ -620,13 +545,13 @@ bool Renderer::Impl::buildPrograms(std::string& error) {
         m.hasRoughness = glGetUniformLocation(m.id, "uHasRoughnessMap");
         m.shading.locate(m.id);
     }
-    skyProgram = link(kSkyVertex, kSkyFragment, "sky", error, defines, chunk);
+    skyProgram = gl_shaders::link(kSkyVertex, kSkyFragment, "sky", error, defines, chunk);
     if (!skyProgram) return false;
     skyInverse = glGetUniformLocation(skyProgram, "uInverseViewProjection");
     skyZenith = glGetUniformLocation(skyProgram, "uZenith");
     skyHorizon = glGetUniformLocation(skyProgram, "uHorizon");
     skyShading.locate(skyProgram);
-    decalProgram = link(kMeshVertex, kDecalFragment, "decal", error, defines, chunk);
+    decalProgram = gl_shaders::link(kMeshVertex, kDecalFragment, "decal", error, defines, chunk);
     if (!decalProgram) return false;
     decalViewProjection = glGetUniformLocation(decalProgram, "uViewProjection");
     decalShading.locate(decalProgram);
@@ -643,13 +568,13 @@ void Renderer::Impl::destroyPrograms() {
 
 bool Renderer::Impl::build(std::string& error) {
     if (!buildPrograms(error)) return false;
-    particleProgram = link(kParticleVertex, kParticleFragment, "particle", error);
+    particleProgram = gl_shaders::link(kParticleVertex, kParticleFragment, "particle", error);
     if (!particleProgram) return false;
-    lineProgram = link(kLineVertex, kLineFragment, "line", error);
+    lineProgram = gl_shaders::link(kLineVertex, kLineFragment, "line", error);
     if (!lineProgram) return false;
-    depthProgram = link(kDepthVertex, kDepthFragment, "shadow", error);
+    depthProgram = gl_shaders::link(kDepthVertex, kDepthFragment, "shadow", error);
     if (!depthProgram) return false;
-    overlayProgram = link(kOverlayVertex, kOverlayFragment, "overlay", error);
+    overlayProgram = gl_shaders::link(kOverlayVertex, kOverlayFragment, "overlay", error);
     if (!overlayProgram) return false;
     depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
     glGenVertexArrays(1, &skyVao);
@@ -814,7 +739,7 @@ void Renderer::Impl::useMeshProgram(const MeshProgram& p, const Mat4& vp) {
 }
 
 void Renderer::Impl::gatherLights(World& world, const Camera& camera, Vec3 eye, Color sky, bool fog,
-                                  const std::array<Plane, 6>& planes) {
+                                  const std::array<FrustumPlane, 6>& planes) {
     const RenderSystem& rs = world.system<RenderSystem>();
     ShadingState& s = shading;
     const int cascades = s.shadowCascades;
@@ -993,7 +918,7 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
     const float sunDown = std::max(-sunDir.y, 0.1f);
     auto shadowReachesView = [&](Vec3 c, float r) {
         const Vec3 tip = c + sunDir * std::min(40.0f, (r + 3.0f) / sunDown);
-        for (const Plane& pl : viewPlanes)
+        for (const FrustumPlane& pl : viewPlanes)
             if (dot(pl.n, c) + pl.d < -r && dot(pl.n, tip) + pl.d < -r) return false;
         return true;
     };
@@ -1148,7 +1073,7 @@ void Renderer::Impl::drawBatches(std::vector<SlotBatches>& sets, const Mat4& vp,
     glDisable(GL_CULL_FACE);
 }
 
-void Renderer::Impl::drawTerrains(World& world, const Camera& camera, const std::array<Plane, 6>& planes,
+void Renderer::Impl::drawTerrains(World& world, const Camera& camera, const std::array<FrustumPlane, 6>& planes,
                                   const Mat4& vp) {
     const RenderSystem& rs = world.system<RenderSystem>();
     bool programSet = false;
@@ -1229,7 +1154,7 @@ void Renderer::Impl::takeDecals(World& world) {
     }
 }
 
-void Renderer::Impl::drawDecals(const Mat4& vp, const std::array<Plane, 6>& planes) {
+void Renderer::Impl::drawDecals(const Mat4& vp, const std::array<FrustumPlane, 6>& planes) {
     decalInstances.clear();
     for (const DecalPool::Entry& e : decals.entries()) {
         const Mat4 m = decals.worldMatrix(e);
