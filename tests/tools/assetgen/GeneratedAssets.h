@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-/// The generator's output, computed on first use and kept for the whole test run.
+/// The generator's output: computed by the first test process that needs it and kept on disk for
+/// the others of the same test binary (each ctest test is a process of its own).
 const std::vector<GeneratedFile>& generatedFiles();
 
 /// The generated file with this relative path, or nullptr.
