@@ -203,8 +203,8 @@ vec3 zsLight(vec3 radiance, vec3 l, vec3 n, vec3 v, float roughness) {
     vec3 h = normalize(l + v);
     float r2 = roughness * roughness;
     float power = clamp(2.0 / max(r2 * r2, 0.002) - 2.0, 1.0, 1000.0);
-    float spec = 0.04 * (power + 8.0) / 25.13 * pow(max(dot(n, h), 0.0), power);
-    return radiance * nl * (1.0 + spec);
+    float glossy = 0.04 * (power + 8.0) / 25.13 * pow(max(dot(n, h), 0.0), power);
+    return radiance * nl * (1.0 + glossy);
 #else
     return radiance * nl;
 #endif

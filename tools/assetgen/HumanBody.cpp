@@ -64,7 +64,7 @@ struct Influence {
     std::array<float, BoneCount> w{};
 };
 
-std::vector<Influence> skinWeights(const BodySpec& spec, const gltf::Primitive& mesh, std::vector<int>& dominantPart) {
+std::vector<Influence> skinWeights(const BodyPlan& plan, const gltf::Primitive& mesh, std::vector<int>& dominantPart) {
     const std::size_t n = mesh.positions.size();
     std::vector<Influence> out(n);
     dominantPart.assign(n, 0);
@@ -72,8 +72,8 @@ std::vector<Influence> skinWeights(const BodySpec& spec, const gltf::Primitive& 
         std::array<float, BoneCount> nearest;
         nearest.fill(1e9f);
         float best = 1e9f;
-        for (std::size_t k = 0; k < spec.parts.size(); ++k) {
-            const Part& part = spec.parts[k];
+        for (std::size_t k = 0; k < plan.parts.size(); ++k) {
+            const Part& part = plan.parts[k];
             const float d = part.distance(mesh.positions[i]);
             if (d < best) {
                 best = d;
@@ -81,7 +81,7 @@ std::vector<Influence> skinWeights(const BodySpec& spec, const gltf::Primitive& 
             }
             nearest[static_cast<std::size_t>(part.bone)] = std::min(nearest[static_cast<std::size_t>(part.bone)], d);
         }
-        const int owner = spec.parts[static_cast<std::size_t>(dominantPart[i])].bone;
+        const int owner = plan.parts[static_cast<std::size_t>(dominantPart[i])].bone;
         for (int b = 0; b < BoneCount; ++b)
             if (related(owner, b) && nearest[static_cast<std::size_t>(b)] < 1e8f)
                 out[i].w[static_cast<std::size_t>(b)] = std::exp(-(nearest[static_cast<std::size_t>(b)] - best) / 0.014f);
@@ -111,32 +111,32 @@ void keepFour(Influence& inf, glm::u16vec4& joints, glm::vec4& weights) {
 
 }  // namespace
 
-BodyMesh buildBody(const BodySpec& spec) {
+BodyMesh buildBody(const BodyPlan& plan) {
     // --- the field
     glm::vec3 lo(1e9f), hi(-1e9f);
-    for (const Part& p : spec.parts) {
+    for (const Part& p : plan.parts) {
         glm::vec3 a, b;
         p.bounds(a, b);
         lo = glm::min(lo, a);
         hi = glm::max(hi, b);
     }
-    const float margin = spec.cell * 3 + spec.clothThickness + 0.03f;
-    sdf::Grid grid(lo - glm::vec3(margin), hi + glm::vec3(margin), spec.cell);
-    for (const Part& p : spec.parts) {
+    const float margin = plan.cell * 3 + plan.clothThickness + 0.03f;
+    sdf::Grid grid(lo - glm::vec3(margin), hi + glm::vec3(margin), plan.cell);
+    for (const Part& p : plan.parts) {
         glm::vec3 a, b;
         p.bounds(a, b);
         grid.unite(a, b, p.blend, [&p](const glm::vec3& q) { return p.distance(q); });
     }
-    for (const Carve& c : spec.carves)
+    for (const Carve& c : plan.carves)
         grid.subtract(c.centre - c.radii, c.centre + c.radii, c.blend,
                       [&c](const glm::vec3& q) { return sdf::ellipsoid(q, c.centre, c.radii); });
     // Clothes stand off the skin; both get a little relief; the soles are flat.
-    const std::uint32_t seed = spec.seed;
+    const std::uint32_t seed = plan.seed;
     grid.apply(lo - glm::vec3(margin), hi + glm::vec3(margin), [&](float& d, const glm::vec3& q) {
         if (std::abs(d) < 0.03f) {
-            const Surface s = spec.coverAt ? spec.coverAt(q) : Surface::Skin;
-            if (isCloth(s)) d -= spec.clothThickness + spec.clothFolds * fbm3(q * glm::vec3(18, 9, 18), 2, seed + 7);
-            else d -= spec.skinLumps * fbm3(q * 30.0f, 2, seed + 3);
+            const Surface s = plan.coverAt ? plan.coverAt(q) : Surface::Skin;
+            if (isCloth(s)) d -= plan.clothThickness + plan.clothFolds * fbm3(q * glm::vec3(18, 9, 18), 2, seed + 7);
+            else d -= plan.skinLumps * fbm3(q * 30.0f, 2, seed + 3);
         }
         d = std::max(d, -q.y);
     });
@@ -145,7 +145,7 @@ BodyMesh buildBody(const BodySpec& spec) {
     gltf::Primitive dense = grid.surfaceNets();
     meshkit::smooth(dense, 4, 0.5f, true);
     std::vector<unsigned int> simplified(dense.indices.size());
-    const std::size_t target = static_cast<std::size_t>(spec.targetTriangles) * 3;
+    const std::size_t target = static_cast<std::size_t>(plan.targetTriangles) * 3;
     simplified.resize(meshopt_simplify(simplified.data(), dense.indices.data(), dense.indices.size(), &dense.positions[0].x,
                                        dense.positions.size(), sizeof(glm::vec3), target, 0.05f, 0, nullptr));
     if (simplified.size() > target * 11 / 10) {
@@ -168,7 +168,7 @@ BodyMesh buildBody(const BodySpec& spec) {
 
     // --- weights, smoothed over the surface, then at most four per vertex
     std::vector<int> dominant;
-    std::vector<Influence> influence = skinWeights(spec, mesh, dominant);
+    std::vector<Influence> influence = skinWeights(plan, mesh, dominant);
     {
         std::vector<std::vector<std::uint32_t>> nb(mesh.positions.size());
         for (std::size_t t = 0; t < mesh.indices.size(); t += 3)
@@ -208,18 +208,18 @@ BodyMesh buildBody(const BodySpec& spec) {
         const std::uint32_t id[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
         const glm::vec3 c = (mesh.positions[id[0]] + mesh.positions[id[1]] + mesh.positions[id[2]]) / 3.0f;
         int votes[3] = {dominant[id[0]], dominant[id[1]], dominant[id[2]]};
-        const bool boneVote = spec.parts[static_cast<std::size_t>(votes[0])].bone_surface +
-                                  spec.parts[static_cast<std::size_t>(votes[1])].bone_surface +
-                                  spec.parts[static_cast<std::size_t>(votes[2])].bone_surface >= 2;
-        Surface s = spec.coverAt ? spec.coverAt(c) : Surface::Skin;
-        for (const glm::vec4& w : spec.wounds)
+        const bool boneVote = plan.parts[static_cast<std::size_t>(votes[0])].bone_surface +
+                                  plan.parts[static_cast<std::size_t>(votes[1])].bone_surface +
+                                  plan.parts[static_cast<std::size_t>(votes[2])].bone_surface >= 2;
+        Surface s = plan.coverAt ? plan.coverAt(c) : Surface::Skin;
+        for (const glm::vec4& w : plan.wounds)
             if (glm::length(c - glm::vec3(w)) < w.w) s = Surface::Flesh;
         if (boneVote) s = Surface::Bone;
         const glm::vec3 fn = glm::abs(glm::cross(mesh.positions[id[1]] - mesh.positions[id[0]], mesh.positions[id[2]] - mesh.positions[id[0]]));
         const int axis = fn.x >= fn.y && fn.x >= fn.z ? 0 : fn.y >= fn.z ? 1 : 2;
         const int si = static_cast<int>(s);
         gltf::Primitive& prim = out[static_cast<std::size_t>(si)];
-        const float scale = 1.0f / spec.metresPerTile[static_cast<std::size_t>(si)];
+        const float scale = 1.0f / plan.metresPerTile[static_cast<std::size_t>(si)];
         for (std::uint32_t v : id) {
             const std::uint64_t key = static_cast<std::uint64_t>(v) * 4u + static_cast<std::uint64_t>(axis);
             auto [it, fresh] = vertexOf[si].try_emplace(key, static_cast<std::uint32_t>(prim.positions.size()));

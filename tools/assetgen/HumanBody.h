@@ -39,7 +39,7 @@ struct Carve {
     float blend = 0.01f;
 };
 
-struct BodySpec {
+struct BodyPlan {
     std::vector<Part> parts;
     std::vector<Carve> carves;
     /// What covers the rest-pose point p: Skin where bare, or a cloth surface. Clothes are
@@ -61,6 +61,6 @@ struct BodySpec {
 /// bones (joint index = Bone value), UVs by box projection.
 using BodyMesh = std::array<gltf::Primitive, kSurfaceCount>;
 
-BodyMesh buildBody(const BodySpec& spec);
+BodyMesh buildBody(const BodyPlan& plan);
 
 }  // namespace human

@@ -249,8 +249,8 @@ std::vector<int> upperBody() {
 
 }  // namespace
 
-std::vector<ClipSpec> zombieClips(const Gait& g) {
-    std::vector<ClipSpec> clips;
+std::vector<ClipPlan> zombieClips(const Gait& g) {
+    std::vector<ClipPlan> clips;
     clips.push_back({"Idle", 2.0f, true, [g](float t) { return idlePose(g, t / 2.0f); }, {}, 15.0f});
     clips.push_back({"Walk", 1.2f, true, [g](float t) { return gaitPose(g, t / 1.2f, false); }, {}, 30.0f});
     clips.push_back({"Run", 0.8f, true, [g](float t) { return gaitPose(g, t / 0.8f, true); }, {}, 30.0f});
@@ -324,8 +324,8 @@ Pose gunnerIdle(float u) {
 
 }  // namespace
 
-std::vector<ClipSpec> gunnerClips() {
-    std::vector<ClipSpec> clips;
+std::vector<ClipPlan> gunnerClips() {
+    std::vector<ClipPlan> clips;
     clips.push_back({"Idle", 2.0f, true, [](float t) { return gunnerIdle(t / 2.0f); }, {}, 15.0f});
     clips.push_back({"Aim", 1.0f, true, [](float t) { return gunnerAim(0, 1.0f * std::sin(t * kTau)); }, {}, 15.0f});
     // One shot of the gunners' 240 rounds a minute: a sharp kick, then settling back on target.

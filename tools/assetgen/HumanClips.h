@@ -21,7 +21,7 @@ struct Gait {
 };
 
 /// Idle, Walk, Run, Attack, HitFront, HitBack, DeathForward, DeathBackward.
-std::vector<ClipSpec> zombieClips(const Gait& gait);
+std::vector<ClipPlan> zombieClips(const Gait& gait);
 
 /// The gunner's rifle: where the hand holds it, relative to the rifle's own frame (rifle origin at
 /// the grip, barrel along +Z).
@@ -33,6 +33,6 @@ struct RifleHold {
 RifleHold rifleHold();
 
 /// Idle, Aim, Fire, Death.
-std::vector<ClipSpec> gunnerClips();
+std::vector<ClipPlan> gunnerClips();
 
 }  // namespace human

@@ -274,7 +274,7 @@ std::vector<std::uint8_t> leatherTexture(Rgb base, std::uint32_t seed) {
 // ------------------------------------------------------------------------------------------------
 // Variants
 
-struct HumanSpec {
+struct HumanPlan {
     std::string name;
     Build build;
     Outfit outfit;
@@ -287,8 +287,8 @@ struct HumanSpec {
     bool rifle = false;
 };
 
-HumanSpec spec(const std::string& name) {
-    HumanSpec h;
+HumanPlan plan(const std::string& name) {
+    HumanPlan h;
     h.name = name;
     const Rgb none{-1, -1, -1};
     const glm::vec4 mouth(0, 1.565f, 0.075f, 0.03f);
@@ -378,9 +378,9 @@ gltf::Primitive rifleMesh() {
     return m;
 }
 
-gltf::Document build(const HumanSpec& h) {
+gltf::Document build(const HumanPlan& h) {
     const std::uint32_t seed = static_cast<std::uint32_t>(SynthRandom::seedFromName(h.name));
-    BodySpec body;
+    BodyPlan body;
     body.parts = bodyParts(h.build);
     body.carves = bodyCarves(h.build);
     const Outfit outfit = h.outfit;
@@ -469,8 +469,8 @@ gltf::Document build(const HumanSpec& h) {
     }
     // Clips, and the pose the nodes hold without any: the gunner aims, a zombie stands in its idle
     // (the skin's bind pose stays the A-pose the flesh was modelled in).
-    const std::vector<ClipSpec> clips = h.rifle ? gunnerClips() : zombieClips(h.gait);
-    for (const ClipSpec& c : clips) {
+    const std::vector<ClipPlan> clips = h.rifle ? gunnerClips() : zombieClips(h.gait);
+    for (const ClipPlan& c : clips) {
         doc.animations.push_back(sampleClip(c, nodes));
         if (c.name == (h.rifle ? "Aim" : "Idle")) {
             const Pose standing = c.pose(0.0f);
@@ -488,7 +488,7 @@ const std::vector<std::string>& humanModelNames() {
     return names;
 }
 
-gltf::Document humanModel(const std::string& name) { return build(spec(name)); }
+gltf::Document humanModel(const std::string& name) { return build(plan(name)); }
 
 std::vector<GeneratedFile> humanModelFiles() {
     std::vector<GeneratedFile> files;

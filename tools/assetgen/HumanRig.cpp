@@ -122,19 +122,19 @@ void reach(Pose& pose, int upper, const glm::vec3& target, const glm::vec3& pole
     pointBone(pose, lower, tip - mid);
 }
 
-gltf::Animation sampleClip(const ClipSpec& spec, const std::array<int, BoneCount>& nodeOfBone) {
+gltf::Animation sampleClip(const ClipPlan& plan, const std::array<int, BoneCount>& nodeOfBone) {
     gltf::Animation anim;
-    anim.name = spec.name;
-    const int steps = std::max(1, static_cast<int>(std::lround(spec.length * spec.keysPerSecond)));
+    anim.name = plan.name;
+    const int steps = std::max(1, static_cast<int>(std::lround(plan.length * plan.keysPerSecond)));
     std::vector<Pose> poses;
     std::vector<float> times;
     for (int k = 0; k <= steps; ++k) {
-        const float t = k == steps ? spec.length : spec.length * static_cast<float>(k) / static_cast<float>(steps);
+        const float t = k == steps ? plan.length : plan.length * static_cast<float>(k) / static_cast<float>(steps);
         times.push_back(t);
         // A loop's last key is its first, bit for bit, so the seam does not jump.
-        poses.push_back(spec.loop && k == steps ? poses.front() : spec.pose(t));
+        poses.push_back(plan.loop && k == steps ? poses.front() : plan.pose(t));
     }
-    std::vector<int> bones = spec.bones;
+    std::vector<int> bones = plan.bones;
     const bool everything = bones.empty();
     if (everything)
         for (int b = Hips; b < BoneCount; ++b) bones.push_back(b);
@@ -144,8 +144,8 @@ gltf::Animation sampleClip(const ClipSpec& spec, const std::array<int, BoneCount
         for (std::size_t k = 0; k < poses.size(); ++k) {
             glm::quat q = glm::normalize(poses[k].local[static_cast<std::size_t>(b)]);
             // Keep neighbouring keys in the same hemisphere so interpolation takes the short way.
-            if (k > 0 && glm::dot(q, prev) < 0.0f && !(spec.loop && k + 1 == poses.size())) q = -q;
-            if (spec.loop && k + 1 == poses.size()) q = glm::quat(ch.values[3], ch.values[0], ch.values[1], ch.values[2]);
+            if (k > 0 && glm::dot(q, prev) < 0.0f && !(plan.loop && k + 1 == poses.size())) q = -q;
+            if (plan.loop && k + 1 == poses.size()) q = glm::quat(ch.values[3], ch.values[0], ch.values[1], ch.values[2]);
             gltf::appendKey(ch, times[k], q);
             prev = q;
         }

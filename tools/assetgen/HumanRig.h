@@ -81,7 +81,7 @@ void reach(Pose& pose, int upper, const glm::vec3& target, const glm::vec3& pole
 
 /// A clip to be sampled: length in seconds, whether it loops (then the last key repeats the first
 /// exactly), and the pose at time t in [0, length].
-struct ClipSpec {
+struct ClipPlan {
     std::string name;
     float length = 1.0f;
     bool loop = false;
@@ -90,8 +90,8 @@ struct ClipSpec {
     float keysPerSecond = 30.0f;
 };
 
-/// Samples the spec into channels on the given nodes (nodeOfBone[b] is bone b's node index).
-gltf::Animation sampleClip(const ClipSpec& spec, const std::array<int, BoneCount>& nodeOfBone);
+/// Samples the plan into channels on the given nodes (nodeOfBone[b] is bone b's node index).
+gltf::Animation sampleClip(const ClipPlan& plan, const std::array<int, BoneCount>& nodeOfBone);
 
 /// Adds the skeleton's nodes to doc (Armature first, as a scene root) and returns each bone's node
 /// index; skin joints are every bone, in Bone order.

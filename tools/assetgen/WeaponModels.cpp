@@ -863,8 +863,8 @@ std::vector<WeaponModel> buildWeaponModels() {
     return out;
 }
 
-const std::vector<ClipSpec>& weaponClips(const std::string& file) {
-    static const std::map<std::string, std::vector<ClipSpec>> clips{
+const std::vector<ClipPlan>& weaponClips(const std::string& file) {
+    static const std::map<std::string, std::vector<ClipPlan>> clips{
         {"models/glock.glb",
          {{"FPSHand|Stand", 2.0f}, {"FPSHand|StandEmpty", 2.0f}, {"FPSHand|Draw", 0.45f}, {"FPSHand|Fire", 0.12f}, {"FPSHand|FireLast", 0.15f}, {"FPSHand|Reload", 1.7f}}},
         {"models/akm.glb", {{"FPSHand|Stand", 2.0f}, {"FPSHand|Draw", 0.6f}, {"FPSHand|Fire", 0.15f}, {"FPSHand|FireLast", 0.2f}, {"FPSHand|Reload", 2.4f}}},
@@ -876,7 +876,7 @@ const std::vector<ClipSpec>& weaponClips(const std::string& file) {
         {"models/kit_shotgun.glb", {{"fire", 0.1f}, {"reload", 1.4f}}},
         {"models/kit_pistol.glb", {{"fire", 0.1f}, {"reload", 1.4f}}},
     };
-    static const std::vector<ClipSpec> none;
+    static const std::vector<ClipPlan> none;
     const auto it = clips.find(file);
     return it == clips.end() ? none : it->second;
 }

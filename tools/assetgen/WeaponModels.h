@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-struct ClipSpec {
+struct ClipPlan {
     std::string name;
     float length = 0.0f;
 };
@@ -31,4 +31,4 @@ struct WeaponModel {
 std::vector<WeaponModel> buildWeaponModels();
 
 /// The clips each weapon file carries (name and length), as its controller or kit data lists them.
-const std::vector<ClipSpec>& weaponClips(const std::string& file);
+const std::vector<ClipPlan>& weaponClips(const std::string& file);

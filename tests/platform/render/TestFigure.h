@@ -17,7 +17,7 @@
 
 namespace testfigure {
 
-struct BoneSpec {
+struct BoneEntry {
     const char* name;
     int parent;       ///< index in the table, -1 for the root
     glm::vec3 at;     ///< joint position in the figure's space (glTF frame)
@@ -26,8 +26,8 @@ struct BoneSpec {
 };
 
 // Left is +X in glTF's frame.
-inline const std::vector<BoneSpec>& bones() {
-    static const std::vector<BoneSpec> table = {
+inline const std::vector<BoneEntry>& bones() {
+    static const std::vector<BoneEntry> table = {
         {"Armature", -1, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
         {"Hips", 0, {0, 0.95f, 0}, {0.34f, 0.2f, 0.2f}, {0, 0.95f, 0}},
         {"Spine", 1, {0, 1.08f, 0}, {0.38f, 0.22f, 0.2f}, {0, 1.15f, 0}},
@@ -86,7 +86,7 @@ inline gltf::Document document(int rounding = 2) {
     const auto& table = bones();
     gltf::Primitive body;
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const BoneSpec& b = table[i];
+        const BoneEntry& b = table[i];
         if (b.box.x <= 0) continue;
         gltf::Primitive box = rounding > 0 ? meshkit::makeRoundedBox(b.box, 0.02f, rounding) : meshkit::makeBox(b.box);
         box.joints.assign(box.positions.size(), glm::u16vec4(std::uint16_t(i - 1), 0, 0, 0));

@@ -249,7 +249,7 @@ TEST(GeneratedProps, ClipsShowTheirEventsAtTheEventTimes) {
 
 TEST(GeneratedProps, LoopingClipsEndWhereTheyStart) {
     for (const WeaponModel& w : buildWeaponModels())
-        for (const ClipSpec& clip : weaponClips(w.file)) {
+        for (const ClipPlan& clip : weaponClips(w.file)) {
             if (clip.name.find("Stand") == std::string::npos) continue;
             const std::vector<glm::mat4> a = w.model.pose(clip.name, 0.0f);
             const std::vector<glm::mat4> b = w.model.pose(clip.name, clip.length);

@@ -37,7 +37,7 @@ PreviewCamera viewOf(const std::string& file) {
 
 TEST(ModelPreview, WeaponsFillTheLowerRightAndShowNoBackFaces) {
     for (const WeaponModel& w : buildWeaponModels()) {
-        for (const ClipSpec& clip : weaponClips(w.file)) {
+        for (const ClipPlan& clip : weaponClips(w.file)) {
             for (const float f : {0.0f, 0.25f, 0.5f, 0.75f}) {
                 const Preview p = renderPreview(w.model, clip.name, clip.length * f, viewOf(w.file));
                 std::string name = stem(w.file) + "_" + clip.name.substr(clip.name.find('|') + 1) + "_" + std::to_string(static_cast<int>(f * 100));
