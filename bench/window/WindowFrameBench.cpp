@@ -101,26 +101,48 @@ void measure(benchmark::State& state, WindowHost& host, const std::string& label
     state.SetLabel(label);
 }
 
-void WindowFrame_Demogame(benchmark::State& state) {
-    RunOptions o;
-    o.scene = "Demogame";
-    o.seed = 7;
-    Application app(o);
-    app.typeRegistrations.push_back(registerPlatformTypes);
-    app.typeRegistrations.push_back(registerGameTypes);
-    WindowOptions w;
-    w.width = 1280;
-    w.height = 720;
-    w.offscreen = true;
-    w.vsync = false;
-    w.measure = true;
-    w.fixedFrameSeconds = 1.0f / 60.0f;
-    WindowHost host(app, w);
-    std::string error;
-    if (!app.setup(error) || !host.open(error)) {
-        state.SkipWithError(error.c_str());
-        return;
+/// Demogame at seed 7 in an offscreen 1280 × 720 window of fixed 1/60 s frames, timed honestly
+/// (the host waits for the GPU after the scene and after the interface).
+struct MeasuredDemogame {
+    static RunOptions options() {
+        RunOptions o;
+        o.scene = "Demogame";
+        o.seed = 7;
+        return o;
     }
+    static WindowOptions window(int graphics) {
+        WindowOptions w;
+        w.width = 1280;
+        w.height = 720;
+        w.offscreen = true;
+        w.vsync = false;
+        w.measure = true;
+        w.fixedFrameSeconds = 1.0f / 60.0f;
+        w.graphics = graphics;
+        return w;
+    }
+    /// `graphics`: 0 low, 1 medium, 2 high; −1 the stored option.
+    explicit MeasuredDemogame(int graphics = -1) : app(options()), host(app, window(graphics)) {
+        app.typeRegistrations.push_back(registerPlatformTypes);
+        app.typeRegistrations.push_back(registerGameTypes);
+    }
+    /// Sets the game up and opens the window; false (the benchmark skipped with why) when it cannot.
+    bool open(benchmark::State& state) {
+        std::string error;
+        if (app.setup(error) && host.open(error)) return true;
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    Application app;
+    WindowHost host;
+};
+
+void WindowFrame_Demogame(benchmark::State& state) {
+    MeasuredDemogame run;
+    if (!run.open(state)) return;
+    Application& app = run.app;
+    WindowHost& host = run.host;
+    std::string error;
     World& world = app.world();
     for (int i = 0; i < 30; ++i) host.frame();
     auto tpl = app.assets().load<Template>("templates/zombie.json", error);
@@ -142,25 +164,11 @@ void WindowFrame_Demogame(benchmark::State& state) {
 BENCHMARK(WindowFrame_Demogame)->ArgName("zombies")->Arg(0)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void WindowFrame_Horde(benchmark::State& state) {
-    RunOptions o;
-    o.scene = "Demogame";
-    o.seed = 7;
-    Application app(o);
-    app.typeRegistrations.push_back(registerPlatformTypes);
-    app.typeRegistrations.push_back(registerGameTypes);
-    WindowOptions w;
-    w.width = 1280;
-    w.height = 720;
-    w.offscreen = true;
-    w.vsync = false;
-    w.measure = true;
-    w.fixedFrameSeconds = 1.0f / 60.0f;
-    WindowHost host(app, w);
+    MeasuredDemogame run;
+    if (!run.open(state)) return;
+    Application& app = run.app;
+    WindowHost& host = run.host;
     std::string error;
-    if (!app.setup(error) || !host.open(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     // The generated zombies when there are, else the test figure written beside the build.
     std::vector<std::string> files;
     for (const char* v : {"models/zombie_a.glb", "models/zombie_b.glb", "models/zombie_c.glb", "models/zombie_d.glb"}) {
@@ -216,26 +224,11 @@ BENCHMARK(WindowFrame_Horde)->ArgName("figures")->Arg(100)->Arg(1000)->Iteration
 // The same frame at each graphics quality (0 low, 1 medium, 2 high) with 100 zombies: shadow
 // cascades and their casters' draw calls are reported beside the scene's own.
 void WindowFrame_Quality(benchmark::State& state) {
-    RunOptions o;
-    o.scene = "Demogame";
-    o.seed = 7;
-    Application app(o);
-    app.typeRegistrations.push_back(registerPlatformTypes);
-    app.typeRegistrations.push_back(registerGameTypes);
-    WindowOptions w;
-    w.width = 1280;
-    w.height = 720;
-    w.offscreen = true;
-    w.vsync = false;
-    w.measure = true;
-    w.fixedFrameSeconds = 1.0f / 60.0f;
-    w.graphics = int(state.range(0));
-    WindowHost host(app, w);
+    MeasuredDemogame run(int(state.range(0)));
+    if (!run.open(state)) return;
+    Application& app = run.app;
+    WindowHost& host = run.host;
     std::string error;
-    if (!app.setup(error) || !host.open(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     World& world = app.world();
     for (int i = 0; i < 30; ++i) host.frame();
     auto tpl = app.assets().load<Template>("templates/zombie.json", error);
