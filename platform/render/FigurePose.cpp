@@ -10,6 +10,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/NumberField.h"
 #include "platform/render/RenderSystem.h"
 
 void FigurePose::describe(TypeBuilder<FigurePose>& t) {
@@ -117,32 +118,6 @@ Mat4 turnAbout(const PartTurn& turn, Vec3 pivot) {
     return Mat4::translate(pivot + turn.offset) * Mat4::rotate(Quat::euler(turn.eulerDegrees)) * Mat4::translate(-pivot);
 }
 
-/// Reads a number field of the first component of `typeName` on `object`; false when there is none.
-bool readNumber(SceneObject& object, const std::string& typeName, const std::string& field, Ref<Component>& cache,
-                double& out) {
-    Component* c = cache.get();
-    if (!c || &c->object() != &object) {
-        c = nullptr;
-        for (auto& comp : object.components()) {
-            const TypeInfo* t = TypeRegistry::instance().of(*comp);
-            if (t && t->name == typeName) {
-                c = comp.get();
-                break;
-            }
-        }
-        cache = c ? Ref<Component>(*c) : Ref<Component>();
-        if (!c) return false;
-    }
-    const TypeInfo* t = TypeRegistry::instance().of(*c);
-    if (!t) return false;
-    void* owner = t->fromComponent(c);
-    const FieldInfo* f = t->findField(field, owner);
-    if (!f) return false;
-    const auto value = f->write(owner);
-    if (!value.is_number()) return false;
-    out = value.get<double>();
-    return true;
-}
 
 }  // namespace
 
@@ -170,7 +145,7 @@ void FigurePoser::update(World& world) {
         }
         if (!fig->hitComponent.empty()) {
             double value = 0;
-            if (readNumber(fig->object(), fig->hitComponent, fig->hitField, tr.source, value)) {
+            if (readNumberField(fig->object(), fig->hitComponent, fig->hitField, tr.source, value)) {
                 if (tr.hasValue && value < tr.lastValue) tr.hitAt = now;
                 tr.lastValue = value;
                 tr.hasValue = true;

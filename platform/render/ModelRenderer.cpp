@@ -15,6 +15,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/render/ModelAsset.h"
+#include "platform/render/NumberField.h"
 #include "platform/render/RenderSystem.h"
 
 namespace {
@@ -35,32 +36,6 @@ std::uint32_t mixBits(std::uint32_t x) {
     return x;
 }
 
-/// Reads a number field of the first component of `typeName` on `object`; false when there is none.
-bool readNumber(SceneObject& object, const std::string& typeName, const std::string& field, Ref<Component>& cache,
-                double& out) {
-    Component* c = cache.get();
-    if (!c || &c->object() != &object) {
-        c = nullptr;
-        for (auto& comp : object.components()) {
-            const TypeInfo* t = TypeRegistry::instance().of(*comp);
-            if (t && t->name == typeName) {
-                c = comp.get();
-                break;
-            }
-        }
-        cache = c ? Ref<Component>(*c) : Ref<Component>();
-        if (!c) return false;
-    }
-    const TypeInfo* t = TypeRegistry::instance().of(*c);
-    if (!t) return false;
-    void* owner = t->fromComponent(c);
-    const FieldInfo* f = t->findField(field, owner);
-    if (!f) return false;
-    const auto value = f->write(owner);
-    if (!value.is_number()) return false;
-    out = value.get<double>();
-    return true;
-}
 
 }  // namespace
 
@@ -312,7 +287,7 @@ void ModelRenderer::updatePose(double now, Vec3 eye, LocalPose& a, LocalPose& b,
     // A hit plays over whatever the figure does, but never over its fall.
     if (!hitComponent.empty()) {
         double value = 0;
-        if (readNumber(object(), hitComponent, hitField, s.hitSource, value)) {
+        if (readNumberField(object(), hitComponent, hitField, s.hitSource, value)) {
             if (s.hasValue && value < s.lastValue && !dying) {
                 s.hitAt = now;
                 s.hitClip = eyeInFront ? (s.hitFront >= 0 ? s.hitFront : s.hitBack)
