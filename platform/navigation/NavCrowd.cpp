@@ -15,7 +15,11 @@ namespace {
 constexpr int kPathCheckLookahead = 10;
 constexpr float kTopologyOptSeconds = 0.5f;
 constexpr float kTargetReplanSeconds = 1.0f;
-constexpr int kGridQueryMax = 32;
+/// Nearest agents a neighbour query keeps: dtCrowd's neighbours and one more, to tell whether the
+/// farthest kept one is tied with another.
+constexpr int kNearestKept = DT_CROWDAGENT_MAX_NEIGHBOURS + 1;
+/// Agents from which the grid fill runs as parallel passes (as the navigation phase's own).
+constexpr std::size_t kParallelGridAgents = 768;
 constexpr int kCollisionIterations = 4;
 constexpr float kCollisionResolveFactor = 0.7f;
 constexpr int kQueryNodes = 512;
@@ -34,6 +38,13 @@ struct NavCrowdArena {
 struct NavCrowd::Scratch {
     dtNavMeshQuery* query = nullptr;
     dtObstacleAvoidanceQuery* avoidance = nullptr;
+    /// Neighbours at tied distances, in the order Detour's grid would visit them.
+    struct Candidate {
+        int order;
+        int slot;
+        float distSqr;
+    };
+    std::vector<Candidate> candidates;
     ~Scratch() {
         dtFreeNavMeshQuery(query);
         dtFreeObstacleAvoidanceQuery(avoidance);
@@ -47,10 +58,7 @@ std::unique_ptr<NavCrowd> NavCrowd::create(dtNavMesh& mesh, float maxAgentRadius
     c->m_capacity = capacity;
     c->m_maxAgentRadius = maxAgentRadius;
     c->m_mesh = &mesh;
-    // The neighbour grid dtCrowd would make for itself: the same pool and cell size give the same
-    // neighbours in the same order.
-    c->m_grid = dtAllocProximityGrid();
-    if (!c->m_grid || !c->m_grid->init(capacity * 4, maxAgentRadius * 3)) return nullptr;
+    c->m_grid.reserve(std::size_t(capacity));
     c->m_active.reserve(std::size_t(capacity));
     c->m_pos[0].assign(std::size_t(capacity) * 3, 0.0f);
     c->m_pos[1].assign(std::size_t(capacity) * 3, 0.0f);
@@ -74,7 +82,6 @@ std::unique_ptr<NavCrowd> NavCrowd::create(dtNavMesh& mesh, float maxAgentRadius
 
 NavCrowd::~NavCrowd() {
     m_scratch.clear();
-    dtFreeProximityGrid(m_grid);
     dtFreeCrowd(m_crowd);
 }
 
@@ -253,6 +260,58 @@ void straightSteerDirection(const dtCrowdAgent& ag, float* dir) {
 
 }  // namespace
 
+void NavCrowd::fillGrid() {
+    const std::size_t n = m_active.size();
+    NavNeighbourGrid::Entry* entries = m_grid.entries(n);
+    auto gather = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const dtCrowdAgent& ag = *m_crowd->getAgent(m_active[i]);
+            entries[i] = {ag.npos[0], ag.npos[1], ag.npos[2], ag.params.height, m_active[i]};
+        }
+    };
+    const bool parallel = m_threads > 1 && n >= kParallelGridAgents;
+    auto pass = [&](auto&& f) {
+        if (!parallel) return f(std::size_t(0), n);
+        m_arena->arena.execute([&] {
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, kGrain * 8),
+                              [&](const tbb::blocked_range<std::size_t>& r) { f(r.begin(), r.end()); });
+        });
+    };
+    // The agent records are scattered and large: reading them is the costly part, on the cores.
+    pass(gather);
+    m_grid.count(m_maxAgentRadius * 3);
+    pass([&](std::size_t begin, std::size_t end) { m_grid.place(begin, end); });
+}
+
+void NavCrowd::neighboursInDetoursOrder(int slot, Scratch& s) {
+    // Detour's grid holds each agent in every cell (of three maximum radii) its radius touches,
+    // the later agents of a cell first, and a query walks the cells of its range row by row,
+    // taking each agent where it first meets it. dtCrowd inserts them by distance in that order.
+    dtCrowdAgent& ag = *m_crowd->getEditableAgent(slot);
+    const float inv = 1.0f / (m_maxAgentRadius * 3);
+    const float range = ag.params.collisionQueryRange;
+    const int qx0 = int(std::floor((ag.npos[0] - range) * inv)), qz0 = int(std::floor((ag.npos[2] - range) * inv));
+    const int qx1 = int(std::floor((ag.npos[0] + range) * inv));
+    const int columns = qx1 - qx0 + 1;
+    const float rangeSqr = dtSqr(range);
+    s.candidates.clear();
+    m_grid.forEachWithin(ag.npos, range, [&](const NavNeighbourGrid::Entry& e, float distSqr) {
+        if (e.slot == slot || distSqr > rangeSqr) return;
+        if (std::fabs(ag.npos[1] - e.y) >= (ag.params.height + e.height) / 2.0f) return;
+        const float r = m_crowd->getAgent(e.slot)->params.radius;
+        const int x = std::max(int(std::floor((e.x - r) * inv)), qx0);
+        const int z = std::max(int(std::floor((e.z - r) * inv)), qz0);
+        s.candidates.push_back({(z - qz0) * columns + (x - qx0), e.slot, distSqr});
+    });
+    std::sort(s.candidates.begin(), s.candidates.end(), [](const Scratch::Candidate& a, const Scratch::Candidate& b) {
+        return a.order < b.order || (a.order == b.order && a.slot > b.slot);
+    });
+    int nneis = 0;
+    for (const Scratch::Candidate& c : s.candidates)
+        nneis = addNeighbour(c.slot, c.distSqr, ag.neis, nneis, DT_CROWDAGENT_MAX_NEIGHBOURS);
+    ag.nneis = nneis;
+}
+
 void NavCrowd::senseAndSteer(int slot, Scratch& s) {
     dtCrowdAgent& ag = *m_crowd->getEditableAgent(slot);
     if (ag.state != DT_CROWDAGENT_STATE_WALKING) return;
@@ -263,25 +322,21 @@ void NavCrowd::senseAndSteer(int slot, Scratch& s) {
     if (dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > dtSqr(updateThr) || !ag.boundary.isValid(s.query, filter))
         ag.boundary.update(ag.corridor.getFirstPoly(), ag.npos, ag.params.collisionQueryRange, s.query, filter);
 
-    // Neighbours, nearest first.
-    const float range = ag.params.collisionQueryRange;
-    unsigned short ids[kGridQueryMax];
-    const int nids = m_grid->queryItems(ag.npos[0] - range, ag.npos[2] - range, ag.npos[0] + range,
-                                        ag.npos[2] + range, ids, kGridQueryMax);
-    int nneis = 0;
-    for (int i = 0; i < nids; ++i) {
-        const int other = m_active[ids[i]];
-        if (other == slot) continue;
-        const dtCrowdAgent& nei = *m_crowd->getAgent(other);
-        float diff[3];
-        dtVsub(diff, ag.npos, nei.npos);
-        if (std::fabs(diff[1]) >= (ag.params.height + nei.params.height) / 2.0f) continue;
-        diff[1] = 0;
-        const float distSqr = dtVlenSqr(diff);
-        if (distSqr > dtSqr(range)) continue;
-        nneis = addNeighbour(other, distSqr, ag.neis, nneis, DT_CROWDAGENT_MAX_NEIGHBOURS);
+    // Neighbours, nearest first. When all kept ones are at distinct distances, the nearest six
+    // are what dtCrowd's insertion keeps whatever order it met them in; ties among them are
+    // ordered by when Detour's grid meets them, which takes a second look.
+    NavNeighbourGrid::Found found[kNearestKept];
+    const int nfound =
+        m_grid.nearest(ag.npos, ag.params.height, ag.params.collisionQueryRange, slot, found, kNearestKept);
+    const int keep = std::min(nfound, int(DT_CROWDAGENT_MAX_NEIGHBOURS));
+    bool tied = nfound > keep && found[keep].distSqr == found[keep - 1].distSqr;
+    for (int i = 1; i < keep && !tied; ++i) tied = found[i].distSqr == found[i - 1].distSqr;
+    if (tied) {
+        neighboursInDetoursOrder(slot, s);
+    } else {
+        for (int i = 0; i < keep; ++i) ag.neis[i] = {found[i].slot, found[i].distSqr};
+        ag.nneis = keep;
     }
-    ag.nneis = nneis;
 
     if (ag.targetState == DT_CROWDAGENT_TARGET_NONE) return;
     if (ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY) {
@@ -375,6 +430,7 @@ void NavCrowd::update(float dt, int threads) {
         auto s = std::make_unique<Scratch>();
         s->query = dtAllocNavMeshQuery();
         s->avoidance = dtAllocObstacleAvoidanceQuery();
+        s->candidates.reserve(64);
         if (!s->query || !s->avoidance || dtStatusFailed(s->query->init(m_mesh, kQueryNodes)) ||
             !s->avoidance->init(DT_CROWDAGENT_MAX_NEIGHBOURS, 8)) {
             if (m_scratch.empty()) return;  // out of memory: no step
@@ -391,13 +447,7 @@ void NavCrowd::update(float dt, int threads) {
     forEachAgent([&](int slot, Scratch& s) { validatePaths(slot, dt, s); });
     optimizeTopology(dt);
 
-    m_grid->clear();
-    for (std::size_t i = 0; i < m_active.size(); ++i) {
-        const dtCrowdAgent& ag = *m_crowd->getAgent(m_active[i]);
-        const float* p = ag.npos;
-        const float r = ag.params.radius;
-        m_grid->addItem((unsigned short)i, p[0] - r, p[2] - r, p[0] + r, p[2] + r);
-    }
+    fillGrid();
     forEachAgent([&](int slot, Scratch& s) { senseAndSteer(slot, s); });
     // The new velocity, acceleration-limited, and the move it makes, in the same pass: both go to
     // buffers (others read this agent's velocity and position for their avoidance meanwhile), and

@@ -21,6 +21,10 @@
 // same bit for bit whatever the number of threads or their scheduling. Integration writes to
 // buffers while others still read the old velocities, and overlap resolution reads the positions
 // of the previous iteration from one buffer and writes the next into another.
+// Neighbours come from a grid of this class's own (NavNeighbourGrid) rather than Detour's
+// proximity grid, whose query stops at 32 agents (in a dense pack, before the nearest) and checks
+// each for duplicates one by one. An agent keeps the same neighbours in the same order as
+// dtCrowd would wherever Detour's query held everyone in range.
 // Detour's own path queue is never used (paths come from setPath()); an agent whose corridor
 // became invalid is flagged for a new path (takeReplan()) instead.
 #pragma once
@@ -28,10 +32,11 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourObstacleAvoidance.h>
-#include <DetourProximityGrid.h>
 
 #include <memory>
 #include <vector>
+
+#include "platform/navigation/NavNeighbourGrid.h"
 
 class NavCrowd {
 public:
@@ -104,10 +109,12 @@ private:
     void optimizeTopology(float dt);
     void senseAndSteer(int slot, Scratch& s);
     void planVelocity(int slot, Scratch& s);
+    void fillGrid();
+    void neighboursInDetoursOrder(int slot, Scratch& s);
 
     dtCrowd* m_crowd = nullptr;
     dtNavMesh* m_mesh = nullptr;
-    dtProximityGrid* m_grid = nullptr;
+    NavNeighbourGrid m_grid;
     dtObstacleAvoidanceParams m_avoidance[8]{};
     std::vector<int> m_active;            ///< slots of the active agents, in slot order
     std::vector<float> m_pos[2];          ///< overlap resolution: positions by slot, two iterations
