@@ -33,6 +33,7 @@
 #include <DetourNavMeshQuery.h>
 #include <DetourObstacleAvoidance.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,12 @@ public:
     ~NavCrowd();
     NavCrowd(const NavCrowd&) = delete;
     NavCrowd& operator=(const NavCrowd&) = delete;
+
+    /// The capacity a full crowd grows to: a quarter more, in whole blocks of 64. Every slot holds
+    /// Detour's agent record and a corridor buffer of kMaxPath polygons (1.6 KB used or not), so
+    /// doubling would leave up to half of a large crowd's memory idle; adopting the agents into
+    /// the bigger crowd costs little next to the steps in between.
+    static int grownCapacity(int capacity) { return (capacity + std::max(capacity / 4, 1) + 63) / 64 * 64; }
 
     int capacity() const { return m_capacity; }
     int count() const { return m_count; }

@@ -217,7 +217,7 @@ void NavMesh::attachMesh() {
         return;
     }
     int capacity = kInitialCapacity;
-    while (capacity < int(m.records.size())) capacity *= 2;
+    while (capacity < int(m.records.size())) capacity = NavCrowd::grownCapacity(capacity);
     // dtCrowd sizes the cells of its neighbour grid from this radius (three radii a cell). Cells
     // one and a half neighbour ranges wide keep each agent's look-up to a few of them instead of
     // dozens (measured fastest for sparse and crowded agents alike).

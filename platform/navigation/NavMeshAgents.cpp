@@ -164,7 +164,7 @@ void NavMesh::leaveCrowd(Record& r, NavAgent& agent) {
 
 void NavMesh::grow() {
     Impl& m = *m_impl;
-    auto bigger = NavCrowd::create(*m.mesh, m.crowd->maxAgentRadius(), m.crowd->capacity() * 2);
+    auto bigger = NavCrowd::create(*m.mesh, m.crowd->maxAgentRadius(), NavCrowd::grownCapacity(m.crowd->capacity()));
     if (!bigger) {
         Log::error(fmt::format("navigation mesh: out of memory growing the crowd past {} agents", m.crowd->capacity()));
         return;
