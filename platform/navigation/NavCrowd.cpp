@@ -430,7 +430,7 @@ void NavCrowd::update(float dt, int threads) {
         auto s = std::make_unique<Scratch>();
         s->query = dtAllocNavMeshQuery();
         s->avoidance = dtAllocObstacleAvoidanceQuery();
-        s->candidates.reserve(64);
+        s->candidates.reserve(256);  // more than a dense pack holds in range: no growing mid-run
         if (!s->query || !s->avoidance || dtStatusFailed(s->query->init(m_mesh, kQueryNodes)) ||
             !s->avoidance->init(DT_CROWDAGENT_MAX_NEIGHBOURS, 8)) {
             if (m_scratch.empty()) return;  // out of memory: no step

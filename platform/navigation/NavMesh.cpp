@@ -21,13 +21,6 @@
 
 using namespace nav_mesh;
 
-namespace {
-
-/// First crowd size; it doubles when full.
-constexpr int kInitialCapacity = 256;
-
-}  // namespace
-
 int nav_mesh::planPath(const dtNavMeshQuery& q, const dtQueryFilter& filter, dtPolyRef startRef, const float* start,
              dtPolyRef endRef, const float* end, dtPolyRef* path, int maxPath, float* corridorEnd,
              PathOutcome& outcome) {
@@ -216,7 +209,7 @@ void NavMesh::attachMesh() {
         m.mesh.reset();
         return;
     }
-    int capacity = kInitialCapacity;
+    int capacity = kInitialCrowdCapacity;
     while (capacity < int(m.records.size())) capacity = NavCrowd::grownCapacity(capacity);
     // dtCrowd sizes the cells of its neighbour grid from this radius (three radii a cell). Cells
     // one and a half neighbour ranges wide keep each agent's look-up to a few of them instead of

@@ -117,7 +117,7 @@ private:
     void ensureBuilt() const;
     bool place(Record& record, NavAgent& agent, Vec3 position);
     void leaveCrowd(Record& record, NavAgent& agent);
-    void grow();
+    void resizeCrowd(int capacity);
     void computePath(Record& record, NavAgent& agent);
     bool followMovedDestination(Record& record, NavAgent& agent, const float* end);
     void syncParams(Record& record, const NavAgent& agent);

@@ -48,6 +48,8 @@ constexpr int kCrowdedNeighbours = 2;
 /// other threads costs more than it saves (measured: 500 agents stepped slower on eight threads than
 /// on one, 1,000 faster).
 constexpr int kMinParallelAgents = 768;
+/// Navigation phases without new agents after which a crowd with many idle slots is made smaller.
+constexpr int kSettledPhases = 30;
 /// Longest crowd step (seconds): a long frame is walked in several.
 constexpr float kMaxCrowdStep = 0.1f;
 constexpr int kMaxCrowdSteps = 5;
@@ -142,7 +144,7 @@ bool NavMesh::place(Record& r, NavAgent& agent, Vec3 position) {
     dtPolyRef ref;
     float nearest[3];
     if (!nearestPoly(*m.query, m.filter, position - Vec3{0, agent.baseOffset, 0}, extents, ref, nearest)) return false;
-    if (m.crowd->full()) grow();
+    if (m.crowd->full()) resizeCrowd(NavCrowd::grownCapacity(m.crowd->capacity()));
     if (!m.crowd) return false;
     r.sent = agentParams(agent, agent.isStopped ? 0.0f : agent.speed, false);
     r.crowdIndex = m.crowd->add(nearest, r.sent);
@@ -162,11 +164,12 @@ void NavMesh::leaveCrowd(Record& r, NavAgent& agent) {
     agent.m_velocity = {};
 }
 
-void NavMesh::grow() {
+void NavMesh::resizeCrowd(int capacity) {
     Impl& m = *m_impl;
-    auto bigger = NavCrowd::create(*m.mesh, m.crowd->maxAgentRadius(), NavCrowd::grownCapacity(m.crowd->capacity()));
+    auto bigger = NavCrowd::create(*m.mesh, m.crowd->maxAgentRadius(), capacity);
     if (!bigger) {
-        Log::error(fmt::format("navigation mesh: out of memory growing the crowd past {} agents", m.crowd->capacity()));
+        if (capacity > m.crowd->capacity())
+            Log::error(fmt::format("navigation mesh: out of memory growing the crowd past {} agents", m.crowd->capacity()));
         return;
     }
     // The records own the slots, so renumbering them is all it takes.
@@ -494,6 +497,16 @@ void NavMesh::navigate(float deltaTime) {
         }
         if (plans < kMaxPlansPerPhase) m.planFrom = 0;
         m.wanting.clear();
+    }
+    // A crowd that grew for a horde and has had no more agents for a while gives back its idle
+    // slots (each holds Detour's agent record and corridor buffer, 1.6 KB): it is made anew at
+    // its size in blocks of 64 (a few slots to spare), adopting every agent. Crowds of the first
+    // size never change.
+    if (m.crowd->count() > m.settledCount) m.settledPhases = 0;
+    m.settledCount = m.crowd->count();
+    if (++m.settledPhases == kSettledPhases && m.crowd->capacity() > kInitialCrowdCapacity) {
+        const int fit = std::max(kInitialCrowdCapacity, (m.crowd->count() + 16 + 63) / 64 * 64);
+        if (fit < m.crowd->capacity()) resizeCrowd(fit);
     }
     if (deltaTime > 0) {
         const int steps = std::min(kMaxCrowdSteps, int(std::ceil(deltaTime / kMaxCrowdStep)));

@@ -31,6 +31,8 @@ inline constexpr float kDestinationExtents[3] = {2.0f, 4.0f, 2.0f};
 /// a short range keeps thousands of agents affordable.) The crowd's neighbour grid is sized from it.
 inline constexpr float kNeighbourRange = 4.0f;
 inline constexpr float kNeighbourSeconds = 1.0f;
+/// First crowd size; it grows by a quarter when full (NavCrowd::grownCapacity).
+inline constexpr int kInitialCrowdCapacity = 256;
 
 struct QueryFree {
     void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
@@ -93,6 +95,8 @@ struct NavMesh::Impl {
     std::vector<NavMesh::Record> records;
     std::vector<std::size_t> wanting;  ///< records needing a path this phase (kept to reuse its memory)
     std::size_t planFrom = 0;          ///< the record planning starts at: the first left waiting
+    int settledPhases = 0;             ///< navigation phases since the crowd last had more agents
+    int settledCount = 0;              ///< its agents then
     std::vector<dtPolyRef> pathBuffer = std::vector<dtPolyRef>(NavCrowd::kMaxPath);
     std::vector<float> cornerBuffer = std::vector<float>(NavCrowd::kMaxPath * 6);
     std::vector<dtPolyRef> cornerRefs = std::vector<dtPolyRef>(NavCrowd::kMaxPath * 2);
