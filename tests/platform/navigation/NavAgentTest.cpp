@@ -433,7 +433,7 @@ TEST(NavAgent, RebuildingTheMeshKeepsAgentsGoing) {
     w.simulate(0.2f);  // no mesh: nothing moves, nothing breaks
 }
 
-TEST(NavAgent, CrowdGrowsPastTwoThousandAgents) {
+TEST(NavAgent, CrowdGrowsPastTwoThousandAgentsAndGivesBackItsIdleSlots) {
     NavTestWorld w;
     ASSERT_TRUE(w.buildBoxes({{{-60, -1, -60}, {60, 0, 60}}}));
     // A few agents under way before the crowd has to grow keep their paths through it.
@@ -453,6 +453,10 @@ TEST(NavAgent, CrowdGrowsPastTwoThousandAgents) {
     EXPECT_GT(w.nav().crowdCapacity(), firstCapacity);
     for (NavAgent* a : agents) ASSERT_TRUE(a->setDestination(a->transform().position() + Vec3{0, 0, 1}));
     w.simulate(4.0f);
+    // Settled (no agent joined for a while), the crowd is made anew at about its size, the agents
+    // on their way all the same.
+    EXPECT_GE(w.nav().crowdCapacity(), 2105);
+    EXPECT_LT(w.nav().crowdCapacity(), 2105 + 2105 / 16);
     int arrived = 0;
     for (NavAgent* a : agents) arrived += distance(a->transform().position(), a->destination()) < 0.3f;
     // Packed two metres apart, a few agents of the grid stall behind their neighbours; the point is that
