@@ -166,8 +166,8 @@ void NavMesh::leaveCrowd(Record& r, NavAgent& agent) {
 
 void NavMesh::resizeCrowd(int capacity) {
     Impl& m = *m_impl;
-    auto bigger = NavCrowd::create(*m.mesh, m.crowd->maxAgentRadius(), capacity);
-    if (!bigger) {
+    auto resized = NavCrowd::create(*m.mesh, m.crowd->maxAgentRadius(), capacity);
+    if (!resized) {
         if (capacity > m.crowd->capacity())
             Log::error(fmt::format("navigation mesh: out of memory growing the crowd past {} agents", m.crowd->capacity()));
         return;
@@ -175,11 +175,11 @@ void NavMesh::resizeCrowd(int capacity) {
     // The records own the slots, so renumbering them is all it takes.
     for (auto& r : m.records) {
         if (r.crowdIndex < 0) continue;
-        r.crowdIndex = bigger->adopt(m.crowd->agent(r.crowdIndex));
+        r.crowdIndex = resized->adopt(m.crowd->agent(r.crowdIndex));
         if (r.crowdIndex < 0)
             if (NavAgent* a = r.agent.get()) a->m_onNavMesh = false;
     }
-    m.crowd = std::move(bigger);
+    m.crowd = std::move(resized);
 }
 
 bool NavMesh::setDestination(NavAgent& agent, Vec3 target) {
@@ -504,7 +504,8 @@ void NavMesh::navigate(float deltaTime) {
     // size never change.
     if (m.crowd->count() > m.settledCount) m.settledPhases = 0;
     m.settledCount = m.crowd->count();
-    if (++m.settledPhases == kSettledPhases && m.crowd->capacity() > kInitialCrowdCapacity) {
+    if (m.settledPhases < kSettledPhases && ++m.settledPhases == kSettledPhases &&
+        m.crowd->capacity() > kInitialCrowdCapacity) {
         const int fit = std::max(kInitialCrowdCapacity, (m.crowd->count() + 16 + 63) / 64 * 64);
         if (fit < m.crowd->capacity()) resizeCrowd(fit);
     }
