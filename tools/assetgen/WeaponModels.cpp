@@ -186,6 +186,9 @@ struct MagReload {
     HandPose leftBolt;  ///< bolt-part space
     HandPose right;     ///< gun space
     bool rackWithRight = false;  ///< the right hand leaves the grip to work the bolt (a handle on the right)
+    /// False: the slide is let go by its release lever (the thumb of the gun hand), no hand reaches
+    /// over the gun for it.
+    bool rackByHand = true;
 };
 
 Frame magReload(const Weapon& w, const MagReload& r, float t, bool boltHeldBackAtStart = false) {
@@ -213,7 +216,7 @@ Frame magReload(const Weapon& w, const MagReload& r, float t, bool boltHeldBackA
     HandPose left = transformed(gun, r.leftRest);
     const float grab = ramp(t, r.out - 0.22f, r.out - 0.06f) * (1.0f - ramp(t, r.in + 0.02f, r.in + 0.16f));
     left = blendHands(left, transformed(gun * w.partMatrix("Magazine", mag), r.leftMag), grab);
-    if (!r.boltPart.empty()) {
+    if (!r.boltPart.empty() && r.rackByHand) {
         const float rack = ramp(t, r.in + 0.12f, r.bolt - 0.16f) * (1.0f - ramp(t, r.bolt + 0.04f, r.end - 0.02f));
         HandPose& hand = r.rackWithRight ? right : left;
         hand = blendHands(hand, transformed(gun * w.partMatrix(r.boltPart, bolt), r.leftBolt), rack);
@@ -350,14 +353,19 @@ WeaponModel glock(bool kit) {
     w.arms(right, left);
 
     MagReload r;
-    r.tiltOffset = {-0.03f, 0.05f, -0.02f};
-    r.tiltEuler = {-10.0f, 10.0f, 24.0f};
+    // The pistol comes up and in towards the middle of the view while it is reloaded, so the
+    // magazine well, the fresh magazine going in and the slide being worked stay on screen.
+    r.tiltOffset = {-0.06f, 0.095f, -0.01f};
+    r.tiltEuler = {-14.0f, 12.0f, 28.0f};
     r.magDown = glm::normalize(vec3(0.0f, -0.985f, -0.17f));
     r.boltPart = "Slide";
     r.boltTravel = {0.0f, 0.0f, -0.035f * k};
     r.leftRest = left;
     r.leftMag = handAt(vec3(-0.018f, -0.092f, -0.03f) * k, {0.2f, 0.1f, 1.0f}, {-1.0f, -0.6f, 0.0f}, 1.3f, 1.2f, 0.4f);
-    r.leftBolt = handAt(vec3(0.0f, 0.062f, -0.012f) * k, {1.0f, -0.6f, 0.0f}, {0.0f, 1.0f, -0.2f}, 1.2f, 1.1f, 0.9f);
+    // A hand reaching over the raised pistol for the slide would fill the view: the slide goes
+    // home by its release lever while the left hand comes back to the grip.
+    r.leftBolt = left;
+    r.rackByHand = false;
     r.right = right;
 
     const auto stand = [&](float t, float length, bool empty) {
