@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/animation/AnimationPlayer.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/animation/SkeletalPose.h"
@@ -46,6 +47,9 @@ struct ModelRenderer::State {
     const AnimatorController* controller = nullptr;
     std::vector<int> stateClips;          ///< per controller state: clip index, or -1
     std::vector<bool> deadStates;         ///< per controller state: falls with a death clip
+    const AnimationPlayer* player = nullptr;
+    std::size_t playerClipCount = 0;
+    std::vector<int> playerClips;         ///< per player clip: the model's clip index
     int walk = -1, run = -1, hitFront = -1, hitBack = -1, deathForward = -1, deathBackward = -1;
 
     // Ground speed, for the walk's rate.
@@ -88,7 +92,8 @@ void ModelRenderer::describe(TypeBuilder<ModelRenderer>& t) {
         .field("strideSpeed", &ModelRenderer::strideSpeed)
         .field("hitComponent", &ModelRenderer::hitComponent)
         .field("hitField", &ModelRenderer::hitField)
-        .field("placeholderSize", &ModelRenderer::placeholderSize);
+        .field("placeholderSize", &ModelRenderer::placeholderSize)
+        .field("player", &ModelRenderer::player);
 }
 ZS_COMPONENT(ModelRenderer);
 
@@ -119,7 +124,11 @@ void ModelRenderer::bind(Assets* assets, std::string& error) {
     const std::string& file = chosenFile();
     Animator* anim = animator.get();
     const AnimatorController* controller = anim ? anim->boundController() : nullptr;
-    if (s.model && s.file == file && (s.placeholder || s.controller == controller)) return;
+    const AnimationPlayer* clipPlayer = player.get();
+    const std::size_t playerClipCount = clipPlayer ? clipPlayer->clips.size() : 0;
+    if (s.model && s.file == file &&
+        (s.placeholder || (s.controller == controller && s.player == clipPlayer && s.playerClipCount == playerClipCount)))
+        return;
 
     auto fallBack = [&](const std::string& what) {
         error = what;
@@ -127,6 +136,7 @@ void ModelRenderer::bind(Assets* assets, std::string& error) {
         s.placeholder = true;
         s.palette.assign(12 * s.model->skeleton.bones.size(), 0.0f);
         s.stateClips.clear();
+        s.playerClips.clear();
     };
     if (s.file != file || !s.model || s.placeholder) {
         s = State{};
@@ -172,6 +182,21 @@ void ModelRenderer::bind(Assets* assets, std::string& error) {
             }
             s.stateClips.push_back(clip);
             s.deadStates.push_back(dead);
+        }
+    }
+    s.player = clipPlayer;
+    s.playerClipCount = playerClipCount;
+    s.playerClips.clear();
+    if (clipPlayer) {
+        for (const AnimationClipInfo& info : clipPlayer->clips) {
+            const int clip = s.model->clipIndex(info.name);
+            if (clip < 0) {
+                const std::string path = s.file;
+                fallBack(fmt::format("{}: no clip '{}' for the animation player of {}", path, info.name, object().path()));
+                s.file = path;
+                return;
+            }
+            s.playerClips.push_back(clip);
         }
     }
     s.palette.assign(12 * s.model->skeleton.bones.size(), 0.0f);
@@ -282,6 +307,39 @@ void ModelRenderer::updatePose(double now, Vec3 eye, LocalPose& a, LocalPose& b,
                 s.mixed.push_back({nclip, fade, nt});
             }
         }
+    }
+
+    // The player's clips, mixed by their weights; what their weights leave short of one stays at
+    // the pose underneath (a reload fading in from an idle gun starts from the gun at rest).
+    const AnimationPlayer* clipPlayer = player.get();
+    if (clipPlayer && clipPlayer == s.player && clipPlayer->clips.size() == s.playerClips.size()) {
+        float total = 0;
+        bool any = false;
+        LocalPose& under = b;
+        for (std::size_t k = 0; k < s.playerClips.size(); ++k) {
+            const AnimationClipInfo& info = clipPlayer->clips[k];
+            if (!clipPlayer->isPlaying(info.name)) continue;
+            const float w = std::clamp(clipPlayer->weight(info.name), 0.0f, 1.0f);
+            if (w <= 0) continue;
+            const int clip = s.playerClips[k];
+            const SkeletalClip& c = md.clips[std::size_t(clip)];
+            float n = clipPlayer->time(info.name) / std::max(info.length, 1e-6f);
+            n = info.loop ? n - std::floor(n) : std::clamp(n, 0.0f, 1.0f);
+            const float t = n * c.length;
+            if (!any) {
+                // Keep what lies underneath for the weights that fall short of one.
+                under = a;
+                sampleClip(c, t, a);
+                any = true;
+            } else {
+                LocalPose one = under;
+                sampleClip(c, t, one);
+                blendPoses(a, one, w / (total + w));
+            }
+            total += w;
+            s.mixed.push_back({clip, w, t});
+        }
+        if (any && total < 1) blendPoses(a, under, 1 - total);
     }
 
     // A hit plays over whatever the figure does, but never over its fall.

@@ -5,7 +5,7 @@
 //    "variants": ["models/zombie_a.glb", "models/zombie_b.glb"], "animator": ".",
 //    "castShadows": true, "offset": [0, -0.9, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1],
 //    "strideSpeed": 1.0, "hitComponent": "HealthManager", "hitField": "health",
-//    "placeholderSize": [0.6, 1.8, 0.4]}
+//    "placeholderSize": [0.6, 1.8, 0.4], "player": "Gun/Model"}
 //
 // The window's renderer loads the model the first time it draws the object (a headless run loads
 // none), through the world's Assets, so every object naming a file shares one copy. Everything here
@@ -18,6 +18,11 @@
 // state lasts. While the object moves on the ground in a looping state that plays "Walk" (or
 // "Run"), the clip's rate follows the measured speed so the feet keep their hold on the ground.
 // A decrease of the hit field overlays "HitFront" or "HitBack" when the model has them.
+//
+// An object moved by an AnimationPlayer instead (the kit's weapons) names it in "player": every
+// clip the player plays poses the model's clip of the same name, at the player's time scaled to the
+// model clip's length and with the player's weight, over whatever the animator posed (the rest pose
+// when there is none); a clip fading in from nothing eases out of the rest pose.
 //
 // A model that cannot be read, lacks a clip a state needs, or has too many bones is one error line
 // naming the file and what is wrong; the object then draws as a magenta box (placeholderSize) and
@@ -36,6 +41,7 @@
 template <class T>
 class TypeBuilder;
 class Animator;
+class AnimationPlayer;
 class Assets;
 class ModelAsset;
 struct LocalPose;
@@ -54,6 +60,8 @@ public:
     std::vector<std::string> variants;
     /// The animator whose states choose the clips; empty: the model stands in its rest pose.
     Ref<Animator> animator;
+    /// A clip player whose playing clips pose the model's clips of the same names; empty: none.
+    Ref<AnimationPlayer> player;
     bool castShadows = true;
     /// The model's placement in the object's space: metres, Euler degrees, factors.
     Vec3 offset{0, 0, 0};

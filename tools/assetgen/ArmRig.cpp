@@ -15,7 +15,7 @@ constexpr float kPalmLength = 0.088f;  // wrist to knuckles
 // Finger roots in the hand's frame, x given for the right hand (mirrored for the left).
 const glm::vec3 kThumbRoot{0.026f, 0.022f, -0.010f};
 const glm::vec3 kIndexRoot{0.026f, kPalmLength, 0.0f};
-const glm::vec3 kFingersRoot{-0.008f, kPalmLength, 0.0f};
+const glm::vec3 kFingersRoot{0.007f, kPalmLength, 0.0f};
 constexpr float kProximal = 0.044f;
 
 /// Local +z of a bone turned onto +y: cylinders and lathes are built along z.
@@ -200,20 +200,28 @@ void ArmRig::build(Side& s, const HandPose&, const ArmLooks& looks) {
         hand.append(ellipsoid({0.016f, 0.026f, 0.013f}, 5, 8), translate({0.020f * x, 0.026f, -0.010f}));
         add(s.hand, looks.glove, hand);
     }
-    // Fingers: the thumb, the index and three more on one pair of bones.
-    add(s.fingers[0], looks.glove, fingerSegment(0.036f, 0.011f, 0.010f, false));
-    add(s.fingers[1], looks.glove, fingerSegment(0.030f, 0.010f, 0.009f, true));
-    add(s.fingers[2], looks.glove, fingerSegment(kProximal, 0.0095f, 0.009f, false));
-    add(s.fingers[3], looks.glove, fingerSegment(0.036f, 0.009f, 0.008f, true));
+    // Fingers: the thumb, the index and three more on one pair of bones. Each finger is a little
+    // narrower than its spacing and splays a few degrees, so a grip shows four fingers with
+    // grooves between them rather than one block.
+    add(s.fingers[0], looks.glove, fingerSegment(0.036f, 0.0105f, 0.0095f, false));
+    add(s.fingers[1], looks.glove, fingerSegment(0.030f, 0.0095f, 0.0085f, true));
+    add(s.fingers[2], looks.glove, fingerSegment(kProximal, 0.0085f, 0.008f, false));
+    add(s.fingers[3], looks.glove, fingerSegment(0.036f, 0.008f, 0.0072f, true));
     {
         MeshPart proximal, distal;
-        const float offsets[3] = {0.0f, -0.018f, -0.034f};
-        const float lengths[3] = {1.05f, 1.0f, 0.82f};
+        const float offsets[3] = {0.0f, -0.0195f, -0.038f};
+        const float lengths[3] = {1.06f, 0.98f, 0.8f};
+        const float radii[3] = {0.0086f, 0.0082f, 0.0074f};
+        const float splay[3] = {0.0f, -3.0f, -7.0f};
         for (int i = 0; i < 3; ++i) {
             const float len = lengths[i];
-            proximal.append(fingerSegment(kProximal * len, 0.0095f, 0.009f, false), translate({offsets[i] * x, (len - 1.0f) * 0.01f, 0.0f}));
-            distal.append(fingerSegment(0.036f * len, 0.009f, 0.008f, true),
-                          translate({offsets[i] * x, kProximal * (len - 1.0f), 0.0f}));
+            const glm::mat4 turn = rotateEuler({0.0f, 0.0f, splay[i] * x});
+            proximal.append(fingerSegment(kProximal * len, radii[i], radii[i] * 0.95f, false),
+                            translate({offsets[i] * x, (len - 1.0f) * 0.01f, 0.0f}) * turn);
+            // The distal segment hangs on the same bone end; the splay carries its root sideways.
+            const float drift = std::sin(glm::radians(splay[i] * x)) * kProximal * len;
+            distal.append(fingerSegment(0.036f * len, radii[i] * 0.93f, radii[i] * 0.82f, true),
+                          translate({offsets[i] * x - drift, kProximal * (len - 1.0f), 0.0f}) * turn);
         }
         add(s.fingers[4], looks.glove, proximal);
         add(s.fingers[5], looks.glove, distal);

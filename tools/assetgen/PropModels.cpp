@@ -42,6 +42,11 @@ const Look kExitRed = makeLook("exit_red", {1.0f, 0.18f, 0.12f, 1}, 0.0f, 0.3f);
 const Look kExitSign = makeLook("exit_sign", {0.10f, 0.55f, 0.22f, 1}, 0.0f, 0.4f);
 const Look kWhitePaint = makeLook("white_paint", {0.85f, 0.85f, 0.82f, 1}, 0.0f, 0.6f);
 const Look kCameraBody = makeLook("camera_body", {0.78f, 0.78f, 0.76f, 1}, 0.2f, 0.45f);
+const Look kDummyCloth = makeLook("dummy_cloth", {0.42f, 0.48f, 0.34f, 1}, 0.0f, 0.95f, "plaster");
+const Look kDummyHead = makeLook("dummy_head", {0.78f, 0.64f, 0.48f, 1}, 0.0f, 0.8f);
+const Look kTargetWhite = makeLook("target_white", {0.90f, 0.88f, 0.82f, 1}, 0.0f, 0.7f);
+const Look kTargetRed = makeLook("target_red", {0.75f, 0.12f, 0.10f, 1}, 0.0f, 0.6f);
+const Look kOliveDrab = makeLook("olive_drab", {0.44f, 0.48f, 0.32f, 1}, 0.3f, 0.6f, "metal");
 
 MeshPart box(const vec3& centre, const vec3& half, float round = 0.0f, int segments = 1) {
     MeshPart m;
@@ -144,19 +149,21 @@ PropModel fence() {
     return std::move(p.out);
 }
 
-// --- sandbags: three staggered courses ----------------------------------------------------------
+// --- sandbags: four staggered courses of filled bags ------------------------------------------
+// A filled bag lies about half a metre long, a third of a metre deep and a hand high; the courses
+// overlap by half a bag, as a wall is laid.
 PropModel sandbags() {
-    Prop p("sandbags", {1.7f, 0.85f, 0.6f});
+    Prop p("sandbags", {1.6f, 0.58f, 0.34f});
     MeshPart bags;
-    const vec3 half{0.21f, 0.13f, 0.28f};
-    for (int row = 0; row < 3; ++row) {
-        const int count = row % 2 ? 3 : 4;
-        const float y = 0.12f + 0.24f * static_cast<float>(row);
-        for (int i = 0; i < count; ++i) {
-            const float x = (static_cast<float>(i) - static_cast<float>(count - 1) * 0.5f) * 0.42f;
+    const vec3 half{0.26f, 0.085f, 0.165f};
+    for (int row = 0; row < 4; ++row) {
+        const float y = 0.075f + 0.14f * static_cast<float>(row);
+        const float shift = row % 2 ? 0.13f : -0.13f;
+        for (int i = 0; i < 3; ++i) {
+            const float x = (static_cast<float>(i) - 1.0f) * 0.5f + shift;
             const float jitter = std::sin(static_cast<float>(row * 7 + i) * 1.9f);
-            bags.append(pillow(half, 8, 12, 0.55f),
-                        translate({x + 0.02f * jitter, y, 0.02f * jitter}) * rotateEuler({0.0f, 4.0f * jitter, 2.0f * jitter}));
+            bags.append(pillow(half, 7, 10, 0.55f),
+                        translate({x + 0.015f * jitter, y, 0.015f * jitter}) * rotateEuler({0.0f, 4.0f * jitter, 1.5f * jitter}));
         }
     }
     bags.scaleUvs(2.0f);
@@ -424,6 +431,94 @@ PropModel securityCamera() {
     return std::move(p.out);
 }
 
+// --- target dummy: a padded range mannequin on a steel post ----------------------------------
+// Stands with its feet on a base plate; the head's centre is 2.0 m up and the chest carries a
+// painted ring, so a player reads it as a target at range.
+PropModel targetDummy() {
+    Prop p("target_dummy", {0.7f, 2.2f, 0.45f});
+    MeshPart steel;
+    steel.append(box({0.0f, 0.02f, 0.0f}, {0.3f, 0.02f, 0.25f}, 0.01f));
+    steel.append(placed(cylinder(0.035f, 0.5f, 10), translate({0.0f, 0.04f, 0.0f}) * rotateEuler({-90.0f, 0.0f, 0.0f})));
+    p.add(kDarkSteel, steel);
+
+    MeshPart cloth;
+    // Legs: tapered, a little apart, from the post's collar to the hips.
+    for (const float x : {-0.12f, 0.12f}) {
+        MeshPart leg = placed(lathe({{0.0f, 0.0f}, {0.075f, 0.0f}, {0.085f, 0.35f}, {0.1f, 0.62f}, {0.0f, 0.66f}}, 10),
+                              translate({x, 0.3f, 0.0f}) * rotateEuler({-90.0f, 0.0f, 0.0f}));
+        cloth.append(leg);
+    }
+    // Pelvis and torso: a padded body widening to the shoulders.
+    cloth.append(pillow({0.2f, 0.1f, 0.13f}, 6, 12, 1.0f), translate({0.0f, 0.98f, 0.0f}));
+    cloth.append(placed(lathe({{0.0f, 0.0f}, {0.19f, 0.02f}, {0.2f, 0.25f}, {0.24f, 0.5f}, {0.23f, 0.6f}, {0.12f, 0.68f}, {0.0f, 0.7f}}, 14),
+                        translate({0.0f, 1.0f, 0.0f}) * rotateEuler({-90.0f, 0.0f, 0.0f}) * glm::scale(glm::mat4(1.0f), vec3(1.0f, 0.62f, 1.0f))));
+    // Arms hang at the sides, slightly forward.
+    for (const float x : {-0.29f, 0.29f}) {
+        const float out = x < 0 ? -0.03f : 0.03f;
+        cloth.append(tube({{x, 1.6f, 0.0f}, {x + out, 1.32f, 0.03f}, {x + out, 1.06f, 0.07f}}, 0.055f, 8));
+    }
+    cloth.scaleUvs(2.0f);
+    p.add(kDummyCloth, cloth);
+
+    MeshPart headPart;
+    headPart.append(ellipsoid({0.15f, 0.19f, 0.16f}, 10, 14), translate({0.0f, 2.0f, 0.0f}));
+    headPart.append(placed(cylinder(0.06f, 0.16f, 8), translate({0.0f, 1.7f, 0.0f}) * rotateEuler({-90.0f, 0.0f, 0.0f})));
+    p.add(kDummyHead, headPart);
+
+    // The chest ring: white disc, red ring, white centre, standing just proud of the cloth.
+    MeshPart white, red;
+    white.append(placed(cylinder(0.15f, 0.01f, 20), translate({0.0f, 1.38f, 0.142f})));
+    red.append(placed(cylinder(0.10f, 0.01f, 20), translate({0.0f, 1.38f, 0.147f})));
+    white.append(placed(cylinder(0.045f, 0.01f, 14), translate({0.0f, 1.38f, 0.152f})));
+    p.add(kTargetWhite, white);
+    p.add(kTargetRed, red);
+    return std::move(p.out);
+}
+
+// --- helicopter: a landed utility helicopter, rotors still ----------------------------------
+// Nose toward +z: a rounded cabin with a glazed front, a tapering tail boom with its fin and tail
+// rotor, skids on struts, and a four-blade main rotor on a mast.
+PropModel helicopter() {
+    Prop p("helicopter", {3.0f, 3.3f, 11.0f});
+    MeshPart body;
+    // Cabin: a lathe along z, squashed to a taller than wide section.
+    body.append(placed(lathe({{0.0f, -1.9f}, {0.6f, -1.75f}, {0.95f, -1.2f}, {1.1f, -0.2f}, {1.05f, 0.8f}, {0.85f, 1.6f}, {0.45f, 2.2f}, {0.0f, 2.35f}}, 16),
+                       translate({0.0f, 1.45f, 0.4f}) * glm::scale(glm::mat4(1.0f), vec3(0.85f, 1.0f, 1.0f))));
+    // Tail boom, then the fin and the stabiliser.
+    body.append(placed(lathe({{0.42f, 0.0f}, {0.26f, 2.0f}, {0.16f, 4.2f}, {0.0f, 4.3f}}, 12),
+                       translate({0.0f, 1.75f, -1.3f}) * rotateEuler({0.0f, 180.0f, 0.0f})));
+    body.append(placed(extrudeSide({{-5.3f, 1.75f}, {-5.8f, 3.0f}, {-5.45f, 3.05f}, {-4.8f, 1.9f}}, 0.04f, 0.015f), glm::mat4(1.0f)));
+    body.append(box({0.0f, 1.9f, -4.9f}, {0.7f, 0.03f, 0.22f}, 0.02f));
+    // Engine housing behind the mast.
+    body.append(box({0.0f, 2.55f, -0.5f}, {0.5f, 0.25f, 0.9f}, 0.15f, 2));
+    body.scaleUvs(0.5f);
+    p.add(kOliveDrab, body);
+
+    MeshPart glass;
+    glass.append(placed(ellipsoid({0.82f, 0.62f, 0.75f}, 8, 14), translate({0.0f, 1.72f, 1.95f})));
+    p.add(kGlass, glass);
+
+    MeshPart dark;
+    // Skids on two struts a side.
+    for (const float x : {-0.95f, 0.95f}) {
+        dark.append(tube({{x, 0.08f, -1.7f}, {x, 0.06f, 1.5f}, {x, 0.2f, 2.0f}}, 0.05f, 8));
+        for (const float z : {-0.9f, 0.9f}) dark.append(tube({{x, 0.08f, z}, {x * 0.7f, 0.75f, z}}, 0.045f, 6));
+    }
+    // Mast, hub and the main rotor's four blades.
+    dark.append(placed(cylinder(0.09f, 0.45f, 10), translate({0.0f, 2.75f, 0.1f}) * rotateEuler({-90.0f, 0.0f, 0.0f})));
+    dark.append(placed(cylinder(0.22f, 0.12f, 12), translate({0.0f, 3.15f, 0.1f}) * rotateEuler({-90.0f, 0.0f, 0.0f})));
+    for (int b = 0; b < 4; ++b) {
+        const float a = 25.0f + 90.0f * static_cast<float>(b);
+        dark.append(placed(box({0.0f, 0.0f, 2.6f}, {0.16f, 0.025f, 2.45f}), translate({0.0f, 3.22f, 0.1f}) *
+                                                                           rotateEuler({0.0f, a, 0.0f}) * rotateEuler({0.0f, 0.0f, 3.0f})));
+    }
+    // Tail rotor on the fin's left.
+    for (int b = 0; b < 2; ++b)
+        dark.append(placed(box({0.0f, 0.0f, 0.0f}, {0.02f, 0.55f, 0.07f}), translate({0.1f, 2.75f, -5.55f}) * rotateEuler({90.0f * static_cast<float>(b) + 20.0f, 0.0f, 0.0f})));
+    p.add(kDarkSteel, dark);
+    return std::move(p.out);
+}
+
 }  // namespace
 
 std::vector<PropModel> buildPropModels() {
@@ -440,5 +535,7 @@ std::vector<PropModel> buildPropModels() {
     out.push_back(pickupBox());
     out.push_back(exitGate());
     out.push_back(securityCamera());
+    out.push_back(targetDummy());
+    out.push_back(helicopter());
     return out;
 }

@@ -179,6 +179,9 @@ struct MagReload {
     vec3 tiltOffset{-0.03f, 0.05f, -0.02f};
     vec3 tiltEuler{-10.0f, 8.0f, 24.0f};
     vec3 magDown{0.0f, -1.0f, 0.0f};  ///< along the magazine, out of the well
+    /// How far the magazine travels away below the well while the hand swaps it: far enough to
+    /// read as a swap, short enough that it dips to the bottom of the view rather than vanishing.
+    float magSwing = 0.17f;
     std::string boltPart;             ///< slide or bolt that is racked at `bolt`
     vec3 boltTravel{0.0f, 0.0f, -0.06f};
     HandPose leftRest;  ///< gun space
@@ -186,6 +189,9 @@ struct MagReload {
     HandPose leftBolt;  ///< bolt-part space
     HandPose right;     ///< gun space
     bool rackWithRight = false;  ///< the right hand leaves the grip to work the bolt (a handle on the right)
+    /// False: the slide is let go by its release lever (the thumb of the gun hand), no hand reaches
+    /// over the gun for it.
+    bool rackByHand = true;
 };
 
 Frame magReload(const Weapon& w, const MagReload& r, float t, bool boltHeldBackAtStart = false) {
@@ -199,7 +205,7 @@ Frame magReload(const Weapon& w, const MagReload& r, float t, bool boltHeldBackA
     const float s3 = ramp(t, r.in - gap * 0.4f, r.in - 0.1f);
     const float s4 = ramp(t, r.in - 0.1f, r.in - 0.02f);
     PartPose mag;
-    mag.offset = r.magDown * (0.05f * (s1 - s4)) + (r.magDown * 0.30f + vec3(-0.06f, 0.0f, -0.08f)) * (s2 - s3);
+    mag.offset = r.magDown * (0.05f * (s1 - s4)) + (r.magDown * r.magSwing + vec3(-0.05f, 0.0f, -0.05f)) * (s2 - s3);
     mag.euler = vec3(25.0f, 0.0f, -30.0f) * (s2 - s3);
     f.parts["Magazine"] = mag;
     PartPose bolt;
@@ -213,7 +219,7 @@ Frame magReload(const Weapon& w, const MagReload& r, float t, bool boltHeldBackA
     HandPose left = transformed(gun, r.leftRest);
     const float grab = ramp(t, r.out - 0.22f, r.out - 0.06f) * (1.0f - ramp(t, r.in + 0.02f, r.in + 0.16f));
     left = blendHands(left, transformed(gun * w.partMatrix("Magazine", mag), r.leftMag), grab);
-    if (!r.boltPart.empty()) {
+    if (!r.boltPart.empty() && r.rackByHand) {
         const float rack = ramp(t, r.in + 0.12f, r.bolt - 0.16f) * (1.0f - ramp(t, r.bolt + 0.04f, r.end - 0.02f));
         HandPose& hand = r.rackWithRight ? right : left;
         hand = blendHands(hand, transformed(gun * w.partMatrix(r.boltPart, bolt), r.leftBolt), rack);
@@ -350,14 +356,19 @@ WeaponModel glock(bool kit) {
     w.arms(right, left);
 
     MagReload r;
-    r.tiltOffset = {-0.03f, 0.05f, -0.02f};
-    r.tiltEuler = {-10.0f, 10.0f, 24.0f};
+    // The pistol comes up and in towards the middle of the view while it is reloaded, so the
+    // magazine well, the fresh magazine going in and the slide being worked stay on screen.
+    r.tiltOffset = {-0.06f, 0.095f, -0.01f};
+    r.tiltEuler = {-14.0f, 12.0f, 28.0f};
     r.magDown = glm::normalize(vec3(0.0f, -0.985f, -0.17f));
     r.boltPart = "Slide";
     r.boltTravel = {0.0f, 0.0f, -0.035f * k};
     r.leftRest = left;
     r.leftMag = handAt(vec3(-0.018f, -0.092f, -0.03f) * k, {0.2f, 0.1f, 1.0f}, {-1.0f, -0.6f, 0.0f}, 1.3f, 1.2f, 0.4f);
-    r.leftBolt = handAt(vec3(0.0f, 0.062f, -0.012f) * k, {1.0f, -0.6f, 0.0f}, {0.0f, 1.0f, -0.2f}, 1.2f, 1.1f, 0.9f);
+    // A hand reaching over the raised pistol for the slide would fill the view: the slide goes
+    // home by its release lever while the left hand comes back to the grip.
+    r.leftBolt = left;
+    r.rackByHand = false;
     r.right = right;
 
     const auto stand = [&](float t, float length, bool empty) {
@@ -455,6 +466,10 @@ WeaponModel akm() {
     const HandPose left = handAt({-0.008f, -0.030f, 0.285f}, {1.0f, 0.35f, 0.15f}, {-0.45f, -1.0f, 0.0f}, 1.15f, 1.0f, 0.25f);
     w.arms(right, left);
     MagReload r;
+    // The gun comes up and rolls while the magazine is changed, so the well under the receiver
+    // comes towards the view.
+    r.tiltOffset = {-0.05f, 0.085f, 0.02f};
+    r.tiltEuler = {-4.0f, 10.0f, 30.0f};
     r.length = 2.4f;
     r.out = 0.45f;
     r.in = 1.35f;
@@ -585,6 +600,10 @@ WeaponModel mp5k() {
     const HandPose left = handAt({-0.018f, -0.058f, 0.120f}, {0.15f, -0.05f, 1.0f}, {-1.0f, 0.1f, 0.0f}, 1.5f, 1.45f, 0.6f);
     w.arms(right, left);
     MagReload r;
+    // The gun comes up and rolls while the magazine is changed, so the well under the receiver
+    // comes towards the view.
+    r.tiltOffset = {-0.05f, 0.085f, 0.02f};
+    r.tiltEuler = {-4.0f, 10.0f, 30.0f};
     r.length = 2.0f;
     r.out = 0.35f;
     r.in = 1.1f;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/animation/AnimationPlayer.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/animation/SkeletalPose.h"
@@ -434,6 +435,112 @@ TEST_F(Driven, AStateMayNameAnotherClip) {
     anim->controller = ctl;
     frame();
     EXPECT_EQ(clipNames(), std::vector<std::string>{"Run"});
+}
+
+// ---- clips played by an AnimationPlayer (no GPU) ----------------------------------------------------
+
+/// A figure moved by an AnimationPlayer whose "raise" clip is the model's "RaiseRight" (1 s in the
+/// model) stretched to 2 s, and whose "idle" clip is the model's "Idle".
+struct Played : ::testing::Test {
+    ModelWorld mw{"played"};
+    ModelRenderer* mr = nullptr;
+    AnimationPlayer* player = nullptr;
+    LocalPose a, b;
+    std::vector<Mat4> m;
+    void SetUp() override {
+        testfigure::write(mw.dir / "models/figure.glb", 0);
+        std::string error;
+        SceneLoader loader(mw.w.assets);
+        ASSERT_TRUE(loader.stageScene(mw.w, nlohmann::json::parse(R"({"name": "S", "objects": [{"name": "Gun", "components": [
+            {"type": "AnimationPlayer", "playAutomatically": false,
+             "clips": [{"name": "RaiseRight", "length": 2.0}, {"name": "Idle", "length": 2.0, "loop": true}]},
+            {"type": "ModelRenderer", "model": "models/figure.glb", "player": "Gun"}]}]})"),
+                                      "played.json", error))
+            << error;
+        mw.w.commitStaged();
+        mw.w.notifySceneLoaded();
+        mr = mw.w.findPath("Gun")->getComponent<ModelRenderer>();
+        player = mw.w.findPath("Gun")->getComponent<AnimationPlayer>();
+    }
+    void pose() {
+        std::string error;
+        mr->bind(&mw.w.assets, error);
+        ASSERT_TRUE(error.empty()) << error;
+        mr->updatePose(0, {0, 1.6f, 5}, a, b, m);
+    }
+    /// How far the right upper arm's bone is turned from its bind pose, degrees (the trace of its
+    /// rotation, so the loader's x mirror does not matter).
+    float armTurn() const {
+        const Skeleton& sk = mr->drawn()->skeleton;
+        const int node = sk.find("RightUpperArm");
+        for (std::size_t i = 0; i < sk.bones.size(); ++i)
+            if (sk.bones[i].node == node) {
+                const float* p = &mr->palette()[12 * i];
+                return glm::degrees(std::acos(std::clamp((p[0] + p[5] + p[10] - 1) / 2, -1.0f, 1.0f)));
+            }
+        ADD_FAILURE() << "no bone for RightUpperArm";
+        return 0;
+    }
+};
+
+TEST_F(Played, APlayingClipPosesTheModelAtThePlayersTimeScaledToTheModelsClip) {
+    pose();
+    EXPECT_NEAR(armTurn(), 0.0f, 0.1f);  // nothing plays: the rest pose
+    EXPECT_TRUE(mr->lastClips().empty());
+
+    // 1 s into the player's 2 s clip is half the model's 1 s turn of 170 degrees.
+    player->play("RaiseRight");
+    player->setTime("RaiseRight", 1.0f);
+    pose();
+    ASSERT_EQ(mr->lastClips().size(), 1u);
+    EXPECT_EQ(mr->lastClips()[0].name, "RaiseRight");
+    EXPECT_NEAR(mr->lastClips()[0].seconds, 0.5f, 1e-5f);
+    EXPECT_NEAR(armTurn(), 85.0f, 0.5f);
+
+    // The world's steps move it on: 30 frames of a 60 Hz world are a quarter of the model's clip.
+    for (int i = 0; i < 30; ++i) mw.w.step();
+    pose();
+    EXPECT_NEAR(armTurn(), 85.0f + 170.0f * 0.25f, 2.0f);
+
+    // Stopped, the model is back at rest.
+    player->stop();
+    pose();
+    EXPECT_NEAR(armTurn(), 0.0f, 0.1f);
+}
+
+TEST_F(Played, AClipFadingInFromNothingEasesOutOfTheRestPose) {
+    player->setTime("RaiseRight", 1.0f);  // the model's 0.5 s: 85 degrees
+    player->crossFade("RaiseRight", 1.0f);
+    for (int i = 0; i < 15; ++i) mw.w.step();  // a quarter second: weight ~0.25, the clip moved on
+    pose();
+    ASSERT_EQ(mr->lastClips().size(), 1u);
+    const float w = mr->lastClips()[0].weight;
+    const float full = 170.0f * mr->lastClips()[0].seconds;
+    EXPECT_GT(w, 0.15f);
+    EXPECT_LT(w, 0.35f);
+    EXPECT_NEAR(armTurn(), w * full, 3.0f);
+}
+
+TEST(PlayedRefusal, APlayerClipTheModelLacksIsOneErrorLineAndAPlaceholder) {
+    ModelWorld mw("played_refusal");
+    testfigure::write(mw.dir / "models/figure.glb", 0);
+    std::string error;
+    SceneLoader loader(mw.w.assets);
+    ASSERT_TRUE(loader.stageScene(mw.w, nlohmann::json::parse(R"({"name": "S", "objects": [{"name": "Gun", "components": [
+        {"type": "AnimationPlayer", "clips": [{"name": "fire", "length": 0.1}]},
+        {"type": "ModelRenderer", "model": "models/figure.glb", "player": "Gun"}]}]})"),
+                                  "played.json", error))
+        << error;
+    mw.w.commitStaged();
+    mw.w.notifySceneLoaded();
+    ModelRenderer& mr = *mw.w.findPath("Gun")->getComponent<ModelRenderer>();
+    mr.bind(&mw.w.assets, error);
+    EXPECT_NE(error.find("models/figure.glb"), std::string::npos) << error;
+    EXPECT_NE(error.find("'fire'"), std::string::npos) << error;
+    EXPECT_TRUE(mr.isPlaceholder());
+    std::string again;
+    mr.bind(&mw.w.assets, again);
+    EXPECT_TRUE(again.empty()) << again;  // said once
 }
 
 TEST(ModelHeadless, AWorldWithoutTheWindowsRendererLoadsNoModel) {

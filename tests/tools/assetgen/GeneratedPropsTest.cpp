@@ -41,7 +41,7 @@ std::vector<Budget> modelBudgets() {
     for (const char* w : {"glock", "akm", "mp5k", "m870", "kit_rifle", "kit_shotgun", "kit_pistol"})
         out.push_back({std::string("models/") + w + ".glb", 3000, 8000});
     for (const char* p : {"crate", "barrel", "fence", "sandbags", "street_lamp", "car_wreck", "house", "shop_front", "ammo_counter",
-                          "pickup_box", "exit_gate", "security_camera"})
+                          "pickup_box", "exit_gate", "security_camera", "target_dummy", "helicopter"})
         out.push_back({std::string("models/") + p + ".glb", 50, 2000});
     return out;
 }
