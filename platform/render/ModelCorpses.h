@@ -48,6 +48,13 @@ public:
     /// and sink, the spent ones go, and the dead noted last frame that were destroyed since join.
     void endFrame(float dt);
 
+    /// Forgets every corpse and every dead figure (a new scene: the old one's bodies do not lie in it).
+    void clear() {
+        m_corpses.clear();
+        m_last.clear();
+        m_now.clear();
+    }
+
     const std::vector<Corpse>& corpses() const { return m_corpses; }
     /// No corpses, and no dead figure that could become one next frame.
     bool idle() const { return m_corpses.empty() && m_last.empty() && m_now.empty(); }

@@ -226,6 +226,7 @@ struct ModelPass::Impl {
     std::vector<Entry> entries;
     ModelCorpses corpses;
     double lastTime = -1;
+    int sceneLoads = -1;
     std::vector<std::uint32_t> order;
     std::vector<float> upload;
     LocalPose poseA, poseB;
@@ -403,11 +404,15 @@ void ModelPass::animate(World& world, int width, int height) {
     ++d.frame;
     d.entries.clear();
     const RenderSystem* rs = world.findSystem<RenderSystem>();
-    if (!rs || (rs->models().empty() && m_impl->corpses.idle())) {
+    const SceneManager* scenes = world.findSystem<SceneManager>();
+    if (const int loads = scenes ? scenes->loadCount() : 0; loads != d.sceneLoads) {
+        d.corpses.clear();
+        d.sceneLoads = loads;
+    }
+    if (!rs || (rs->models().empty() && d.corpses.idle())) {
         d.animationMs = 0;
         return;
     }
-    const SceneManager* scenes = world.findSystem<SceneManager>();
     Assets* assets = scenes ? scenes->assets() : nullptr;
 
     // Every camera's frustum (a model any of them sees is posed), and the main one's scale for the
