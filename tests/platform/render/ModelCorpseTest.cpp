@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
@@ -84,7 +85,14 @@ struct CorpseFrame : ::testing::Test {
         fs::create_directories(dir / "models");
         testfigure::write(dir / "models/figure.glb", 1);
         w.assets.setRoots({dir});
-        w.system<SceneManager>().setup(BuildList{}, w.assets);
+        // Another scene to go to: the same view, nobody in it.
+        fs::create_directories(dir / "scenes");
+        std::ofstream(dir / "scenes/empty.json") << R"({"name": "Empty", "objects": [
+          {"name": "Eye", "tag": "MainCamera", "position": [0, 1.2, -3], "rotation": [15, 0, 0], "components": [
+            {"type": "Camera", "clearFlags": "Depth", "backgroundColor": "#000000"}]}]})";
+        BuildList list;
+        list.add({"Empty", "scenes/empty.json"});
+        w.system<SceneManager>().setup(list, w.assets);
         auto ctl = AnimatorController::fromJson(nlohmann::json::parse(testfigure::zombieController()), "zombie.json", error);
         w.assets.put<AnimatorController>("animators/zombie.json", ctl);
         // From the side and above, on black: every lit pixel is the figure's.
@@ -152,4 +160,15 @@ TEST_F(CorpseFrame, ADeadFigureSwitchedOffLeavesNoCorpse) {
     frame();
     frame();
     EXPECT_EQ(renderer.stats().models, 0);
+}
+
+TEST_F(CorpseFrame, ANewSceneShowsNoBodyOfTheLastOne) {
+    fell();
+    w.system<SceneManager>().loadScene("Empty");
+    frame();
+    ASSERT_EQ(w.findPath("Figure"), nullptr);
+    ASSERT_NE(w.findPath("Eye"), nullptr);
+    const Picture p = frame();
+    EXPECT_EQ(renderer.stats().models, 0);
+    EXPECT_EQ(top(p), kH);
 }
