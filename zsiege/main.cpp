@@ -171,6 +171,9 @@ int main(int argc, char** argv) {
     std::string graphics;
     cli.add_option("--graphics", graphics, "graphics quality for this run, over the stored option")
         ->check(CLI::IsMember({"low", "medium", "high"}));
+    std::string ssao;
+    cli.add_option("--ssao", ssao, "screen-space ambient occlusion on or off, over the graphics quality's choice")
+        ->check(CLI::IsMember({"on", "off"}));
     std::string size = "1280x720";
     cli.add_option("--size", size, "window size in pixels, WIDTHxHEIGHT (64 to 8192 each)");
     try {
@@ -232,6 +235,7 @@ int main(int argc, char** argv) {
     if (windowed) {
         window.screenshotFile = screenshot;
         if (!graphics.empty()) window.graphics = graphics == "low" ? 0 : graphics == "medium" ? 1 : 2;
+        if (!ssao.empty()) window.ambientOcclusion = ssao == "on" ? 1 : 0;
         // A screenshot is of a chosen moment: frames of a fixed length reach it however slowly
         // the frames draw.
         if (!screenshot.empty()) window.fixedFrameSeconds = app.world().frameTime;

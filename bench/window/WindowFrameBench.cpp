@@ -118,10 +118,12 @@ struct MeasuredDemogame {
         w.vsync = false;
         w.measure = true;
         w.fixedFrameSeconds = 1.0f / 60.0f;
-        w.graphics = graphics;
+        // 3: high with ambient occlusion forced on (the software rasteriser leaves it off at high).
+        w.graphics = std::min(graphics, 2);
+        w.ambientOcclusion = graphics == 3 ? 1 : -1;
         return w;
     }
-    /// `graphics`: 0 low, 1 medium, 2 high; −1 the stored option.
+    /// `graphics`: 0 low, 1 medium, 2 high, 3 high with ambient occlusion; −1 the stored option.
     explicit MeasuredDemogame(int graphics = -1) : app(options()), host(app, window(graphics)) {
         app.typeRegistrations.push_back(registerPlatformTypes);
         app.typeRegistrations.push_back(registerGameTypes);
@@ -221,7 +223,8 @@ void WindowFrame_Horde(benchmark::State& state) {
 // The model pass at a hundred figures and at a thousand (coarser levels and slower poses far off).
 BENCHMARK(WindowFrame_Horde)->ArgName("figures")->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same frame at each graphics quality (0 low, 1 medium, 2 high) with 100 zombies: shadow
+// The same frame at each graphics quality (0 low, 1 medium, 2 high, 3 high with ambient
+// occlusion on) with 100 zombies: shadow
 // cascades and their casters' draw calls are reported beside the scene's own.
 void WindowFrame_Quality(benchmark::State& state) {
     MeasuredDemogame run(int(state.range(0)));
@@ -268,7 +271,7 @@ void WindowFrame_Quality(benchmark::State& state) {
     state.counters["mesa_threads"] = mesaThreads();
     state.SetLabel(host.renderer().deviceName());
 }
-BENCHMARK(WindowFrame_Quality)->ArgName("quality")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WindowFrame_Quality)->ArgName("quality")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

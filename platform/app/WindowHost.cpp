@@ -208,6 +208,7 @@ bool WindowHost::frame(float realSeconds) {
     const std::uint64_t t1 = SDL_GetPerformanceCounter();
     m_seams->renderer.quality = m_options.graphics >= 0 ? GraphicsQuality(std::min(m_options.graphics, 2))
                                                         : w.system<PlayerOptions>().graphicsQuality();
+    m_seams->renderer.ambientOcclusion = m_options.ambientOcclusion;
     if (m_drawThisFrame) {
         m_seams->renderer.draw(w, m_width, m_height);
         if (m_options.measure) m_seams->renderer.finish();

@@ -37,6 +37,8 @@ struct WindowOptions {
     /// Graphics quality for this run, over the player's option (0 low, 1 medium, 2 high; −1 the
     /// player's own).
     int graphics = -1;
+    /// Screen-space ambient occlusion over the quality's choice (0 off, 1 on; −1 the quality's).
+    int ambientOcclusion = -1;
     /// In a run with a frame limit, draw only its last this many frames (0: draw every frame). The
     /// frames before are stepped exactly as in a window, only not drawn: a screenshot of a late
     /// moment then costs the simulation, not minutes of software rendering.

@@ -27,6 +27,7 @@
 #include "platform/render/GlShaders.h"
 #include "platform/render/Light.h"
 #include "platform/render/ModelAsset.h"
+#include "platform/render/ModelCorpses.h"
 #include "platform/render/ModelRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
@@ -220,8 +221,12 @@ struct ModelPass::Impl {
         int lod;        ///< for the pass being drawn
         int mainLod;    ///< on the main camera (the shadows' level)
         bool shadows;
+        const std::vector<float>* palette;  ///< the renderer's, or a corpse's
     };
     std::vector<Entry> entries;
+    ModelCorpses corpses;
+    double lastTime = -1;
+    int sceneLoads = -1;
     std::vector<std::uint32_t> order;
     std::vector<float> upload;
     LocalPose poseA, poseB;
@@ -399,11 +404,15 @@ void ModelPass::animate(World& world, int width, int height) {
     ++d.frame;
     d.entries.clear();
     const RenderSystem* rs = world.findSystem<RenderSystem>();
-    if (!rs || rs->models().empty()) {
+    const SceneManager* scenes = world.findSystem<SceneManager>();
+    if (const int loads = scenes ? scenes->loadCount() : 0; loads != d.sceneLoads) {
+        d.corpses.clear();
+        d.sceneLoads = loads;
+    }
+    if (!rs || (rs->models().empty() && d.corpses.idle())) {
         d.animationMs = 0;
         return;
     }
-    const SceneManager* scenes = world.findSystem<SceneManager>();
     Assets* assets = scenes ? scenes->assets() : nullptr;
 
     // Every camera's frustum (a model any of them sees is posed), and the main one's scale for the
@@ -436,6 +445,9 @@ void ModelPass::animate(World& world, int width, int height) {
         const Vec3 localCentre = (model->boundsMin + model->boundsMax) * 0.5f;
         const Vec3 centre = placed.multiplyPoint3x4(localCentre);
         const float radius = (model->boundsMax - model->boundsMin).magnitude() * 0.5f * maxAxisScale(placed) * kPoseSlack;
+        if (mr->inDeathPose())
+            d.corpses.noteDead(static_cast<const Object&>(*mr).handle(), mr->drawnShared(), mr->palette(), world,
+                               centre, radius, layer, mr->castShadows);
         bool fore = false, seen = false;
         for (const Camera* c : cameras)
             if (layerIn(c->foregroundMask, layer)) fore = true;
@@ -458,7 +470,21 @@ void ModelPass::animate(World& world, int width, int height) {
             mr->posed = true;
             mr->posedFrame = d.frame;
         }
-        d.entries.push_back({mr, model, mr->drawnShared(), world, centre, radius, layer, lod, lod, mr->castShadows});
+        d.entries.push_back({mr, model, mr->drawnShared(), world, centre, radius, layer, lod, lod, mr->castShadows,
+                             &mr->palette()});
+    }
+    // The dead the game destroyed sink out of sight (paused, they wait).
+    const double wall = world.clock().unscaledTimePrecise();
+    const float dt = d.lastTime < 0 || world.clock().timeScale() <= 0 ? 0.0f
+                                                                       : float(std::clamp(wall - d.lastTime, 0.0, 0.25));
+    d.lastTime = wall;
+    d.corpses.endFrame(dt);
+    for (const ModelCorpses::Corpse& c : d.corpses.corpses()) {
+        const float dist = std::max(distance(c.centre, eye), 0.01f);
+        const float pixels = main && !main->orthographic ? c.radius / dist * pixelsPerRadian : 1e9f;
+        const int lod = lodFor(pixels, c.model->lods);
+        d.entries.push_back({nullptr, c.model.get(), c.model, c.world, c.centre, c.radius, c.layer, lod, lod, c.shadows,
+                             &c.palette});
     }
     // GPU copies of models nothing holds any more (placeholders of objects gone) are let go.
     if (d.frame % 256 == 0)
@@ -511,7 +537,7 @@ void ModelPass::Impl::uploadPalettes(Vec3 eye) {
         float* out = upload.data() + c.offset / sizeof(float);
         for (int r = c.first; r < c.first + c.count; ++r) {
             const Entry& e = entries[order[std::size_t(r)]];
-            const std::vector<float>& pal = e.renderer->palette();
+            const std::vector<float>& pal = *e.palette;
             const Mat4& w = e.world;
             const std::size_t bones = e.model->skeleton.bones.size();
             for (std::size_t b = 0; b < bones; ++b, out += 12) {
@@ -562,7 +588,7 @@ void ModelPass::draw(const Camera& camera, const Mat4& viewProjection, int layer
                                      : e.radius / std::max(distance(e.centre, eye), 0.01f) * pixelsPerRadian;
             e.lod = lodFor(pixels, e.model->lods);
         }
-        e.renderer->drawnLevel = e.lod;
+        if (e.renderer) e.renderer->drawnLevel = e.lod;
         d.order.push_back(i);
     }
     if (d.order.empty()) return;

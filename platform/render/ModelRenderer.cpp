@@ -111,6 +111,7 @@ const ModelAsset* ModelRenderer::drawn() const { return m_state->model.get(); }
 std::shared_ptr<const ModelAsset> ModelRenderer::drawnShared() const { return m_state->model; }
 bool ModelRenderer::isPlaceholder() const { return m_state->placeholder; }
 const std::vector<float>& ModelRenderer::palette() const { return m_state->palette; }
+bool ModelRenderer::inDeathPose() const { return m_state->deathClip >= 0; }
 
 std::vector<ModelRenderer::MixedClip> ModelRenderer::lastClips() const {
     std::vector<MixedClip> out;

@@ -92,6 +92,8 @@ public:
     void updatePose(double now, Vec3 eye, LocalPose& scratchA, LocalPose& scratchB, std::vector<Mat4>& scratchM);
     /// Bone matrices (12 floats each: the top three rows) in the object's space, placement included.
     const std::vector<float>& palette() const;
+    /// Whether the last pose was the fall of a "Dead" state (or its held end).
+    bool inDeathPose() const;
     /// A clip mixed into the last pose, for tests and debugging.
     struct MixedClip {
         std::string name;

@@ -22,6 +22,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/render/AmbientOcclusion.h"
 #include "platform/render/Camera.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -428,6 +429,9 @@ struct Renderer::Impl {
     std::vector<OverlayVertex> overlay;
     FigurePoser poser;
     ModelPass models;
+    AmbientOcclusionPass ambientOcclusion;
+    bool softwareGl = false;  ///< Mesa's CPU rasteriser (no occlusion unless asked for)
+    bool occlusionOn = false;  ///< this frame's main camera gets ambient occlusion
 
     DecalPool decals{256};
     std::vector<Instance> decalInstances;
@@ -591,6 +595,10 @@ bool Renderer::Impl::build(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (!models.init(settings, error)) return false;
+    if (!ambientOcclusion.init(error)) return false;
+    const GLubyte* device = glGetString(GL_RENDERER);
+    const std::string deviceName = device ? reinterpret_cast<const char*>(device) : "";
+    softwareGl = deviceName.find("llvmpipe") != std::string::npos || deviceName.find("softpipe") != std::string::npos;
 
     glGenBuffers(1, &instanceBuffer);
     for (int k = 0; k < kMeshKinds; ++k) {
@@ -640,6 +648,7 @@ bool Renderer::Impl::build(std::string& error) {
 
 void Renderer::Impl::destroy() {
     models.destroy();
+    ambientOcclusion.destroy();
     for (auto& m : meshes) release(m);
     for (auto& [_, t] : terrains) release(t.mesh);
     terrains.clear();
@@ -1473,6 +1482,8 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
     // An overhead view that is not the player's (the minimap) shows the level only: its figures
     // are a few pixels there, and the interface marks them anyway.
     if (main || !camera.orthographic) models.draw(camera, vp, mainMask, false, shading, h, stats);
+    if (main && occlusionOn)
+        stats.drawCalls += ambientOcclusion.apply(sceneFbo, width, height, x, y, w, h, camera.projectionMatrix(aspect));
 
     if (camera.clearFlags == CameraClear::SolidColor && !camera.orthographic) {
         // After the opaque scene, at the far plane: only the pixels nothing covers are shaded.
@@ -1584,8 +1595,11 @@ void Renderer::draw(World& world, int width, int height) {
     }
     // At a reduced resolution the scene is drawn into a smaller buffer and stretched onto the window.
     const float scale = std::clamp(d.settings.renderScale, 0.25f, 1.0f);
+    // Ambient occlusion reads the scene's depth, which the window's own framebuffer cannot give.
+    d.occlusionOn = ambientOcclusion > 0 || (ambientOcclusion < 0 && d.settings.ssao && !d.softwareGl);
+    const bool offscreen = scale < 1 || d.occlusionOn;
     int sw = width, sh = height;
-    if (scale < 1) {
+    if (offscreen) {
         sw = std::max(1, int(std::lround(float(width) * scale)));
         sh = std::max(1, int(std::lround(float(height) * scale)));
         if (d.sceneWidth != sw || d.sceneHeight != sh) {
@@ -1604,7 +1618,7 @@ void Renderer::draw(World& world, int width, int height) {
             d.sceneHeight = sh;
         }
     }
-    const GLuint target = scale < 1 ? d.sceneFbo : 0;
+    const GLuint target = offscreen ? d.sceneFbo : 0;
     // drawShadows binds it back after its own pass.
     const GLuint kept = d.sceneFbo;
     d.sceneFbo = target;

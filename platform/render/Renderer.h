@@ -64,6 +64,9 @@ public:
     /// takes effect at the next draw (the shaders are built again).
     GraphicsQuality quality = GraphicsQuality::Medium;
     RenderSettings settings() const;
+    /// Screen-space ambient occlusion: −1 as the quality says (on at high, except on Mesa's CPU
+    /// rasteriser, where it would cost a large share of the frame), 0 off, 1 on.
+    int ambientOcclusion = -1;
 
     /// Where material textures are loaded from (the application's assets); without it every
     /// material is drawn in its plain colour.

@@ -40,6 +40,7 @@ RenderSettings RenderSettings::of(GraphicsQuality q) {
             s.shadowDistance = 70;
             s.shadowTaps = 9;
             s.anisotropy = 8;
+            s.ssao = true;
             break;
     }
     return s;

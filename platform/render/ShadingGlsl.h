@@ -46,7 +46,7 @@ struct RenderSettings {
     float anisotropy = 4;        ///< texture filtering samples along the slope (1: none)
     float renderScale = 1;       ///< the 3D scene's resolution relative to the window
     bool fastEncode = false;     ///< an approximate sRGB curve (square roots instead of pow)
-    bool ssao = false;           ///< screen-space ambient occlusion (off by default everywhere)
+    bool ssao = false;           ///< screen-space ambient occlusion (high only)
 
     static RenderSettings of(GraphicsQuality q);
 };
