@@ -31,7 +31,10 @@ RenderSettings RenderSettings::of(GraphicsQuality q) {
             // One lookup, filtered by the sampler (four depth compares): already a soft edge of a
             // texel, where more lookups cost the software rasteriser a third of its frame.
             s.shadowTaps = 1;
-            s.anisotropy = 4;
+            // Trilinear only: llvmpipe's anisotropic filter takes many texture fetches per pixel
+            // at any ratio above one and doubled the whole frame at medium (78 ms against 38 ms
+            // with 100 zombies on five threads), for a slightly sharper ground at grazing angles.
+            s.anisotropy = 1;
             s.fastEncode = true;
             break;
         case GraphicsQuality::High:
