@@ -14,7 +14,9 @@ RenderSettings RenderSettings::of(GraphicsQuality q) {
         case GraphicsQuality::Low:
             // One small cascade and a scene at a reduced resolution: a software rasteriser on one
             // core pays for every pixel several times over (scene, shadow lookup, sky).
-            s.shadowSize = 1024;
+            // 512 texels over the 24 m cascade still give a zombie a shadow of some twenty texels
+            // at the half-resolution scene; the 1024 map cost one core 5 ms a frame to clear and fill.
+            s.shadowSize = 512;
             s.shadowCascades = 1;
             s.shadowDistance = 24;
             s.shadowTaps = 1;
