@@ -6,7 +6,9 @@
 // events and the world's step (simulation), the 3D renderer (scene) and the interface drawer
 // (interface), each waited for with glFinish so the split is honest; no swap, no vsync. Frames
 // 0..119 are warm-up (the countdown's first seconds, shader compiles); the next 300 are timed.
-// Counters: p50/p95 of the whole frame and of each part, draw calls and mesh instances per frame,
+// Counters: p50/p95 of the whole frame and of each part (sim, scene, ui; the scene split into the
+// CPU time of the poses, anim, and the rest, draw), draw calls (the scene's and, apart, the shadow
+// casters'), triangles of the models, shadow passes (cascades drawn), mesh instances per frame,
 // and the rasteriser threads Mesa used (LP_NUM_THREADS, or llvmpipe's default of one per core).
 // Zombies that reach the player strike him; his health is not what is measured, so it may run out
 // and the dead screen fades in late in the run.
@@ -61,7 +63,7 @@ int mesaThreads() {
 /// Times 300 frames of `host` and reports them.
 void measure(benchmark::State& state, WindowHost& host, const std::string& label) {
     std::vector<double> total, sim, scene, ui, anim, draw;
-    double calls = 0, instances = 0, models = 0, triangles = 0;
+    double calls = 0, instances = 0, models = 0, triangles = 0, shadowCalls = 0, shadowPasses = 0;
     for (auto _ : state) {
         for (int i = 0; i < 300; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
@@ -79,6 +81,8 @@ void measure(benchmark::State& state, WindowHost& host, const std::string& label
             instances += r.instances;
             models += r.models;
             triangles += double(r.triangles);
+            shadowCalls += r.shadowDrawCalls;
+            shadowPasses += r.shadowPasses;
         }
     }
     reportFrameTimes(state, total);
@@ -97,6 +101,8 @@ void measure(benchmark::State& state, WindowHost& host, const std::string& label
     state.counters["instances"] = instances / n;
     state.counters["models"] = models / n;
     state.counters["triangles"] = triangles / n;
+    state.counters["shadow_draw_calls"] = shadowCalls / n;
+    state.counters["shadow_passes"] = shadowPasses / n;
     state.counters["mesa_threads"] = mesaThreads();
     state.SetLabel(label);
 }
@@ -224,8 +230,7 @@ void WindowFrame_Horde(benchmark::State& state) {
 BENCHMARK(WindowFrame_Horde)->ArgName("figures")->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same frame at each graphics quality (0 low, 1 medium, 2 high, 3 high with ambient
-// occlusion on) with 100 zombies: shadow
-// cascades and their casters' draw calls are reported beside the scene's own.
+// occlusion on) with 100 zombies, with the same counters as the others.
 void WindowFrame_Quality(benchmark::State& state) {
     MeasuredDemogame run(int(state.range(0)));
     if (!run.open(state)) return;
@@ -246,30 +251,8 @@ void WindowFrame_Quality(benchmark::State& state) {
         world.instantiate(*tpl, p, Quat::euler({0, 180, 0}));
     }
     for (int i = 0; i < 90; ++i) host.frame();
-
-    std::vector<double> total, scene;
-    double calls = 0, shadowCalls = 0, shadowPasses = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < 300; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            host.frame();
-            const auto t1 = std::chrono::steady_clock::now();
-            total.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-            scene.push_back(host.lastFrameTimes().scene);
-            const RenderStats& r = host.renderer().stats();
-            calls += r.drawCalls;
-            shadowCalls += r.shadowDrawCalls;
-            shadowPasses += r.shadowPasses;
-        }
-    }
-    reportFrameTimes(state, total);
-    state.counters["scene_p50_ms"] = percentile(scene, 0.5);
-    state.counters["scene_p95_ms"] = percentile(scene, 0.95);
-    state.counters["draw_calls"] = calls / double(total.size());
-    state.counters["shadow_draw_calls"] = shadowCalls / double(total.size());
-    state.counters["shadow_passes"] = shadowPasses / double(total.size());
-    state.counters["mesa_threads"] = mesaThreads();
-    state.SetLabel(host.renderer().deviceName());
+    static const char* const names[] = {"low", "medium", "high", "high with ambient occlusion"};
+    measure(state, host, fmt::format("{}, {}", names[std::clamp(int(state.range(0)), 0, 3)], host.renderer().deviceName()));
 }
 BENCHMARK(WindowFrame_Quality)->ArgName("quality")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

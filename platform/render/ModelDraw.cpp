@@ -193,7 +193,20 @@ struct ModelPass::Impl {
     /// Lit programs: [normal map][alpha mask]; the depth-only one for shadows.
     Program programs[2][2];
     Program depth;
-    GLuint white = 0, flatNormal = 0, paletteBuffer = 0;
+    GLuint white = 0, flatNormal = 0;
+    /// The palette buffer the pass being drawn reads.
+    GLuint paletteBuffer = 0;
+    /// Palette buffers by pass within a frame (the camera's, each cascade's, the weapon's), two
+    /// frames' worth: each keeps its storage and is overwritten in place. A buffer respecified
+    /// every pass had the software rasteriser allocate, fault in and release a megabyte of fresh
+    /// memory per pass at a thousand figures; the other frame's set stays untouched while the
+    /// rasteriser may still read it.
+    struct PaletteBuffer {
+        GLuint id = 0;
+        std::size_t capacity = 0;
+    };
+    std::vector<PaletteBuffer> palettes[2];
+    std::size_t paletteNext = 0;
     /// vec4s one palette block holds (the driver's uniform block size), and the alignment of a
     /// block's start in the buffer.
     int blockRows = 0;
@@ -268,7 +281,6 @@ bool ModelPass::init(const RenderSettings& settings, std::string& error) {
     d.white = solid(white);
     d.flatNormal = solid(flat);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glGenBuffers(1, &d.paletteBuffer);
     return true;
 }
 
@@ -329,7 +341,10 @@ void ModelPass::destroy() {
     d.destroyPrograms();
     GLuint textures[] = {d.white, d.flatNormal};
     glDeleteTextures(2, textures);
-    if (d.paletteBuffer) glDeleteBuffers(1, &d.paletteBuffer);
+    for (auto& set : d.palettes) {
+        for (const Impl::PaletteBuffer& b : set) glDeleteBuffers(1, &b.id);
+        set.clear();
+    }
     d.white = d.flatNormal = d.paletteBuffer = 0;
     d.entries.clear();
 }
@@ -402,6 +417,7 @@ void ModelPass::animate(World& world, int width, int height) {
     Impl& d = *m_impl;
     const auto t0 = std::chrono::steady_clock::now();
     ++d.frame;
+    d.paletteNext = 0;
     d.entries.clear();
     const RenderSystem* rs = world.findSystem<RenderSystem>();
     const SceneManager* scenes = world.findSystem<SceneManager>();
@@ -556,8 +572,19 @@ void ModelPass::Impl::uploadPalettes(Vec3 eye) {
             }
         }
     }
-    glBindBuffer(GL_UNIFORM_BUFFER, paletteBuffer);
-    glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(bytes), upload.data(), GL_STREAM_DRAW);
+    std::vector<PaletteBuffer>& set = palettes[frame & 1];
+    if (paletteNext == set.size()) {
+        set.emplace_back();
+        glGenBuffers(1, &set.back().id);
+    }
+    PaletteBuffer& b = set[paletteNext++];
+    paletteBuffer = b.id;
+    glBindBuffer(GL_UNIFORM_BUFFER, b.id);
+    if (bytes > b.capacity) {
+        b.capacity = std::max(bytes, b.capacity * 2);
+        glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(b.capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(bytes), upload.data());
 }
 
 void ModelPass::draw(const Camera& camera, const Mat4& viewProjection, int layers, bool foreground,

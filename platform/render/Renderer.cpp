@@ -1477,11 +1477,13 @@ void Renderer::Impl::drawCamera(World& world, const Camera& camera, int width, i
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     gatherLights(world, camera, eye, bg, !camera.orthographic, planes);
+    // The figures first: they stand in front of most of the level, whose pixels behind them then
+    // fail the depth test instead of being shaded and overdrawn. An overhead view that is not the
+    // player's (the minimap) shows the level only: its figures are a few pixels there, and the
+    // interface marks them anyway.
+    if (main || !camera.orthographic) models.draw(camera, vp, mainMask, false, shading, h, stats);
     drawBatches(opaque, vp, true, shading.fogDensity);
     drawTerrains(world, camera, planes, vp);
-    // An overhead view that is not the player's (the minimap) shows the level only: its figures
-    // are a few pixels there, and the interface marks them anyway.
-    if (main || !camera.orthographic) models.draw(camera, vp, mainMask, false, shading, h, stats);
     if (main && occlusionOn)
         stats.drawCalls += ambientOcclusion.apply(sceneFbo, width, height, x, y, w, h, camera.projectionMatrix(aspect));
 

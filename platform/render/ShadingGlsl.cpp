@@ -14,7 +14,9 @@ RenderSettings RenderSettings::of(GraphicsQuality q) {
         case GraphicsQuality::Low:
             // One small cascade and a scene at a reduced resolution: a software rasteriser on one
             // core pays for every pixel several times over (scene, shadow lookup, sky).
-            s.shadowSize = 1024;
+            // 512 texels over the 24 m cascade still give a zombie a shadow of some twenty texels
+            // at the half-resolution scene; the 1024 map cost one core 5 ms a frame to clear and fill.
+            s.shadowSize = 512;
             s.shadowCascades = 1;
             s.shadowDistance = 24;
             s.shadowTaps = 1;
@@ -31,7 +33,10 @@ RenderSettings RenderSettings::of(GraphicsQuality q) {
             // One lookup, filtered by the sampler (four depth compares): already a soft edge of a
             // texel, where more lookups cost the software rasteriser a third of its frame.
             s.shadowTaps = 1;
-            s.anisotropy = 4;
+            // Trilinear only: llvmpipe's anisotropic filter takes many texture fetches per pixel
+            // at any ratio above one and doubled the whole frame at medium (78 ms against 38 ms
+            // with 100 zombies on five threads), for a slightly sharper ground at grazing angles.
+            s.anisotropy = 1;
             s.fastEncode = true;
             break;
         case GraphicsQuality::High:
