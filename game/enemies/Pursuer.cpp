@@ -32,6 +32,34 @@ void Pursuer::start() {
     networkManager = gm ? gm->getComponent<NetworkManager>() : nullptr;
 }
 
+void Pursuer::prepareUpdate() {
+    const SceneObject* goal = target.get();
+    m_sight.goal = goal;
+    if (!goal) return;
+    m_sight.at = goal->transform().position();
+    m_sight.own = transform().position();
+    m_sight.forward = transform().forward();
+    m_sight.distance = GetDistanceFrom(m_sight.at, m_sight.own);
+    m_sight.offAxis = angle(m_sight.at - m_sight.own, m_sight.forward);
+}
+
+const Pursuer::Sight& Pursuer::sight(const SceneObject& goal) {
+    // Other updates ran since the preparation (on another thread, before the earlier zombies'
+    // turns): the target, its position or this zombie's own pose may have changed meanwhile.
+    const Vec3 at = goal.transform().position();
+    const Vec3 own = transform().position();
+    const Vec3 forward = transform().forward();
+    if (m_sight.goal != &goal || !(m_sight.at == at) || !(m_sight.own == own) || !(m_sight.forward == forward)) {
+        m_sight.goal = &goal;
+        m_sight.at = at;
+        m_sight.own = own;
+        m_sight.forward = forward;
+        m_sight.distance = GetDistanceFrom(at, own);
+        m_sight.offAxis = angle(at - own, forward);
+    }
+    return m_sight;
+}
+
 void Pursuer::update() {
     if (!shouldUpdate) return;
     refreshTarget();
@@ -44,12 +72,12 @@ void Pursuer::update() {
     if (!goal) return;
     NavAgent* nav = agent.get();
     if (!isAttacking) {
-        const float d = GetActualDistanceFromTarget();
+        const float d = sight(*goal).distance;
         if (d <= kNearRange) {
             if (distUpdateCo) stopRoutine(distUpdateCo);
             distUpdateCo = {};
             isInLateUpdate = false;
-            if (nav) nav->setDestination(goal->transform().position());
+            if (nav) nav->setDestination(m_sight.at);
         } else if (!isInLateUpdate) {
             distUpdateCo = startRoutine(LateDistanceUpdate(refreshPeriod(d)), "LateDistanceUpdate");
         }
@@ -71,10 +99,10 @@ Routine Pursuer::LateDistanceUpdate(float duration) {
 void Pursuer::CheckAttack() {
     SceneObject* goal = target.get();
     if (!goal) return;
-    const Vec3 own = transform().position();
-    const Vec3 at = goal->transform().position();
-    const float d = GetDistanceFrom(at, own);
-    if (angle(at - own, transform().forward()) > kStrikeCone) return;
+    const Sight& seen = sight(*goal);
+    const Vec3 own = seen.own;
+    const float d = seen.distance;
+    if (seen.offAxis > kStrikeCone) return;
     if (d > kStrikeRange || isAttacking) return;
     isAttacking = true;
     shouldChase = false;

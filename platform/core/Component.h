@@ -84,6 +84,9 @@ protected:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}
+    /// The first half of a split update (see declareSplitUpdate): reads what it needs and writes
+    /// only this component's own fields, so that many instances can run it at once.
+    virtual void prepareUpdate() {}
     virtual void update() { m_hooks &= ~HookUpdate; }
     virtual void lateUpdate() { m_hooks &= ~HookLateUpdate; }
     virtual void fixedUpdate() { m_hooks &= ~HookFixedUpdate; }
@@ -100,6 +103,7 @@ public:
         HookLateUpdate = 2,
         HookFixedUpdate = 4,
         HookGui = 8,
+        HookPrepareUpdate = 16,  ///< opted in by declareSplitUpdate, never cleared by the engine
     };
     /// Per-frame hooks this component may override (a bit is cleared once the base hook ran).
     std::uint8_t hooks() const { return m_hooks; }
@@ -108,6 +112,17 @@ protected:
     /// For engine components that know they have no per-frame hooks (Transform): skips even the
     /// first call.
     void declareNoFrameHooks() { m_hooks = 0; }
+    /// For a type with thousands of instances whose per-frame work is mostly reading: each frame
+    /// prepareUpdate() runs before update(). From World::kMinSplitUpdates runnable instances on, the
+    /// world runs all their prepareUpdate()s at once on its update threads when the first of them
+    /// is reached in the update pass, then each update() at its own turn, in creation order; below
+    /// that (or on one thread) each prepareUpdate() runs right before its update(). So update()
+    /// must give the same result either way: it checks that what prepareUpdate() read has not
+    /// changed since (other updates ran between) and prepares again when it has. Everything with
+    /// an effect outside the component (random numbers, messages, logs, sounds, other objects)
+    /// belongs in update(). An exception from a prepareUpdate() on a worker thread is not
+    /// reported there: the instance prepares again at its turn, where the error is reported.
+    void declareSplitUpdate() { m_hooks |= HookPrepareUpdate; }
 
 private:
     friend class World;
@@ -130,6 +145,7 @@ private:
     std::uint32_t m_lastRoutine = 0;
     std::uint8_t m_hooks = HookUpdate | HookLateUpdate | HookFixedUpdate | HookGui;
     bool m_awoken = false;
+    bool m_prepared = false;  ///< prepareUpdate() ran on an update thread for this frame's update
     bool m_started = false;
     bool m_startQueued = false;
     bool m_destroyPending = false;

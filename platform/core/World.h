@@ -110,6 +110,12 @@ public:
     float frameTime = 1.0f / 60.0f;
     void step() { step(frameTime); }
     void step(float realSeconds);
+    /// Threads the update pass may spread split updates over (Component::declareSplitUpdate; 0: one
+    /// per core, at most 8; 1: the calling thread only). Results do not depend on it.
+    int updateThreads = 0;
+    /// Runnable split-update instances from which their prepareUpdate()s run on several threads:
+    /// below it handing the work out costs more than it saves (the crowd step's threshold too).
+    static constexpr std::size_t kMinSplitUpdates = 768;
     /// Steps whole frames until `seconds` of real time have passed.
     void simulate(float seconds);
     void setTimeScale(float scale) { m_clock.setTimeScale(scale); }
@@ -203,6 +209,13 @@ private:
     /// Per frame hook (update, lateUpdate, fixedUpdate, onGui): the components that may override it, in
     /// creation order. A component leaves a list once its base hook ran (it does not override it).
     std::vector<Component*> m_hookLists[4];
+    /// This frame's split updates prepared at once (kept to spare the allocation).
+    std::vector<Component*> m_splitBatch;
+    /// The update threads' oneTBB arena, made on first use.
+    std::unique_ptr<struct UpdateArena> m_updateArena;
+    /// Runs prepareUpdate() of the runnable split updates from `list[from]` on, on the update
+    /// threads, when there are enough of them; false (nothing run) otherwise.
+    bool prepareSplitUpdates(const std::vector<Component*>& list, std::size_t from, std::size_t n);
     void registerComponent(Component& c);
     void unregisterComponent(Component& c);
     /// Live components by class number (Component::classId), in no particular order: a scene-wide
