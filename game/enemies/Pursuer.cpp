@@ -33,6 +33,7 @@ void Pursuer::start() {
 }
 
 void Pursuer::prepareUpdate() {
+    if (!shouldUpdate) return;
     const SceneObject* goal = target.get();
     m_sight.goal = goal;
     if (!goal) return;

@@ -85,7 +85,7 @@ protected:
     virtual void onDisable() {}
     virtual void start() {}
     /// The first half of a split update (see declareSplitUpdate): reads what it needs and writes
-    /// only this component's own fields, so that many instances can run it at once.
+    /// only this component's own fields, so that many instances can run it at once on other threads.
     virtual void prepareUpdate() {}
     virtual void update() { m_hooks &= ~HookUpdate; }
     virtual void lateUpdate() { m_hooks &= ~HookLateUpdate; }
@@ -112,16 +112,15 @@ protected:
     /// For engine components that know they have no per-frame hooks (Transform): skips even the
     /// first call.
     void declareNoFrameHooks() { m_hooks = 0; }
-    /// For a type with thousands of instances whose per-frame work is mostly reading: each frame
-    /// prepareUpdate() runs before update(). From World::kMinSplitUpdates runnable instances on, the
-    /// world runs all their prepareUpdate()s at once on its update threads when the first of them
-    /// is reached in the update pass, then each update() at its own turn, in creation order; below
-    /// that (or on one thread) each prepareUpdate() runs right before its update(). So update()
-    /// must give the same result either way: it checks that what prepareUpdate() read has not
-    /// changed since (other updates ran between) and prepares again when it has. Everything with
-    /// an effect outside the component (random numbers, messages, logs, sounds, other objects)
-    /// belongs in update(). An exception from a prepareUpdate() on a worker thread is not
-    /// reported there: the instance prepares again at its turn, where the error is reported.
+    /// For a type with thousands of instances whose per-frame work is mostly reading: from
+    /// World::kMinSplitUpdates runnable instances on, when the update pass reaches the first of them,
+    /// the world runs all their prepareUpdate()s at once on its update threads; each update() then
+    /// runs at its own turn, in creation order. With fewer instances (or one thread) nothing is
+    /// prepared. So update() must give the same result either way: it checks that what a
+    /// preparation read is what it reads now (other updates ran in between) and works it out itself
+    /// when not. Everything with an effect outside the component (random numbers, messages, logs,
+    /// sounds, other objects) belongs in update(). An exception from a prepareUpdate() is dropped:
+    /// the update meets the same fault itself.
     void declareSplitUpdate() { m_hooks |= HookPrepareUpdate; }
 
 private:
@@ -145,7 +144,6 @@ private:
     std::uint32_t m_lastRoutine = 0;
     std::uint8_t m_hooks = HookUpdate | HookLateUpdate | HookFixedUpdate | HookGui;
     bool m_awoken = false;
-    bool m_prepared = false;  ///< prepareUpdate() ran on an update thread for this frame's update
     bool m_started = false;
     bool m_startQueued = false;
     bool m_destroyPending = false;

@@ -266,21 +266,13 @@ void World::runFrameHook() {
             stale = true;
             continue;
         }
-        if (!c->m_live || !c->m_started || c->m_destroyPending) {
-            // Switched off or destroyed since it was prepared: a later update prepares afresh.
-            c->m_prepared = false;
-            continue;
-        }
+        if (!c->m_live || !c->m_started || c->m_destroyPending) continue;
         try {
             if constexpr (Bit == Component::HookUpdate) {
-                if (c->m_hooks & Component::HookPrepareUpdate) {
-                    // The first split update of the pass decides whether they all prepare at once.
-                    if (!splitChecked) {
-                        splitChecked = true;
-                        prepareSplitUpdates(list, i, n);
-                    }
-                    if (!c->m_prepared) c->prepareUpdate();
-                    c->m_prepared = false;
+                // The first split update of the pass decides whether they all prepare at once.
+                if ((c->m_hooks & Component::HookPrepareUpdate) && !splitChecked) {
+                    splitChecked = true;
+                    prepareSplitUpdates(list, i, n);
                 }
                 c->update();
             } else if constexpr (Bit == Component::HookLateUpdate)
@@ -322,14 +314,11 @@ bool World::prepareSplitUpdates(const std::vector<Component*>& list, std::size_t
         tbb::parallel_for(tbb::blocked_range<std::size_t>(0, m_splitBatch.size(), 32),
                           [&](const tbb::blocked_range<std::size_t>& r) {
                               for (std::size_t k = r.begin(); k != r.end(); ++k) {
-                                  Component* c = m_splitBatch[k];
-                                  // A failure prepares again at the component's turn, which reports it
-                                  // in order.
+                                  // A failure is the update's to meet (and report) at its turn: it
+                                  // does the work itself when nothing was prepared.
                                   try {
-                                      c->prepareUpdate();
-                                      c->m_prepared = true;
+                                      m_splitBatch[k]->prepareUpdate();
                                   } catch (...) {
-                                      c->m_prepared = false;
                                   }
                               }
                           });

@@ -5,7 +5,8 @@
 //   1. input is sampled (edges are valid for the whole frame);
 //   2. physics: while the accumulated scaled time allows, fixedUpdate on every live component, then one
 //      physics step of fixedDeltaTime (systems' physicsStep: triggers and contacts);
-//   3. pending starts; update on every live component, in creation order;
+//   3. pending starts; update on every live component, in creation order (a type with a split update
+//      prepares all its instances at once on the update threads first: Component::declareSplitUpdate);
 //   4. routines waiting for the next frame or for a time that has come are resumed;
 //   5. animation (systems' animate);
 //   6. navigation (systems' navigate); lateUpdate on every live component;

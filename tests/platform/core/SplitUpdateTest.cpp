@@ -107,25 +107,19 @@ TEST(SplitUpdate, ManyInstancesPrepareOnTheThreadsAndEndAsOnOneThread) {
     EXPECT_EQ(one.sums, four.sums);
     EXPECT_EQ(one.updates, four.updates);
     EXPECT_EQ(one.log, four.log);
-    // Every update was prepared first, on either path, also after the object came back on.
+    // Many: every update of the four-thread run was prepared first, also after the object came
+    // back on; a failed preparation does not keep its update from running.
     for (int i = 0; i < kCount; ++i) {
-        if (i == kCount / 3) continue;
-        EXPECT_EQ(one.prepares[i], one.updates[i]) << i;
+        EXPECT_EQ(one.prepares[i], 0) << i;
         EXPECT_EQ(four.prepares[i], four.updates[i]) << i;
     }
     EXPECT_EQ(one.updates[10], kFrames - 3);
-    // The failing preparation is reported in order, as on one thread; its update never runs.
-    EXPECT_EQ(one.updates[kCount / 3], 0);
-    EXPECT_EQ(four.updates[kCount / 3], 0);
-    EXPECT_NE(std::find_if(four.log.begin(), four.log.end(),
-                           [](const std::string& l) { return l.find("no beacon in sight") != std::string::npos; }),
-              four.log.end());
+    EXPECT_EQ(four.updates[kCount / 3], kFrames);
 }
 
-TEST(SplitUpdate, FewInstancesPrepareRightBeforeTheirUpdate) {
-    Watcher::preparedAhead = 0;
+TEST(SplitUpdate, FewInstancesUpdateWithoutPreparing) {
     const Outcome r = runWatchers(4, 20, 3);
-    EXPECT_EQ(Watcher::preparedAhead, 0);
-    EXPECT_EQ(r.prepares[0], 3);
+    EXPECT_EQ(r.prepares[0], 0);
     EXPECT_EQ(r.updates[0], 3);
+    EXPECT_EQ(r.updates[20 / 3], 3);
 }
