@@ -42,21 +42,31 @@ void Pursuer::prepareUpdate() {
     m_sight.forward = transform().forward();
     m_sight.distance = GetDistanceFrom(m_sight.at, m_sight.own);
     m_sight.offAxis = angle(m_sight.at - m_sight.own, m_sight.forward);
+    m_sight.aimed = true;
 }
 
-const Pursuer::Sight& Pursuer::sight(const SceneObject& goal) {
-    // Other updates ran since the preparation (on another thread, before the earlier zombies'
-    // turns): the target, its position or this zombie's own pose may have changed meanwhile.
+float Pursuer::distanceTo(const SceneObject& goal) {
+    // Other updates may have run since the preparation (or the last look): the target, its
+    // position or this zombie's own may have changed meanwhile.
     const Vec3 at = goal.transform().position();
     const Vec3 own = transform().position();
-    const Vec3 forward = transform().forward();
-    if (m_sight.goal != &goal || !(m_sight.at == at) || !(m_sight.own == own) || !(m_sight.forward == forward)) {
+    if (m_sight.goal != &goal || !(m_sight.at == at) || !(m_sight.own == own)) {
         m_sight.goal = &goal;
         m_sight.at = at;
         m_sight.own = own;
-        m_sight.forward = forward;
         m_sight.distance = GetDistanceFrom(at, own);
-        m_sight.offAxis = angle(at - own, forward);
+        m_sight.aimed = false;
+    }
+    return m_sight.distance;
+}
+
+const Pursuer::Sight& Pursuer::aimAt(const SceneObject& goal) {
+    distanceTo(goal);
+    const Vec3 forward = transform().forward();
+    if (!m_sight.aimed || !(m_sight.forward == forward)) {
+        m_sight.forward = forward;
+        m_sight.offAxis = angle(m_sight.at - m_sight.own, forward);
+        m_sight.aimed = true;
     }
     return m_sight;
 }
@@ -73,7 +83,7 @@ void Pursuer::update() {
     if (!goal) return;
     NavAgent* nav = agent.get();
     if (!isAttacking) {
-        const float d = sight(*goal).distance;
+        const float d = distanceTo(*goal);
         if (d <= kNearRange) {
             if (distUpdateCo) stopRoutine(distUpdateCo);
             distUpdateCo = {};
@@ -100,7 +110,7 @@ Routine Pursuer::LateDistanceUpdate(float duration) {
 void Pursuer::CheckAttack() {
     SceneObject* goal = target.get();
     if (!goal) return;
-    const Sight& seen = sight(*goal);
+    const Sight& seen = aimAt(*goal);
     const Vec3 own = seen.own;
     const float d = seen.distance;
     if (seen.offAxis > kStrikeCone) return;

@@ -80,13 +80,16 @@ private:
         const SceneObject* goal = nullptr;
         Vec3 at;       ///< the target's position
         Vec3 own;      ///< this zombie's position
-        Vec3 forward;  ///< this zombie's heading
+        Vec3 forward;  ///< this zombie's heading, when `aimed`
         float distance = 0;
-        float offAxis = 0;  ///< degrees between the heading and the target
+        float offAxis = 0;  ///< degrees between the heading and the target, when `aimed`
+        bool aimed = false;
     };
     Sight m_sight;
-    /// m_sight for `goal` as things stand now, worked out again only when they have changed.
-    const Sight& sight(const SceneObject& goal);
+    /// The distance to `goal` as things stand now, worked out again only when they have changed.
+    float distanceTo(const SceneObject& goal);
+    /// The same for the angle off straight ahead (and the distance).
+    const Sight& aimAt(const SceneObject& goal);
 
     /// Sets the destination to where the target is now, then keeps far pursuit from asking again
     /// for `duration` seconds of scaled time.
