@@ -204,6 +204,8 @@ struct LevelScene {
         for (const auto& b : level().boxes) addBox(b.min, b.max);
         world.system<NavMesh>().rebuild();
         world.system<NavMesh>().crowdThreads = benchThreads();
+        // The split updates (pursuers) and the colliders' poses take the same number of threads.
+        world.updateThreads = benchThreads();
 
         std::string error;
         auto zombie = assets.load<Template>("templates/zombie.json", error);

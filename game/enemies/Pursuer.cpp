@@ -32,6 +32,45 @@ void Pursuer::start() {
     networkManager = gm ? gm->getComponent<NetworkManager>() : nullptr;
 }
 
+void Pursuer::prepareUpdate() {
+    if (!shouldUpdate) return;
+    const SceneObject* goal = target.get();
+    m_sight.goal = goal;
+    if (!goal) return;
+    m_sight.at = goal->transform().position();
+    m_sight.own = transform().position();
+    m_sight.forward = transform().forward();
+    m_sight.distance = GetDistanceFrom(m_sight.at, m_sight.own);
+    m_sight.offAxis = angle(m_sight.at - m_sight.own, m_sight.forward);
+    m_sight.aimed = true;
+}
+
+float Pursuer::distanceTo(const SceneObject& goal) {
+    // Other updates may have run since the preparation (or the last look): the target, its
+    // position or this zombie's own may have changed meanwhile.
+    const Vec3 at = goal.transform().position();
+    const Vec3 own = transform().position();
+    if (m_sight.goal != &goal || !(m_sight.at == at) || !(m_sight.own == own)) {
+        m_sight.goal = &goal;
+        m_sight.at = at;
+        m_sight.own = own;
+        m_sight.distance = GetDistanceFrom(at, own);
+        m_sight.aimed = false;
+    }
+    return m_sight.distance;
+}
+
+const Pursuer::Sight& Pursuer::aimAt(const SceneObject& goal) {
+    distanceTo(goal);
+    const Vec3 forward = transform().forward();
+    if (!m_sight.aimed || !(m_sight.forward == forward)) {
+        m_sight.forward = forward;
+        m_sight.offAxis = angle(m_sight.at - m_sight.own, forward);
+        m_sight.aimed = true;
+    }
+    return m_sight;
+}
+
 void Pursuer::update() {
     if (!shouldUpdate) return;
     refreshTarget();
@@ -44,12 +83,12 @@ void Pursuer::update() {
     if (!goal) return;
     NavAgent* nav = agent.get();
     if (!isAttacking) {
-        const float d = GetActualDistanceFromTarget();
+        const float d = distanceTo(*goal);
         if (d <= kNearRange) {
             if (distUpdateCo) stopRoutine(distUpdateCo);
             distUpdateCo = {};
             isInLateUpdate = false;
-            if (nav) nav->setDestination(goal->transform().position());
+            if (nav) nav->setDestination(m_sight.at);
         } else if (!isInLateUpdate) {
             distUpdateCo = startRoutine(LateDistanceUpdate(refreshPeriod(d)), "LateDistanceUpdate");
         }
@@ -71,10 +110,10 @@ Routine Pursuer::LateDistanceUpdate(float duration) {
 void Pursuer::CheckAttack() {
     SceneObject* goal = target.get();
     if (!goal) return;
-    const Vec3 own = transform().position();
-    const Vec3 at = goal->transform().position();
-    const float d = GetDistanceFrom(at, own);
-    if (angle(at - own, transform().forward()) > kStrikeCone) return;
+    const Sight& seen = aimAt(*goal);
+    const Vec3 own = seen.own;
+    const float d = seen.distance;
+    if (seen.offAxis > kStrikeCone) return;
     if (d > kStrikeRange || isAttacking) return;
     isAttacking = true;
     shouldChase = false;

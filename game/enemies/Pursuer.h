@@ -56,8 +56,12 @@ public:
     /// 2 up to 40 units, 3 up to 60, 4 up to 80, else 5.
     static float refreshPeriod(float distance);
 
+    Pursuer() { declareSplitUpdate(); }
+
 protected:
     void start() override;
+    /// The geometry of this frame's decision (distances, the strike cone), from what it reads.
+    void prepareUpdate() override;
     void update() override;
 
     /// Where the target comes from: called each frame before anything else looks at it.
@@ -71,6 +75,22 @@ protected:
     static void describeShared(TypeBuilder<T>& t, Extra&& extra);
 
 private:
+    /// What prepareUpdate() read and worked out; update() uses it while the inputs are unchanged.
+    struct Sight {
+        const SceneObject* goal = nullptr;
+        Vec3 at;       ///< the target's position
+        Vec3 own;      ///< this zombie's position
+        Vec3 forward;  ///< this zombie's heading, when `aimed`
+        float distance = 0;
+        float offAxis = 0;  ///< degrees between the heading and the target, when `aimed`
+        bool aimed = false;
+    };
+    Sight m_sight;
+    /// The distance to `goal` as things stand now, worked out again only when they have changed.
+    float distanceTo(const SceneObject& goal);
+    /// The same for the angle off straight ahead (and the distance).
+    const Sight& aimAt(const SceneObject& goal);
+
     /// Sets the destination to where the target is now, then keeps far pursuit from asking again
     /// for `duration` seconds of scaled time.
     Routine LateDistanceUpdate(float duration);

@@ -84,6 +84,9 @@ protected:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}
+    /// The first half of a split update (see declareSplitUpdate): reads what it needs and writes
+    /// only this component's own fields, so that many instances can run it at once on other threads.
+    virtual void prepareUpdate() {}
     virtual void update() { m_hooks &= ~HookUpdate; }
     virtual void lateUpdate() { m_hooks &= ~HookLateUpdate; }
     virtual void fixedUpdate() { m_hooks &= ~HookFixedUpdate; }
@@ -100,6 +103,7 @@ public:
         HookLateUpdate = 2,
         HookFixedUpdate = 4,
         HookGui = 8,
+        HookPrepareUpdate = 16,  ///< opted in by declareSplitUpdate, never cleared by the engine
     };
     /// Per-frame hooks this component may override (a bit is cleared once the base hook ran).
     std::uint8_t hooks() const { return m_hooks; }
@@ -108,6 +112,16 @@ protected:
     /// For engine components that know they have no per-frame hooks (Transform): skips even the
     /// first call.
     void declareNoFrameHooks() { m_hooks = 0; }
+    /// For a type with thousands of instances whose per-frame work is mostly reading: from
+    /// World::kMinSplitUpdates runnable instances on, when the update pass reaches the first of them,
+    /// the world runs all their prepareUpdate()s at once on its update threads; each update() then
+    /// runs at its own turn, in creation order. With fewer instances (or one thread) nothing is
+    /// prepared. So update() must give the same result either way: it checks that what a
+    /// preparation read is what it reads now (other updates ran in between) and works it out itself
+    /// when not. Everything with an effect outside the component (random numbers, messages, logs,
+    /// sounds, other objects) belongs in update(). An exception from a prepareUpdate() is dropped:
+    /// the update meets the same fault itself.
+    void declareSplitUpdate() { m_hooks |= HookPrepareUpdate; }
 
 private:
     friend class World;

@@ -3,6 +3,11 @@
 
 #include <fmt/format.h>
 
+#include <tbb/blocked_range.h>
+#include <tbb/info.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
 
 #include "platform/core/Log.h"
@@ -16,10 +21,17 @@ const char* hookName(Component::Hook bit) {
         case Component::HookLateUpdate: return "lateUpdate";
         case Component::HookFixedUpdate: return "fixedUpdate";
         case Component::HookGui: return "onGui";
+        case Component::HookPrepareUpdate: return "prepareUpdate";
     }
     return "hook";
 }
 }  // namespace
+
+struct UpdateArena {
+    explicit UpdateArena(int threads) : threads(threads), arena(threads) {}
+    int threads;
+    tbb::task_arena arena;
+};
 
 World::World(std::uint64_t seed, bool dormant) : m_scheduler(m_clock), m_random(seed), m_dormant(dormant) {}
 
@@ -247,6 +259,7 @@ void World::runFrameHook() {
     // component every frame.
     const std::size_t n = list.size();
     bool stale = false;
+    [[maybe_unused]] bool splitChecked = false;
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         if (!c || !(c->m_hooks & Bit)) {
@@ -255,9 +268,14 @@ void World::runFrameHook() {
         }
         if (!c->m_live || !c->m_started || c->m_destroyPending) continue;
         try {
-            if constexpr (Bit == Component::HookUpdate)
+            if constexpr (Bit == Component::HookUpdate) {
+                // The first split update of the pass decides whether they all prepare at once.
+                if ((c->m_hooks & Component::HookPrepareUpdate) && !splitChecked) {
+                    splitChecked = true;
+                    prepareSplitUpdates(list, i, n);
+                }
                 c->update();
-            else if constexpr (Bit == Component::HookLateUpdate)
+            } else if constexpr (Bit == Component::HookLateUpdate)
                 c->lateUpdate();
             else
                 c->fixedUpdate();
@@ -278,6 +296,34 @@ void World::runFrameHook() {
         }
         list.resize(out);
     }
+}
+
+bool World::prepareSplitUpdates(const std::vector<Component*>& list, std::size_t from, std::size_t n) {
+    int threads = updateThreads > 0 ? updateThreads : std::min(8, std::max(1, tbb::info::default_concurrency()));
+    if (threads <= 1) return false;
+    m_splitBatch.clear();
+    for (std::size_t i = from; i < n; ++i) {
+        Component* c = list[i];
+        if (c && (c->m_hooks & Component::HookUpdate) && (c->m_hooks & Component::HookPrepareUpdate) && c->m_live &&
+            c->m_started && !c->m_destroyPending)
+            m_splitBatch.push_back(c);
+    }
+    if (m_splitBatch.size() < kMinSplitUpdates) return false;
+    if (!m_updateArena || m_updateArena->threads != threads) m_updateArena = std::make_unique<UpdateArena>(threads);
+    m_updateArena->arena.execute([&] {
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, m_splitBatch.size(), 32),
+                          [&](const tbb::blocked_range<std::size_t>& r) {
+                              for (std::size_t k = r.begin(); k != r.end(); ++k) {
+                                  // A failure is the update's to meet (and report) at its turn: it
+                                  // does the work itself when nothing was prepared.
+                                  try {
+                                      m_splitBatch[k]->prepareUpdate();
+                                  } catch (...) {
+                                  }
+                              }
+                          });
+    });
+    return true;
 }
 
 void World::runGuiPass(Gui& gui) {

@@ -5,7 +5,8 @@
 //   1. input is sampled (edges are valid for the whole frame);
 //   2. physics: while the accumulated scaled time allows, fixedUpdate on every live component, then one
 //      physics step of fixedDeltaTime (systems' physicsStep: triggers and contacts);
-//   3. pending starts; update on every live component, in creation order;
+//   3. pending starts; update on every live component, in creation order (a type with a split update
+//      prepares all its instances at once on the update threads first: Component::declareSplitUpdate);
 //   4. routines waiting for the next frame or for a time that has come are resumed;
 //   5. animation (systems' animate);
 //   6. navigation (systems' navigate); lateUpdate on every live component;
@@ -110,6 +111,12 @@ public:
     float frameTime = 1.0f / 60.0f;
     void step() { step(frameTime); }
     void step(float realSeconds);
+    /// Threads the update pass may spread split updates over (Component::declareSplitUpdate; 0: one
+    /// per core, at most 8; 1: the calling thread only). Results do not depend on it.
+    int updateThreads = 0;
+    /// Runnable split-update instances from which their prepareUpdate()s run on several threads:
+    /// below it handing the work out costs more than it saves (the crowd step's threshold too).
+    static constexpr std::size_t kMinSplitUpdates = 768;
     /// Steps whole frames until `seconds` of real time have passed.
     void simulate(float seconds);
     void setTimeScale(float scale) { m_clock.setTimeScale(scale); }
@@ -203,6 +210,13 @@ private:
     /// Per frame hook (update, lateUpdate, fixedUpdate, onGui): the components that may override it, in
     /// creation order. A component leaves a list once its base hook ran (it does not override it).
     std::vector<Component*> m_hookLists[4];
+    /// This frame's split updates prepared at once (kept to spare the allocation).
+    std::vector<Component*> m_splitBatch;
+    /// The update threads' oneTBB arena, made on first use.
+    std::unique_ptr<struct UpdateArena> m_updateArena;
+    /// Runs prepareUpdate() of the runnable split updates from `list[from]` on, on the update
+    /// threads, when there are enough of them; false (nothing run) otherwise.
+    bool prepareSplitUpdates(const std::vector<Component*>& list, std::size_t from, std::size_t n);
     void registerComponent(Component& c);
     void unregisterComponent(Component& c);
     /// Live components by class number (Component::classId), in no particular order: a scene-wide

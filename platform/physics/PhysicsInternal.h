@@ -99,6 +99,12 @@ struct BodyState : PhysicsOwner {
     bool posesDirty = false;   ///< a child moved relative to the body
     bool inWorld = false;
     std::uint64_t version = 0;
+    // ---- a group's pose worked out on an update thread, for the ordered part of the sync ----
+    btTransform nextFrame;                  ///< the compound object's new frame (when `nextPosed`)
+    std::vector<btTransform> nextChildren;  ///< each member's pose in the compound (when `nextChildPoses`)
+    std::uint64_t nextVersion = 0;
+    bool nextPosed = false;
+    bool nextChildPoses = false;
     // Settings last given to Bullet, to notice changes of the public fields.
     float mass = -1, drag = -1, angularDrag = -1;
     bool kinematic = false, gravity = true, freezeRotation = false;
@@ -176,6 +182,16 @@ struct PhysicsWorldImpl {
     /// static geometry must wake those near it; the awake ones are simulated anyway. Usually there
     /// are few or none, so each move tests their boxes directly instead of walking the broadphase.
     std::vector<btRigidBody*> sleepers;
+    /// The groups the current sync poses, in slot order (kept to spare the allocation).
+    std::vector<BodyState*> groupPass;
+    /// The update threads' arena for the group poses, made on first use.
+    std::unique_ptr<struct PhysicsArena> arena;
+    /// Groups from which their poses are worked out on several threads (as the world's split
+    /// updates): below it handing the work out costs more than it saves.
+    static constexpr std::size_t kMinParallelGroups = 768;
+    /// Poses the groups of groupPass: their new frames and child poses on the update threads,
+    /// then everything Bullet sees (objects, compounds, the broadphase) in slot order.
+    void poseGroupsAtOnce(bool anyMoved, int threads);
 
     // ---- owners of Bullet objects ----
     static ColliderState* stateOf(const Collider& c) { return c.m_state; }

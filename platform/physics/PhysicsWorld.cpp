@@ -2,9 +2,14 @@
 // The queries are in PhysicsQueries.cpp, the dump in PhysicsDump.cpp.
 #include "platform/physics/PhysicsWorld.h"
 
+#include <fmt/format.h>
+#include <tbb/blocked_range.h>
+#include <tbb/info.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -561,6 +566,63 @@ void PhysicsWorldImpl::updateChildPoses(BodyState& bs) {
 
 // ---- the sync ----
 
+struct PhysicsArena {
+    explicit PhysicsArena(int threads) : threads(threads), arena(threads) {}
+    int threads;
+    tbb::task_arena arena;
+};
+
+void PhysicsWorldImpl::poseGroupsAtOnce(bool anyMoved, int threads) {
+    // What poseGroup and updateChildPoses read from the scene, per group: each thread writes only
+    // the groups (and their members' versions) of its range, and nothing of Bullet's.
+    if (!arena || arena->threads != threads) arena = std::make_unique<PhysicsArena>(threads);
+    // The first read of a hierarchy version starts watching it, which writes up the tree: here.
+    for (BodyState* g : groupPass) g->nextVersion = anyMoved ? g->anchor->transform().hierarchyVersion() : g->version;
+    arena->arena.execute([&] {
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, groupPass.size(), 32), [&](const tbb::blocked_range<std::size_t>& r) {
+            for (std::size_t k = r.begin(); k != r.end(); ++k) {
+                BodyState& g = *groupPass[k];
+                g.nextPosed = g.nextVersion != g.version;
+                if (g.nextPosed) {
+                    const Transform& t = g.anchor->transform();
+                    g.nextFrame = toBt(t.position(), t.rotation());
+                }
+                g.nextChildPoses = g.posesDirty && g.compound && g.object;
+                if (!g.nextChildPoses) continue;
+                const btTransform toLocal = (g.nextPosed ? g.nextFrame : g.object->getWorldTransform()).inverse();
+                g.nextChildren.resize(g.members.size());
+                for (std::size_t i = 0; i < g.members.size(); ++i) {
+                    Vec3 p;
+                    Quat q;
+                    ColliderState& m = *g.members[i];
+                    m.collider->shapePose(p, q);
+                    g.nextChildren[i] = toLocal * toBt(p, q);
+                    m.relativeVersion = versionBelow(*m.collider, g.anchor);
+                }
+            }
+        });
+    });
+    // The same calls on Bullet's objects, in the same order, as one group after another would make.
+    for (BodyState* p : groupPass) {
+        BodyState& g = *p;
+        if (g.nextPosed) {
+            btCollisionObject& o = *g.object;
+            wakeAround(o);
+            o.setWorldTransform(g.nextFrame);
+            o.setInterpolationWorldTransform(g.nextFrame);
+            dynamics.updateSingleAabb(&o);
+            wakeAround(o);
+            g.version = g.nextVersion;
+        }
+        if (!g.posesDirty) continue;
+        g.posesDirty = false;
+        if (!g.nextChildPoses) continue;
+        for (std::size_t i = 0; i < g.members.size(); ++i) g.compound->updateChildTransform(int(i), g.nextChildren[i], false);
+        g.compound->recalculateLocalAabb();
+        if (g.inWorld) dynamics.updateSingleAabb(g.object.get());
+    }
+}
+
 void PhysicsWorldImpl::syncAll(bool beforeStep) {
     const bool full = structureDirty;
     structureDirty = false;
@@ -613,6 +675,7 @@ void PhysicsWorldImpl::syncAll(bool beforeStep) {
         cs.version = v;
     }
     // Groups: a moved anchor moves one object and refreshes one box, whatever number of colliders.
+    groupPass.clear();
     for (std::size_t i = 0; i < groups.size();) {
         BodyState& g = *groups[i];
         if (g.members.empty() || !g.anchorRef.get()) {
@@ -624,12 +687,23 @@ void PhysicsWorldImpl::syncAll(bool beforeStep) {
             rebuildGroup(g);
             continue;
         }
-        const std::uint64_t v = anyMoved ? g.anchor->transform().hierarchyVersion() : g.version;
-        if (v != g.version) {
-            poseGroup(g);
-            g.version = v;
+        groupPass.push_back(&g);
+    }
+    const int threads = groupPass.size() < kMinParallelGroups ? 1
+                        : world.updateThreads > 0   ? world.updateThreads
+                                                    : std::min(8, std::max(1, tbb::info::default_concurrency()));
+    if (threads > 1) {
+        poseGroupsAtOnce(anyMoved, threads);
+    } else {
+        for (BodyState* p : groupPass) {
+            BodyState& g = *p;
+            const std::uint64_t v = anyMoved ? g.anchor->transform().hierarchyVersion() : g.version;
+            if (v != g.version) {
+                poseGroup(g);
+                g.version = v;
+            }
+            if (g.posesDirty) updateChildPoses(g);
         }
-        if (g.posesDirty) updateChildPoses(g);
     }
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         BodyState& bs = *bodies[i];

@@ -67,6 +67,7 @@ Outcome runHorde(int threads, int count, int frames) {
     NavMesh& nav = world.system<NavMesh>();
     nav.rebuild();
     nav.crowdThreads = threads;
+    world.updateThreads = threads;
 
     Assets assets{{Application::defaultDataDir(), Application::defaultGeneratedDir()}};
     std::string error;

@@ -213,3 +213,44 @@ TEST(PhysicsGroupedColliders, OneChildLeftOutOfAZonesPairsKeepsItsSiblingsPairs)
         EXPECT_EQ(struckAt(w, 1, Physics::AllLayers, 0.2f), "Head") << "queries still find it";
     }
 }
+
+namespace {
+
+/// A crowd of walkers large enough that their groups are posed on several threads: every frame
+/// they move, turn, and some heads move on their own; rays at where each head is now.
+std::vector<std::string> crowdRays(int threads, int count) {
+    PhysicsTestWorld w;
+    w.updateThreads = threads;
+    std::vector<SceneObject*> roots, heads;
+    for (int i = 0; i < count; ++i) {
+        const float x = float(i % 40) * 2.0f, z = float(i / 40) * 2.0f;
+        SceneObject& root = w.sphere(fmt::format("W{}", i), {x, 0, z}, 0.3f);
+        heads.push_back(&w.sphere(fmt::format("H{}", i), {x, 1, z}, 0.2f, &root));
+        roots.push_back(&root);
+    }
+    w.step();
+    std::vector<std::string> seen;
+    for (int f = 0; f < 6; ++f) {
+        for (int i = 0; i < count; ++i) {
+            if ((i + f) % 3 == 0) roots[i]->transform().setPosition(roots[i]->transform().position() + Vec3{0, 0, 0.1f});
+            if ((i + f) % 5 == 0) roots[i]->transform().setRotation(Quat::euler(0, float(f * 30), 0));
+            if ((i + f) % 7 == 0) heads[i]->transform().setLocalPosition({0.4f, 1, 0});
+        }
+        w.step();
+        for (int i = f; i < count; i += 37) {
+            const Vec3 at = heads[i]->transform().position();
+            auto hit = w.physics().raycast(at + Vec3{0, 0, -0.9f}, {0, 0, 1}, 0.8f);
+            seen.push_back(hit ? fmt::format("{} {:.4f}", hit->collider->object().name, hit->distance) : "-");
+        }
+    }
+    return seen;
+}
+
+}  // namespace
+
+TEST(PhysicsGroupedColliders, ACrowdIsPosedAlikeOnOneThreadOrFour) {
+    const std::vector<std::string> one = crowdRays(1, 900);
+    EXPECT_EQ(crowdRays(4, 900), one);
+    // Each ray went from just in front of a head to just behind it: it found that head.
+    for (const std::string& s : one) EXPECT_EQ(s.front(), 'H') << s;
+}
