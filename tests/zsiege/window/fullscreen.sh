@@ -17,12 +17,28 @@ export ZS_XVFB_SCREEN=1920x1080x24
 source "$(dirname "$0")/xvfb_session.sh"
 
 # The size of the game's window as the X server has it, "WxH".
-geometry() { xdotool getwindowgeometry "$win" | awk '/Geometry:/ {print $2}'; }
+geometry() { xdotool getwindowgeometry "$win" 2>/dev/null | awk '/Geometry:/ {print $2}'; }
+# Starts the run and asks the X server for its window's size as soon as the window is there, until
+# it is the wanted one or the run ends: a screenshot run steps its early frames undrawn and may
+# be over in a second or two, so waiting first would ask about a window that is gone.
+start_and_measure() {
+    local want=$1; shift
+    "$zsiege" "$@" > "$work/$run.log" 2>&1 &
+    pid=$!
+    win=$(timeout 20 bash -c "$(declare -f window_of); window_of $pid")
+    [ -n "$win" ] || fail "no window appeared"
+    size=""
+    for _ in $(seq 100); do
+        size=$(geometry)
+        [ "$size" = "$want" ] && break
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+    done
+}
 
 run=fullscreen
 echo '{"options.display": "Borderless"}' > "$settings"
-start_game --scene Demogame --frames 600 --screenshot "$work/full.png"
-size=$(geometry)
+start_and_measure 1920x1080 --scene Demogame --frames 600 --screenshot "$work/full.png"
 wait $pid
 status=$?
 [ $status -eq 0 ] || fail "exit code $status"
@@ -31,8 +47,7 @@ grep -q "^screenshot: .* (1920x1080)$" "$work/$run.log" || fail "the frame was n
 
 run=window
 echo '{"options.display": "Window"}' > "$settings"
-start_game --scene Demogame --frames 600 --screenshot "$work/window.png"
-size=$(geometry)
+start_and_measure 1280x720 --scene Demogame --frames 600 --screenshot "$work/window.png"
 wait $pid
 [ "$size" = 1280x720 ] || fail "the window is $size, not 1280x720"
 grep -q "^screenshot: .* (1280x720)$" "$work/$run.log" || fail "the frame was not drawn at the window's 1280x720"
