@@ -21,11 +21,19 @@ struct LevelGoal {
     float error;
 };
 constexpr LevelGoal kGoals[] = {{0.4f, 0.02f}, {0.15f, 0.05f}, {0.06f, 0.12f}};
+/// Below this a rigid model keeps its one level.
+constexpr std::uint32_t kRigidLevelsFrom = 4000;
 
 }  // namespace
 
 void ModelAsset::buildLevelsOfDetail() {
     if (lods.size() != 1 || vertices.empty()) return;
+    // A rigid prop of a couple of thousand triangles is built of many small closed pieces (the
+    // bags of a sandbag wall, a fence's boards): edge collapses at an error of a few percent of
+    // its size take each piece apart into shards that read as noise however far off, and the
+    // triangles saved are few. Figures and weapons (skinned or with moving parts) and big
+    // meshes get their levels.
+    if (boneCount == 0 && lods.front().triangles < kRigidLevelsFrom) return;
     for (const ModelSubmesh& sub : lods.front().submeshes)
         meshopt_optimizeVertexCache(indices.data() + sub.firstIndex, indices.data() + sub.firstIndex, sub.indexCount,
                                     vertices.size());

@@ -309,15 +309,15 @@ TEST_F(FigureModel, MirrorsXSoTheRightHandIsOnTheRight) {
     EXPECT_GT(right, 0);
 }
 
-TEST(ModelLevels, CoarserLevelsKeepEveryPart) {
-    // A crate: a plain box of twelve triangles and finely rounded battens of another material.
-    // The simplifier may thin the battens, but the box must not vanish from any level.
+// A crate: a plain box of twelve triangles and rounded battens of another material, written as a
+// model and read back.
+std::shared_ptr<ModelAsset> crateWithBattens(const fs::path& dir, int battenSegments, std::string& error) {
     gltf::Document doc;
     gltf::Primitive core = meshkit::makeBox({0.9f, 0.9f, 0.9f});
     core.material = 0;
     gltf::Primitive battens;
     for (int i = 0; i < 4; ++i)
-        meshkit::append(battens, meshkit::makeRoundedBox({0.08f, 1.0f, 0.08f}, 0.03f, 4),
+        meshkit::append(battens, meshkit::makeRoundedBox({0.08f, 1.0f, 0.08f}, 0.03f, battenSegments),
                         meshkit::trs({i % 2 ? 0.46f : -0.46f, 0, i / 2 ? 0.46f : -0.46f}));
     battens.material = 1;
     doc.meshes.push_back({"Crate", {core, battens}});
@@ -326,11 +326,17 @@ TEST(ModelLevels, CoarserLevelsKeepEveryPart) {
     doc.nodes[0].name.assign("Crate");  // not = "Crate": GCC 12 warns falsely (-Wrestrict) on that
     doc.nodes[0].mesh = 0;
     doc.sceneRoots = {0};
-    const fs::path dir = scratchDir("levels");
     testfigure::writeFile(dir / "crate.glb", gltf::writeGlb(doc));
+    return ModelAsset::fromFile(dir / "crate.glb", "crate.glb", error);
+}
+
+TEST(ModelLevels, CoarserLevelsKeepEveryPart) {
+    // Battens fine enough for the crate to be worth levels: the simplifier may thin them, but the
+    // box must not vanish from any level.
     std::string error;
-    auto m = ModelAsset::fromFile(dir / "crate.glb", "crate.glb", error);
+    auto m = crateWithBattens(scratchDir("levels"), 24, error);
     ASSERT_TRUE(m) << error;
+    ASSERT_GE(m->lods.front().triangles, 4000u);
     ASSERT_GE(m->lods.size(), 2u);
     for (const ModelLod& l : m->lods) {
         ASSERT_EQ(l.submeshes.size(), 2u);
@@ -338,6 +344,16 @@ TEST(ModelLevels, CoarserLevelsKeepEveryPart) {
         // One after another: a level draws its depth with one call.
         EXPECT_EQ(l.submeshes[1].firstIndex, l.submeshes[0].firstIndex + l.submeshes[0].indexCount);
     }
+}
+
+TEST(ModelLevels, ASmallRigidPropKeepsItsOneLevel) {
+    // Simplified, a prop of a few hundred triangles made of small closed pieces falls apart into
+    // shards; it is drawn whole at every distance instead.
+    std::string error;
+    auto m = crateWithBattens(scratchDir("levels-small"), 4, error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_LT(m->lods.front().triangles, 4000u);
+    EXPECT_EQ(m->lods.size(), 1u);
 }
 
 // ---- animator-driven clips (no GPU) ------------------------------------------------------------------
