@@ -123,6 +123,7 @@ std::optional<std::pair<std::string, std::string>> allowed(const std::string& er
 std::string number(const json& v) {
     if (v.is_number_float()) {
         const double d = v.get<double>();
+        if (d == 0) return "0";  // an identity rotation reads back as -0 degrees
         const float f = static_cast<float>(d);
         if (std::isfinite(d) && static_cast<double>(f) == d) return fmt::format("{}", f);
         return fmt::format("{}", d);
@@ -245,7 +246,7 @@ private:
         }
         if (value.is_object()) return "object (the fields below)";
         if (value.is_array()) {
-            if (m_probe.attempt(json::array(), pos).ok) return fmt::format("list of {}", itemType(pos, item));
+            if (m_probe.attempt(json::array(), pos).ok) return fmt::format("list, each {}", itemType(pos, item));
             switch (value.size()) {
                 case 2: return "2 numbers [x, y]";
                 case 3:
@@ -261,7 +262,7 @@ private:
         if (value.is_null()) {
             const Trial t = m_probe.attempt(0, pos);
             const std::string& m = t.error;
-            if (m.find("asset path") != std::string::npos) return "file path (relative to the data folder), or null";
+            if (m.find("asset path") != std::string::npos) return "asset path, or null";
             if (m.find("reference") != std::string::npos) {
                 const Trial r = m_probe.attempt("probe", pos);
                 const std::string& rm = r.referenceError;
@@ -269,9 +270,9 @@ private:
                     // Registered names are the class's own, without its C++ namespace.
                     std::string type = rm.substr(p + 8);
                     if (auto colons = type.rfind("::"); colons != std::string::npos) type = type.substr(colons + 2);
-                    return fmt::format("reference: the path of an object with a `{}`, or null", type);
+                    return fmt::format("path of an object with a `{}`, or null", type);
                 }
-                return "reference: an object's path, or null";
+                return "object path, or null";
             }
             return "null";
         }
@@ -303,7 +304,7 @@ private:
             std::string unused;
             std::optional<json> inner;
             std::string type = typeOf(p, *item, inner, unused);
-            if (item->is_object()) return "objects (the fields below)";
+            if (item->is_object()) return "object (the fields below)";
             return type;
         }
         return "items";
