@@ -176,9 +176,17 @@ TEST(DataPage, TheReferenceIsWhatTheRegistrySays) {
     const std::string page = readText(docsDir() / "data.md");
     const auto at = page.find(std::string("\n") + kDataReferenceHeading + "\n");
     ASSERT_NE(at, std::string::npos) << "docs/data.md has no line " << kDataReferenceHeading;
-    // On a difference: the reference part of docs/data.md is rewritten with
-    // tools/update-data-doc.sh BUILD (README, "Data files").
-    EXPECT_TRUE(page.substr(at + 1) == r.out) << "docs/data.md's reference differs from what zsiege --data-doc prints";
+    // The page is long: a difference is reported by its first differing line, not the whole text.
+    const std::string checkedIn = page.substr(at + 1);
+    if (checkedIn != r.out) {
+        std::istringstream a(checkedIn), b(r.out);
+        std::string lineA, lineB;
+        int line = 0;
+        while (std::getline(a, lineA) && std::getline(b, lineB) && lineA == lineB) ++line;
+        ADD_FAILURE() << "docs/data.md's reference differs from what zsiege --data-doc prints (rewrite it with "
+                         "tools/update-data-doc.sh BUILD), first at its line "
+                      << line + 1 << ":\n  page:     " << lineA << "\n  registry: " << lineB;
+    }
 }
 
 TEST(DataPage, TheExampleLevelLoadsAndPlays) {
