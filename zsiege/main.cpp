@@ -26,6 +26,7 @@
 #include "platform/core/World.h"
 #include "platform/ui/UiSystem.h"
 #include "zsiege/Autopilot.h"
+#include "zsiege/DataReference.h"
 #include "zsiege/demo/DemoComponents.h"
 
 namespace {
@@ -176,6 +177,10 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"on", "off"}));
     std::string size = "1280x720";
     cli.add_option("--size", size, "window size in pixels, WIDTHxHEIGHT (64 to 8192 each)");
+    std::string dataDoc;
+    cli.add_option("--data-doc", dataDoc,
+                   "print the component reference of docs/data.md, with the field meanings of FILE, and exit")
+        ->type_name("FILE");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -185,6 +190,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zsiege: %s\nRun with --help for more information.\n", clipForError(e.what(), 200).c_str());
         return 2;
     }
+    // The reference runs nothing: no window, no display check, only the types a run registers.
+    if (!dataDoc.empty()) options.headless = true;
     options.sceneGiven = sceneOpt->count() > 0;
     const GivenOptions given{.seconds = secondsOpt->count() > 0,
                              .frames = framesOpt->count() > 0,
@@ -224,6 +231,7 @@ int main(int argc, char** argv) {
     app.typeRegistrations.push_back(registerDemoTypes);
     Autopilot autopilot;
     if (options.autopilot) app.beforeFrame = [&](World& w) { autopilot.beforeFrame(w); };
+    if (!dataDoc.empty()) return printDataReference(app.typeRegistrations, dataDoc);
     std::string error;
     if (!app.setup(error)) {
         std::fflush(stdout);
