@@ -6,8 +6,8 @@
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/shooter/LevelCache.h"
-#include "platform/shooter/ShooterAudio.h"
+#include "shooter/LevelCache.h"
+#include "shooter/ShooterAudio.h"
 
 namespace Fieldcraft {
 

@@ -14,10 +14,10 @@
 #include "platform/math/MathUtil.h"
 #include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/shooter/AmmoBackpack.h"
-#include "platform/shooter/HudWeaponDisplay.h"
-#include "platform/shooter/Projectile.h"
-#include "platform/shooter/WeaponsManager.h"
+#include "shooter/AmmoBackpack.h"
+#include "shooter/HudWeaponDisplay.h"
+#include "shooter/Projectile.h"
+#include "shooter/WeaponsManager.h"
 
 namespace Fieldcraft {
 

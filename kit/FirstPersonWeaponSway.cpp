@@ -12,11 +12,11 @@
 #include "platform/math/MathUtil.h"
 #include "platform/math/Quat.h"
 #include "platform/render/Camera.h"
-#include "platform/shooter/FPSController.h"
-#include "platform/shooter/GameSettings.h"
-#include "platform/shooter/PlayerCamera.h"
-#include "platform/shooter/ShooterInput.h"
-#include "platform/shooter/WeaponsManager.h"
+#include "shooter/FPSController.h"
+#include "shooter/GameSettings.h"
+#include "shooter/PlayerCamera.h"
+#include "shooter/ShooterInput.h"
+#include "shooter/WeaponsManager.h"
 
 namespace Fieldcraft {
 

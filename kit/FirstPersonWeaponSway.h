@@ -13,8 +13,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/TypeFwd.h"
 #include "platform/math/Vec.h"
-#include "platform/shooter/HudCrosshair.h"
-#include "platform/shooter/IWeaponView.h"
+#include "shooter/HudCrosshair.h"
+#include "shooter/IWeaponView.h"
 
 class AnimationPlayer;
 class Camera;

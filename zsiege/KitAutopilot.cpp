@@ -12,10 +12,10 @@
 #include "platform/math/MathUtil.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
-#include "platform/shooter/PlayerCamera.h"
-#include "platform/shooter/ShooterInput.h"
-#include "platform/shooter/ShooterWeapon.h"
-#include "platform/shooter/WeaponsManager.h"
+#include "shooter/PlayerCamera.h"
+#include "shooter/ShooterInput.h"
+#include "shooter/ShooterWeapon.h"
+#include "shooter/WeaponsManager.h"
 
 namespace {
 constexpr float kDeg = 57.29578f;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/shooter/LevelCache.h"
+#include "shooter/LevelCache.h"
 
 namespace Fieldcraft::Utils {
 

@@ -12,12 +12,12 @@
 #include "kit/Firearms.h"
 #include "kit/FirstPersonWeaponSway.h"
 #include "platform/render/Camera.h"
-#include "platform/shooter/AmmoBackpack.h"
-#include "platform/shooter/FPSController.h"
-#include "platform/shooter/HudWeaponDisplay.h"
-#include "platform/shooter/PlayerCamera.h"
-#include "platform/shooter/Projectile.h"
-#include "platform/shooter/WeaponsManager.h"
+#include "shooter/AmmoBackpack.h"
+#include "shooter/FPSController.h"
+#include "shooter/HudWeaponDisplay.h"
+#include "shooter/PlayerCamera.h"
+#include "shooter/Projectile.h"
+#include "shooter/WeaponsManager.h"
 #include "tests/kit/KitWorld.h"
 
 struct GunRigOptions {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/animation/AnimationPlayer.h"
-#include "platform/shooter/ShooterInput.h"
+#include "shooter/ShooterInput.h"
 #include "tests/kit/GunRig.h"
 
 using Fieldcraft::FirstPersonWeaponSway;
