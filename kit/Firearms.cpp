@@ -177,8 +177,9 @@ void Firearms::StartReloading() {
 Routine Firearms::PlayReload() {
     isReloading = true;
     singleShotReady = true;
-    FirstPersonWeaponSway::IronsightUnzoom();
-    while (FirstPersonWeaponSway::ironsightZooming || FirstPersonWeaponSway::isPlaying()) co_await nextFrame();
+    FirstPersonWeaponSway::IronsightUnzoom(world());
+    while (FirstPersonWeaponSway::state(world()).ironsightZooming || FirstPersonWeaponSway::isPlaying(world()))
+        co_await nextFrame();
 
     FirstPersonWeaponSway* v = view();
     float time = 0.15f;

@@ -1,11 +1,30 @@
 // shooter/FPSController.h — the shooter framework's character controller: walks, runs and
 // crouches a capsule on the move axes, at a speed scaled by the factor the weapon in hand publishes.
-// Its movement flags are class-wide: the weapon view reads them without knowing the character.
+// Its movement flags are published per world: the weapon view reads them without knowing the
+// character, and a world has one player character.
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/TypeFwd.h"
+#include "platform/core/WorldSystem.h"
 
 class CharacterController;
+
+/// The player character's movement as its controller publishes it, and the speed factor the
+/// weapon view in hand publishes for the controller. One per world.
+class PlayerMotion : public WorldSystem {
+public:
+    using WorldSystem::WorldSystem;
+    /// After every engine system: it takes part in no phase, and one made during a phase (a scene
+    /// loaded at the frame's end) is appended instead of shifting the systems still to run.
+    int order() const override { return 2000; }
+
+    bool moving = false;
+    bool running = false;
+    bool grounded = true;
+    bool crouched = false;
+    /// Factor on every speed, published by the weapon view in hand (0 until one is enabled).
+    float moveSpeed = 0;
+};
 
 class FPSController : public Component {
 public:
@@ -16,13 +35,8 @@ public:
 
     static void describe(TypeBuilder<FPSController>& t);
 
-    /// Class-wide flags of the (one) player character.
-    static inline bool moving = false;
-    static inline bool running = false;
-    static inline bool grounded = true;
-    static inline bool crouched = false;
-    /// Factor on every speed, published by the weapon view in hand (0 until one is enabled).
-    static inline float moveSpeed = 0;
+    /// The world's published movement (made on first use).
+    static PlayerMotion& motion(World& world);
 
 protected:
     void start() override;

@@ -57,8 +57,9 @@ void PlayerCamera::update() {
     if (lockCursor) updateCursorLock();
     m_shake = std::max(0.0f, m_shake - 10 * m_shake * dt - 0.01f);
     transform().setLocalEulerAngles({m_pitch - m_shake, 0, 0});
-    if (FPSController::moving && FPSController::grounded) {
-        const Vec3 p = headBob.doHeadBob(FPSController::running ? 1.5f : 1.0f, dt);
+    const PlayerMotion& motion = FPSController::motion(w);
+    if (motion.moving && motion.grounded) {
+        const Vec3 p = headBob.doHeadBob(motion.running ? 1.5f : 1.0f, dt);
         m_bob = p - m_rest;
         transform().setLocalPosition(p);
     } else {

@@ -37,6 +37,8 @@ public:
     static void describe(TypeBuilder<Projectile>& t);
 
     /// What a hit struck, as a surface name; the kit layer installs its surface detection here.
+    /// Process-wide: it is set when the kit's types are registered (the registry is the process's)
+    /// and is a rule, not state; it reads only the hit it is given.
     static inline std::function<std::string(const RaycastHit&)> surfaceOf;
 
     /// A copy of `original` at the weapon's muzzle, with the weapon's mask and owner and the extra

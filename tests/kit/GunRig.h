@@ -27,6 +27,9 @@ struct GunRigOptions {
     std::vector<int> reserves{100};
     bool npc = false;          ///< a non-player character holds it (no camera, no manager)
     bool spare = false;        ///< a second firearm (no view) in the manager
+    /// The second firearm has a view of its own with these fields (null: no view). Being later in
+    /// the holder, its view is enabled after the gun's, until the manager switches it off at start.
+    nlohmann::json spareView = nullptr;
     bool secondCamera = true;
     bool withView = true;
 };
@@ -46,8 +49,6 @@ public:
 
     explicit GunRig(const GunRigOptions& o = {}) {
         using nlohmann::json;
-        FPSController::moving = FPSController::running = FPSController::crouched = false;
-        FPSController::grounded = true;
         std::string error;
         bullet = Template::fromJson(w.assets, {{"name", "Bullet"}, {"components", {{{"type", "Projectile"}, {"speed", 0.01}, {"lifetime", 30}}}}},
                                     "bullet", error);
@@ -74,10 +75,21 @@ public:
         } else {
             json weapons = {holderPath + "Gun"};
             json holderKids = {gunObj};
-            if (o.spare) {
+            if (o.spare && o.spareView.is_null()) {
                 weapons.push_back(holderPath + "Spare");
                 holderKids.push_back({{"name", "Spare"},
                                       {"components", {{{"type", "Firearms"}, {"weaponName", "Spare"}, {"projectileOuter", holderPath + "Spare"}}}}});
+            } else if (o.spare) {
+                weapons.push_back(holderPath + "Spare");
+                json spareObj = gunObj;
+                spareObj["name"] = "Spare";
+                spareObj["components"][0]["weaponName"] = "Spare";
+                spareObj["components"][0]["projectileOuter"] = holderPath + "Spare/Pivot/Model/Muzzle";
+                json& spareModel = spareObj["children"][0]["children"][0];
+                json spareViewFields = viewFields;
+                spareViewFields.update(o.spareView);
+                spareModel["components"] = json::array({model["components"][0], spareViewFields});
+                holderKids.push_back(spareObj);
             }
             json managerFields = {{"type", "WeaponsManager"}, {"weapons", weapons}};
             managerFields.update(o.manager);
@@ -105,8 +117,11 @@ public:
         cam = player->getComponentInChildren<PlayerCamera>(true);
         w.step();
         // Let a drop-in at start finish before the test begins.
-        for (int i = 0; i < 600 && Fieldcraft::FirstPersonWeaponSway::isChanging; ++i) w.step();
+        for (int i = 0; i < 600 && viewState().isChanging; ++i) w.step();
     }
+    /// The world's published movement and weapon view state.
+    PlayerMotion& motion() { return FPSController::motion(w); }
+    Fieldcraft::WeaponViewState& viewState() { return Fieldcraft::FirstPersonWeaponSway::state(w); }
     /// Projectiles alive now.
     std::vector<Projectile*> projectiles() { return w.findComponents<Projectile>(); }
 };

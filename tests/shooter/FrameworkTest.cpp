@@ -181,14 +181,12 @@ TEST(ShooterFramework, ControllerSpeedIsScaledByThePublishedFactor) {
         SceneObject& p = w.create("Player");
         auto& fps = p.add<FPSController>();
         fps.walkSpeed = 4;
-        FPSController::moveSpeed = c.factor;
+        FPSController::motion(w).moveSpeed = c.factor;
         w.input().setAxis(ShooterInput::kMoveY, 1);
         w.simulate(1.0f);
         EXPECT_NEAR(p.transform().position().z, c.metres, 0.1f) << c.factor;
-        EXPECT_EQ(FPSController::moving, true);
+        EXPECT_EQ(FPSController::motion(w).moving, true);
     }
-    FPSController::moveSpeed = 0;
-    FPSController::moving = false;
 }
 
 TEST(ShooterFramework, AimPointIsUnderTheCrosshairUnlessNearerThanTheMuzzle) {
