@@ -67,13 +67,13 @@ void DropdownElement::start() {
     }
 }
 
-void DropdownElement::OnButtonClick(int eIndex, const std::string& eName) {
+void DropdownElement::OnButtonClick(int index, const std::string& name) {
     GameSettings& settings = GameSettings::of(world());
     if (enumType == DropdownSetting::DifficultyLevel)
-        settings.setDifficultyLevel(eIndex);
+        settings.setDifficultyLevel(index);
     else
-        settings.setDamageIndication(eIndex);
-    if (TextLabel* label = m_Text.get()) label->text = eName;
+        settings.setDamageIndication(index);
+    if (TextLabel* label = m_Text.get()) label->text = name;
     SwitchActive();
 }
 

@@ -17,7 +17,7 @@
 #include "shooter/AmmoBackpack.h"
 #include "shooter/HudWeaponDisplay.h"
 #include "shooter/Projectile.h"
-#include "shooter/WeaponsManager.h"
+#include "shooter/WeaponHolder.h"
 
 namespace Fieldcraft {
 
@@ -234,7 +234,7 @@ bool Firearms::SwitchProjectileType() {
     if (projectiles.size() < 2) return false;
     projectileIndex = projectileIndex + 1 >= int(projectiles.size()) ? 0 : projectileIndex + 1;
     SceneObject* p = object().parent();
-    if (WeaponsManager* m = p ? p->getComponentInParent<WeaponsManager>() : nullptr) m->RefreshWeaponHud();
+    if (WeaponHolder* m = p ? p->getComponentInParent<WeaponHolder>() : nullptr) m->RefreshWeaponHud();
     return true;
 }
 

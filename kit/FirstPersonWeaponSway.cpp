@@ -16,7 +16,7 @@
 #include "shooter/GameSettings.h"
 #include "shooter/PlayerCamera.h"
 #include "shooter/ShooterInput.h"
-#include "shooter/WeaponsManager.h"
+#include "shooter/WeaponHolder.h"
 
 namespace Fieldcraft {
 
@@ -223,9 +223,9 @@ void FirstPersonWeaponSway::Sway() {
     const Vec3 target = (rate + oldRate) * -fixedDt;
     // smoothDamp holds still on a zero time step and never divides by a zero smooth time, so a
     // paused game (smoothed frame time 0) leaves the pivot where it is.
-    Vec3 angle{smoothDampAngle(current.x, target.x, vel01, smooth, kInfinity, dt),
-               smoothDampAngle(current.y, target.y, vel02, smooth, kInfinity, dt),
-               smoothDampAngle(current.z, target.z, vel03, smooth, kInfinity, dt)};
+    Vec3 angle{smoothDampAngle(current.x, target.x, swayVelX, smooth, kInfinity, dt),
+               smoothDampAngle(current.y, target.y, swayVelY, smooth, kInfinity, dt),
+               smoothDampAngle(current.z, target.z, swayVelZ, smooth, kInfinity, dt)};
     if (motion.running) {
         IronsightUnzoom(w);
         angle.x = angle.x - runOffset.x - 10 * bobV;
@@ -253,7 +253,7 @@ void FirstPersonWeaponSway::Ironsighting() {
     World& w = world();
     const WeaponViewState& st = shared();
     if (FPSController::motion(w).running || st.ironsightZooming) return;
-    const WeaponsManager* m = object().getComponentInParent<WeaponsManager>();
+    const WeaponHolder* m = object().getComponentInParent<WeaponHolder>();
     const IronsightMode mode = m ? m->ironsightMode : IronsightMode::Press;
     switch (mode) {
         case IronsightMode::Press:
@@ -278,12 +278,12 @@ void FirstPersonWeaponSway::Ironsighting() {
 void FirstPersonWeaponSway::StartZoom() {
     if (HudCrosshair* c = HudCrosshair::find(world())) c->setView(CrosshairView::None);
     stopRoutine(std::string_view(kUnzoomRoutine));
-    startRoutine(IronsightZoomming(), kZoomRoutine);
+    startRoutine(IronsightZooming(), kZoomRoutine);
 }
 
 void FirstPersonWeaponSway::StartUnzoom() {
     stopRoutine(std::string_view(kZoomRoutine));
-    startRoutine(IronsightUnzoomming(), kUnzoomRoutine);
+    startRoutine(IronsightUnzooming(), kUnzoomRoutine);
 }
 
 void FirstPersonWeaponSway::IronsightUnzoom(World& world) {
@@ -293,11 +293,11 @@ void FirstPersonWeaponSway::IronsightUnzoom(World& world) {
     // A view switched off cannot carry the routine; it is put to rest by the next full reset.
     if (!v->object().activeInHierarchy()) return;
     v->stopRoutine(std::string_view(kZoomRoutine));
-    v->startRoutine(v->IronsightUnzoomming(), kUnzoomRoutine);
+    v->startRoutine(v->IronsightUnzooming(), kUnzoomRoutine);
 }
 
-Routine FirstPersonWeaponSway::IronsightZoomming() { return zoomTransition(true); }
-Routine FirstPersonWeaponSway::IronsightUnzoomming() { return zoomTransition(false); }
+Routine FirstPersonWeaponSway::IronsightZooming() { return zoomTransition(true); }
+Routine FirstPersonWeaponSway::IronsightUnzooming() { return zoomTransition(false); }
 
 Routine FirstPersonWeaponSway::zoomTransition(bool in) {
     shared().ironsightZooming = true;

@@ -93,7 +93,7 @@ public:
     float halfBorderSize = 0;
     float fullBorderSize = 0;
     float divider = 400;
-    float vel01 = 0, vel02 = 0, vel03 = 0;
+    float swayVelX = 0, swayVelY = 0, swayVelZ = 0;
     float magVel = 0;
     float idleX = 0, idleY = 0;
     float multiplier = 1;
@@ -123,8 +123,8 @@ public:
     void PlayReloadAnimation();
     void DropinAnimation() override;
     void DropoutAnimation() override;
-    Routine IronsightZoomming();
-    Routine IronsightUnzoomming();
+    Routine IronsightZooming();
+    Routine IronsightUnzooming();
     Routine StartDropinAnimation();
     Routine StartDropoutAnimation();
 

@@ -13,7 +13,7 @@
 #include "shooter/PlayerCamera.h"
 #include "shooter/Projectile.h"
 #include "shooter/ShooterWeapon.h"
-#include "shooter/WeaponsManager.h"
+#include "shooter/WeaponHolder.h"
 
 void registerShooterTypes(TypeRegistry& registry) {
     registry.add<DamageHandler>()
@@ -25,7 +25,7 @@ void registerShooterTypes(TypeRegistry& registry) {
         .add<HudWeaponDisplay>()
         .add<HudCrosshair>()
         .add<ShooterWeapon>()
-        .add<WeaponsManager>()
+        .add<WeaponHolder>()
         .add<Projectile>()
         .add<Shell>()
         .add<NpcGunner>();

@@ -10,7 +10,7 @@
 #include "platform/core/World.h"
 #include "shooter/IWeaponView.h"
 #include "shooter/PlayerCamera.h"
-#include "shooter/WeaponsManager.h"
+#include "shooter/WeaponHolder.h"
 
 void ShooterWeapon::describe(TypeBuilder<ShooterWeapon>& t) {
     t.name("ShooterWeapon")
@@ -136,7 +136,7 @@ Routine ShooterWeapon::fireRateLock(float seconds) {
             --shotsNumber;
         }
     } else if (SceneObject* p = object().parent()) {
-        if (WeaponsManager* m = p->getComponentInParent<WeaponsManager>()) m->ChangeFromEmptyWeapon();
+        if (WeaponHolder* m = p->getComponentInParent<WeaponHolder>()) m->ChangeFromEmptyWeapon();
     }
 }
 

@@ -16,7 +16,7 @@
 
 class AudioSource;
 class IWeaponView;
-class WeaponsManager;
+class WeaponHolder;
 
 enum class FiringMode : std::uint8_t { Automatic = 0, Single = 1, Double = 2, Triple = 3 };
 ZS_ENUM_NAMES(FiringMode, {FiringMode::Automatic, "Automatic"}, {FiringMode::Single, "Single"},

@@ -15,13 +15,13 @@
 #include "shooter/PlayerCamera.h"
 #include "shooter/ShooterInput.h"
 #include "shooter/ShooterWeapon.h"
-#include "shooter/WeaponsManager.h"
+#include "shooter/WeaponHolder.h"
 
 namespace {
 constexpr float kDeg = 57.29578f;
 }
 
-bool KitAutopilot::plays(World& world) { return WeaponsManager::find(world) != nullptr; }
+bool KitAutopilot::plays(World& world) { return WeaponHolder::find(world) != nullptr; }
 
 std::string KitAutopilot::summary() const {
     return fmt::format("kit autopilot: shots={} reloads={} kills={} weapons={}", m_shots, m_reloads, m_kills,
@@ -52,7 +52,7 @@ SceneObject* KitAutopilot::chooseTarget(World& world, Vec3 eye, Vec3& aim) {
 void KitAutopilot::beforeFrame(World& world) {
     Input& in = world.input();
     ++m_frames;
-    WeaponsManager* manager = WeaponsManager::find(world);
+    WeaponHolder* manager = WeaponHolder::find(world);
     PlayerCamera* cam = PlayerCamera::find(world);
     ShooterWeapon* weapon = manager ? manager->current() : nullptr;
     if (!manager || !cam || !weapon || !manager->isActiveAndEnabled()) {

@@ -3,7 +3,7 @@
 //
 //   Player (PlayerCharacter, AmmoBackpack)
 //     Camera (Camera, PlayerCamera) / SecondCamera (Camera)
-//       Holder (WeaponsManager)
+//       Holder (WeaponHolder)
 //         Gun (Firearms, AudioSource) / Pivot / Model (FirstPersonWeaponSway, AnimationPlayer) / Muzzle
 //         Spare (Firearms) — only when asked for
 #pragma once
@@ -17,7 +17,7 @@
 #include "shooter/HudWeaponDisplay.h"
 #include "shooter/PlayerCamera.h"
 #include "shooter/Projectile.h"
-#include "shooter/WeaponsManager.h"
+#include "shooter/WeaponHolder.h"
 #include "tests/kit/KitWorld.h"
 
 struct GunRigOptions {
@@ -41,7 +41,7 @@ public:
     Fieldcraft::Firearms* gun = nullptr;
     Fieldcraft::Firearms* spare = nullptr;
     Fieldcraft::FirstPersonWeaponSway* view = nullptr;
-    WeaponsManager* manager = nullptr;
+    WeaponHolder* manager = nullptr;
     AmmoBackpack* pack = nullptr;
     PlayerCamera* cam = nullptr;
     HudWeaponDisplay* hud = nullptr;
@@ -112,7 +112,7 @@ public:
         for (auto& slot : gun->projectiles) slot.projectileObject = bullet;
         if (o.withView) view = player->find(holderPath + "Gun/Pivot/Model")->getComponent<Fieldcraft::FirstPersonWeaponSway>();
         if (o.spare) spare = player->find(holderPath + "Spare")->getComponent<Fieldcraft::Firearms>();
-        manager = player->getComponentInChildren<WeaponsManager>(true);
+        manager = player->getComponentInChildren<WeaponHolder>(true);
         pack = player->getComponent<AmmoBackpack>();
         cam = player->getComponentInChildren<PlayerCamera>(true);
         w.step();

@@ -16,7 +16,7 @@
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiSystem.h"
 #include "shooter/ShooterWeapon.h"
-#include "shooter/WeaponsManager.h"
+#include "shooter/WeaponHolder.h"
 
 TEST(KitRange, BootsArmedAndTheGunnersFireBack) {
     RunOptions o;
@@ -36,7 +36,7 @@ TEST(KitRange, BootsArmedAndTheGunnersFireBack) {
     testing::internal::GetCapturedStdout();
     World& w = app.world();
     EXPECT_EQ(log.count(LogLevel::Error), 0) << (log.texts(LogLevel::Error).empty() ? "" : log.texts(LogLevel::Error)[0]);
-    WeaponsManager* m = WeaponsManager::find(w);
+    WeaponHolder* m = WeaponHolder::find(w);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->weapons.size(), 3u);
     ASSERT_NE(m->current(), nullptr);

@@ -15,7 +15,7 @@
 #include "shooter/ShooterInput.h"
 #include "shooter/ShooterTypes.h"
 #include "shooter/ShooterWeapon.h"
-#include "shooter/WeaponsManager.h"
+#include "shooter/WeaponHolder.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -58,7 +58,7 @@ struct Armed {
     SceneObject* player;
     CountingWeapon* weapons[2];
     FakeView* views[2];
-    WeaponsManager* manager = nullptr;
+    WeaponHolder* manager = nullptr;
 
     explicit Armed(FiringMode mode = FiringMode::Automatic, float rate = 600) {
         player = &w.createStaged("Player");
@@ -74,7 +74,7 @@ struct Armed {
             views[i] = &w.createStaged("View", &g).add<FakeView>();
             weapons[i] = &weapon;
         }
-        manager = &holder.add<WeaponsManager>();
+        manager = &holder.add<WeaponHolder>();
         manager->weapons = {Ref<ShooterWeapon>(weapons[0]), Ref<ShooterWeapon>(weapons[1])};
         w.commitStaged();
         w.step();

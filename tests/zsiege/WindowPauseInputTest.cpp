@@ -15,7 +15,7 @@
 #include "platform/core/Transform.h"
 #include "platform/math/MathUtil.h"
 #include "shooter/ShooterWeapon.h"
-#include "shooter/WeaponsManager.h"
+#include "shooter/WeaponHolder.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
@@ -105,7 +105,7 @@ Transform* tagged(World& w) {
 }
 
 int kitRounds(World& w) {
-    WeaponsManager* m = WeaponsManager::find(w);
+    WeaponHolder* m = WeaponHolder::find(w);
     ShooterWeapon* g = m ? m->current() : nullptr;
     return g ? g->magazineCount() : -1;
 }

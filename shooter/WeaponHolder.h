@@ -1,7 +1,8 @@
-// shooter/WeaponsManager.h — the shooter framework's weapons manager: the weapons a player
-// carries, which one is in hand, and the input that fires, reloads, switches ammunition and changes
-// weapons (lowering the old one out of view and raising the new one). The weapon in hand is busy
-// while it reloads, while its view zooms and while a change is under way: then it is not fired.
+// shooter/WeaponHolder.h — the shooter framework's weapon holder ("WeaponsManager" in scene files):
+// the weapons a player carries, which one is in hand, and the input that fires, reloads, switches
+// ammunition and changes weapons (lowering the old one out of view and raising the new one). The
+// weapon in hand is busy while it reloads, while its view zooms and while a change is under way:
+// then it is not fired.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -20,17 +21,17 @@ enum class IronsightMode : std::uint8_t { Press = 0, Click = 1, Mixed = 2 };
 ZS_ENUM_NAMES(IronsightMode, {IronsightMode::Press, "Press"}, {IronsightMode::Click, "Click"},
               {IronsightMode::Mixed, "Mixed"});
 
-class WeaponsManager : public Component {
+class WeaponHolder : public Component {
 public:
     std::vector<Ref<ShooterWeapon>> weapons;  ///< carried weapons, by slot
     int currentIndex = 0;                     ///< the slot in hand
     IronsightMode ironsightMode = IronsightMode::Press;
     std::shared_ptr<AudioClip> switchSFX;     ///< played when the ammunition type changes
 
-    static void describe(TypeBuilder<WeaponsManager>& t);
+    static void describe(TypeBuilder<WeaponHolder>& t);
 
     /// The first manager of the world (the player's), or nullptr.
-    static WeaponsManager* find(World& world);
+    static WeaponHolder* find(World& world);
 
     ShooterWeapon* current() const;
     /// Reloading, zooming or changing.

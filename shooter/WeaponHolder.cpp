@@ -1,5 +1,5 @@
-// shooter/WeaponsManager.cpp
-#include "shooter/WeaponsManager.h"
+// shooter/WeaponHolder.cpp
+#include "shooter/WeaponHolder.h"
 
 #include <fmt/format.h>
 
@@ -12,25 +12,25 @@
 #include "shooter/ShooterInput.h"
 #include "shooter/ShooterWeapon.h"
 
-void WeaponsManager::describe(TypeBuilder<WeaponsManager>& t) {
+void WeaponHolder::describe(TypeBuilder<WeaponHolder>& t) {
     t.name("WeaponsManager")
-        .field("weapons", &WeaponsManager::weapons)
-        .field("currentIndex", &WeaponsManager::currentIndex)
-        .field("ironsightMode", &WeaponsManager::ironsightMode)
-        .field("switchSFX", &WeaponsManager::switchSFX);
+        .field("weapons", &WeaponHolder::weapons)
+        .field("currentIndex", &WeaponHolder::currentIndex)
+        .field("ironsightMode", &WeaponHolder::ironsightMode)
+        .field("switchSFX", &WeaponHolder::switchSFX);
 }
-ZS_COMPONENT(WeaponsManager);
+ZS_COMPONENT(WeaponHolder);
 
-WeaponsManager* WeaponsManager::find(World& world) { return world.findComponent<WeaponsManager>(); }
+WeaponHolder* WeaponHolder::find(World& world) { return world.findComponent<WeaponHolder>(); }
 
-ShooterWeapon* WeaponsManager::current() const {
+ShooterWeapon* WeaponHolder::current() const {
     if (currentIndex < 0 || currentIndex >= int(weapons.size())) return nullptr;
     return weapons[std::size_t(currentIndex)].get();
 }
 
-IWeaponView* WeaponsManager::viewOf(ShooterWeapon* w) const { return w ? w->weaponView() : nullptr; }
+IWeaponView* WeaponHolder::viewOf(ShooterWeapon* w) const { return w ? w->weaponView() : nullptr; }
 
-bool WeaponsManager::busy() const {
+bool WeaponHolder::busy() const {
     ShooterWeapon* w = current();
     if (m_changing || !w) return true;
     if (w->isReloadingNow()) return true;
@@ -38,7 +38,7 @@ bool WeaponsManager::busy() const {
     return v && v->viewBusy();
 }
 
-void WeaponsManager::start() {
+void WeaponHolder::start() {
     for (std::size_t i = 0; i < weapons.size(); ++i)
         if (ShooterWeapon* w = weapons[i].get()) w->object().setActive(int(i) == currentIndex);
     if (ShooterWeapon* w = current())
@@ -46,7 +46,7 @@ void WeaponsManager::start() {
     RefreshWeaponHud();
 }
 
-void WeaponsManager::update() {
+void WeaponHolder::update() {
     World& w = world();
     ShooterWeapon* weapon = current();
     if (!weapon) return;
@@ -67,13 +67,13 @@ void WeaponsManager::update() {
     if (ShooterInput::fireHeld(w) && !busy()) weapon->StartShooting();
 }
 
-void WeaponsManager::ChangeWeapon(int slot) {
+void WeaponHolder::ChangeWeapon(int slot) {
     if (m_changing || slot == currentIndex || slot < 0 || slot >= int(weapons.size()) || !weapons[std::size_t(slot)])
         return;
     startRoutine(changeRoutine(slot));
 }
 
-Routine WeaponsManager::changeRoutine(int slot) {
+Routine WeaponHolder::changeRoutine(int slot) {
     m_changing = true;
     ShooterWeapon* old = current();
     if (IWeaponView* v = viewOf(old)) {
@@ -97,7 +97,7 @@ Routine WeaponsManager::changeRoutine(int slot) {
     RefreshWeaponHud();
 }
 
-void WeaponsManager::ChangeFromEmptyWeapon() {
+void WeaponHolder::ChangeFromEmptyWeapon() {
     ShooterWeapon* w = current();
     if (m_changing || !w || w->hasReserve()) return;
     for (std::size_t i = 0; i < weapons.size(); ++i) {
@@ -110,7 +110,7 @@ void WeaponsManager::ChangeFromEmptyWeapon() {
     }
 }
 
-void WeaponsManager::RefreshWeaponHud() {
+void WeaponHolder::RefreshWeaponHud() {
     HudWeaponDisplay* hud = HudWeaponDisplay::find(world());
     ShooterWeapon* w = current();
     if (!hud || !w) return;
@@ -119,7 +119,7 @@ void WeaponsManager::RefreshWeaponHud() {
     hud->ShowReserve(w->reserveCount());
 }
 
-void WeaponsManager::onDisable() {
+void WeaponHolder::onDisable() {
     for (auto& r : weapons)
         if (ShooterWeapon* w = r.get())
             if (IWeaponView* v = viewOf(w)) {
