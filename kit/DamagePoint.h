@@ -3,7 +3,7 @@
 #pragma once
 #include "kit/IHealth.h"
 #include "platform/core/TypeFwd.h"
-#include "platform/shooter/DamageHandler.h"
+#include "shooter/DamageHandler.h"
 
 namespace Fieldcraft {
 

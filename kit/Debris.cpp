@@ -6,8 +6,8 @@
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/shooter/LevelCache.h"
-#include "platform/shooter/ShooterAudio.h"
+#include "shooter/LevelCache.h"
+#include "shooter/ShooterAudio.h"
 
 namespace Fieldcraft {
 
@@ -52,13 +52,13 @@ Routine Debris::throwPieces() {
     co_await RemoveDebris(std::move(colliders));
 }
 
-Routine Debris::RemoveDebris(std::vector<Ref<Collider>> tmpColliders) {
+Routine Debris::RemoveDebris(std::vector<Ref<Collider>> colliders) {
     float elapsed = 0;
     while (elapsed < lifetime) {
         elapsed += world().clock().deltaTime();
         co_await nextFrame();
     }
-    for (auto& c : tmpColliders)
+    for (auto& c : colliders)
         if (Collider* collider = c.get()) collider->enabled = false;
     world().destroy(object(), 0.75f);
 }

@@ -23,7 +23,7 @@ public:
     static void describe(TypeBuilder<Debris>& t);
 
     /// Counts `lifetime`, disables the colliders and destroys the group 0.75 s later.
-    Routine RemoveDebris(std::vector<Ref<Collider>> tmpColliders);
+    Routine RemoveDebris(std::vector<Ref<Collider>> colliders);
 
 protected:
     void onEnable() override;

@@ -3,7 +3,7 @@
 
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
-#include "platform/shooter/GameSettings.h"
+#include "shooter/GameSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiRect.h"
@@ -67,13 +67,13 @@ void DropdownElement::start() {
     }
 }
 
-void DropdownElement::OnButtonClick(int eIndex, const std::string& eName) {
+void DropdownElement::OnButtonClick(int index, const std::string& name) {
     GameSettings& settings = GameSettings::of(world());
     if (enumType == DropdownSetting::DifficultyLevel)
-        settings.setDifficultyLevel(eIndex);
+        settings.setDifficultyLevel(index);
     else
-        settings.setDamageIndication(eIndex);
-    if (TextLabel* label = m_Text.get()) label->text = eName;
+        settings.setDamageIndication(index);
+    if (TextLabel* label = m_Text.get()) label->text = name;
     SwitchActive();
 }
 

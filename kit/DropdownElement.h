@@ -36,8 +36,8 @@ public:
 
     /// Shows the panel when it is hidden, hides it when it is shown (its own active flag).
     void SwitchActive();
-    /// Stores value `eIndex`, shows `eName`, then SwitchActive().
-    void OnButtonClick(int eIndex, const std::string& eName);
+    /// Stores value `index`, shows `name`, then SwitchActive().
+    void OnButtonClick(int index, const std::string& name);
 
 protected:
     void start() override;

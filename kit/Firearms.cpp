@@ -14,10 +14,10 @@
 #include "platform/math/MathUtil.h"
 #include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/shooter/AmmoBackpack.h"
-#include "platform/shooter/HudWeaponDisplay.h"
-#include "platform/shooter/Projectile.h"
-#include "platform/shooter/WeaponsManager.h"
+#include "shooter/AmmoBackpack.h"
+#include "shooter/HudWeaponDisplay.h"
+#include "shooter/Projectile.h"
+#include "shooter/WeaponHolder.h"
 
 namespace Fieldcraft {
 
@@ -177,8 +177,9 @@ void Firearms::StartReloading() {
 Routine Firearms::PlayReload() {
     isReloading = true;
     singleShotReady = true;
-    FirstPersonWeaponSway::IronsightUnzoom();
-    while (FirstPersonWeaponSway::ironsightZooming || FirstPersonWeaponSway::isPlaying()) co_await nextFrame();
+    FirstPersonWeaponSway::IronsightUnzoom(world());
+    while (FirstPersonWeaponSway::state(world()).ironsightZooming || FirstPersonWeaponSway::isPlaying(world()))
+        co_await nextFrame();
 
     FirstPersonWeaponSway* v = view();
     float time = 0.15f;
@@ -233,7 +234,7 @@ bool Firearms::SwitchProjectileType() {
     if (projectiles.size() < 2) return false;
     projectileIndex = projectileIndex + 1 >= int(projectiles.size()) ? 0 : projectileIndex + 1;
     SceneObject* p = object().parent();
-    if (WeaponsManager* m = p ? p->getComponentInParent<WeaponsManager>() : nullptr) m->RefreshWeaponHud();
+    if (WeaponHolder* m = p ? p->getComponentInParent<WeaponHolder>() : nullptr) m->RefreshWeaponHud();
     return true;
 }
 

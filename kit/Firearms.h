@@ -11,7 +11,7 @@
 #include "platform/core/TypeFwd.h"
 #include "platform/math/Vec.h"
 #include "platform/scene/Template.h"
-#include "platform/shooter/ShooterWeapon.h"
+#include "shooter/ShooterWeapon.h"
 
 class AmmoBackpack;
 class Light;

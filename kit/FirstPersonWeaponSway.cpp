@@ -12,11 +12,11 @@
 #include "platform/math/MathUtil.h"
 #include "platform/math/Quat.h"
 #include "platform/render/Camera.h"
-#include "platform/shooter/FPSController.h"
-#include "platform/shooter/GameSettings.h"
-#include "platform/shooter/PlayerCamera.h"
-#include "platform/shooter/ShooterInput.h"
-#include "platform/shooter/WeaponsManager.h"
+#include "shooter/FPSController.h"
+#include "shooter/GameSettings.h"
+#include "shooter/PlayerCamera.h"
+#include "shooter/ShooterInput.h"
+#include "shooter/WeaponHolder.h"
 
 namespace Fieldcraft {
 
@@ -58,11 +58,12 @@ void FirstPersonWeaponSway::describe(TypeBuilder<FirstPersonWeaponSway>& t) {
 }
 ZS_COMPONENT(FirstPersonWeaponSway);
 
-float FirstPersonWeaponSway::moveSpeed() { return FPSController::moveSpeed; }
-void FirstPersonWeaponSway::setMoveSpeed(float v) { FPSController::moveSpeed = v; }
+WeaponViewState& FirstPersonWeaponSway::state(World& world) { return world.system<WeaponViewState>(); }
+float FirstPersonWeaponSway::moveSpeed(World& world) { return FPSController::motion(world).moveSpeed; }
+void FirstPersonWeaponSway::setMoveSpeed(World& world, float v) { FPSController::motion(world).moveSpeed = v; }
 
-bool FirstPersonWeaponSway::isPlaying() {
-    const FirstPersonWeaponSway* v = instance.get();
+bool FirstPersonWeaponSway::isPlaying(World& world) {
+    const FirstPersonWeaponSway* v = state(world).instance.get();
     const AnimationPlayer* a = v ? v->m_Animation.get() : nullptr;
     return a && a->isPlaying();
 }
@@ -87,7 +88,8 @@ Transform* FirstPersonWeaponSway::characterTransform() const {
 // Life cycle
 
 void FirstPersonWeaponSway::awake() {
-    isChanging = ironsightZooming = ironsightZoomed = false;
+    WeaponViewState& st = shared();
+    st.isChanging = st.ironsightZooming = st.ironsightZoomed = false;
     halfBorderSize = borderSize / 2.75f;
     fullBorderSize = borderSize;
     m_Transform = Ref<Transform>(transform());
@@ -129,12 +131,29 @@ void FirstPersonWeaponSway::start() {
 }
 
 void FirstPersonWeaponSway::onEnable() {
-    instance = Ref<FirstPersonWeaponSway>(this);
-    setMoveSpeed(useSway ? fpMoveSpeed : 1.0f);
+    WeaponViewState& st = shared();
+    const Ref<FirstPersonWeaponSway> self(this);
+    std::erase(st.enabled, self);
+    st.enabled.push_back(self);
+    st.instance = self;
+    setMoveSpeed(world(), restMoveSpeed());
+}
+
+void FirstPersonWeaponSway::onDisable() {
+    // A level starts with every weapon's view enabled and the weapons manager then switches off
+    // all but the one in hand: the view in hand, not the last one enabled, must be the published
+    // one, with its speed, from the first frame.
+    WeaponViewState& st = shared();
+    const Ref<FirstPersonWeaponSway> self(this);
+    std::erase_if(st.enabled, [&](const Ref<FirstPersonWeaponSway>& v) { return v == self || !v; });
+    if (st.instance != self || st.enabled.empty()) return;
+    FirstPersonWeaponSway* next = st.enabled.back().get();
+    st.instance = st.enabled.back();
+    setMoveSpeed(world(), next->restMoveSpeed());
 }
 
 void FirstPersonWeaponSway::update() {
-    if (useIronsighting && !meleeWeapon && !isPlaying() && !isChanging) Ironsighting();
+    if (useIronsighting && !meleeWeapon && !isPlaying(world()) && !shared().isChanging) Ironsighting();
     if ((pivotPosition - prevPivotPosition).sqrMagnitude() >= 1e-10f) SetPivot();
 }
 
@@ -153,19 +172,21 @@ void FirstPersonWeaponSway::Sway() {
     const PlayerCamera* cam = PlayerCamera::find(w);
     const float bobH = cam ? cam->bobHorizontal() : 0.0f;
     const float bobV = cam ? cam->bobVertical() : 0.0f;
+    const WeaponViewState& st = shared();
+    const PlayerMotion& motion = FPSController::motion(w);
 
     if (useSway) {
         const float time = w.clock().time();
         idleX = std::sin(1.25f * time) + 50 * bobH;
         idleY = std::sin(1.5f * time) + 50 * bobV;
         const float step = 1000 * sdt;
-        if (ironsightZoomed) {
+        if (st.ironsightZoomed) {
             if (divider < 1600) divider += step;
             idleX /= divider;
             idleY /= divider;
-            if (!ironsightZooming) noisePosition = zoomPos;
+            if (!st.ironsightZooming) noisePosition = zoomPos;
         } else {
-            if (FPSController::moving) {
+            if (motion.moving) {
                 if (divider < 800)
                     divider += step;
                 else if (divider > 800)
@@ -175,13 +196,13 @@ void FirstPersonWeaponSway::Sway() {
             }
             idleX /= divider;
             idleY /= divider;
-            if (!ironsightZooming) noisePosition = nativePosition;
+            if (!st.ironsightZooming) noisePosition = nativePosition;
         }
     } else {
         idleX = idleY = 0;
     }
 
-    if (!ironsightZooming) {
+    if (!st.ironsightZooming) {
         noisePosition.x += idleX;
         noisePosition.y += idleY;
         if (pivot) pivot->setLocalPosition(noisePosition);
@@ -202,11 +223,11 @@ void FirstPersonWeaponSway::Sway() {
     const Vec3 target = (rate + oldRate) * -fixedDt;
     // smoothDamp holds still on a zero time step and never divides by a zero smooth time, so a
     // paused game (smoothed frame time 0) leaves the pivot where it is.
-    Vec3 angle{smoothDampAngle(current.x, target.x, vel01, smooth, kInfinity, dt),
-               smoothDampAngle(current.y, target.y, vel02, smooth, kInfinity, dt),
-               smoothDampAngle(current.z, target.z, vel03, smooth, kInfinity, dt)};
-    if (FPSController::running) {
-        IronsightUnzoom();
+    Vec3 angle{smoothDampAngle(current.x, target.x, swayVelX, smooth, kInfinity, dt),
+               smoothDampAngle(current.y, target.y, swayVelY, smooth, kInfinity, dt),
+               smoothDampAngle(current.z, target.z, swayVelZ, smooth, kInfinity, dt)};
+    if (motion.running) {
+        IronsightUnzoom(w);
         angle.x = angle.x - runOffset.x - 10 * bobV;
         angle.y = angle.y - runOffset.y + 15 * bobH;
         angle.z = angle.z + runOffset.z;
@@ -218,7 +239,7 @@ void FirstPersonWeaponSway::Sway() {
     const Vec3 cf = camT->forward();
     float a = 0;
     if (pf.magnitude() * cf.magnitude() >= 1e-15f) a = ::angle(pf, cf);
-    if (a > borderSize && !FPSController::running) {
+    if (a > borderSize && !motion.running) {
         const float side = ShooterInput::lookX(w) >= 0 ? -borderSize : borderSize;
         const Quat goal = Quat::lookRotation(Quat::angleAxis(side, Vec3::up()) * cf);
         pivot->setRotation(Quat::slerp(pivot->rotation(), goal, 20 * sdt));
@@ -230,24 +251,25 @@ void FirstPersonWeaponSway::Sway() {
 
 void FirstPersonWeaponSway::Ironsighting() {
     World& w = world();
-    if (FPSController::running || ironsightZooming) return;
-    const WeaponsManager* m = object().getComponentInParent<WeaponsManager>();
+    const WeaponViewState& st = shared();
+    if (FPSController::motion(w).running || st.ironsightZooming) return;
+    const WeaponHolder* m = object().getComponentInParent<WeaponHolder>();
     const IronsightMode mode = m ? m->ironsightMode : IronsightMode::Press;
     switch (mode) {
         case IronsightMode::Press:
             if (ShooterInput::zoomHeld(w)) {
-                if (!ironsightZoomed) StartZoom();
-            } else if (ironsightZoomed) {
+                if (!st.ironsightZoomed) StartZoom();
+            } else if (st.ironsightZoomed) {
                 StartUnzoom();
             }
             break;
         case IronsightMode::Click:
-            if (ShooterInput::zoomPressed(w)) ironsightZoomed ? StartUnzoom() : StartZoom();
+            if (ShooterInput::zoomPressed(w)) st.ironsightZoomed ? StartUnzoom() : StartZoom();
             break;
         case IronsightMode::Mixed:
             if (ShooterInput::zoomPressed(w))
-                ironsightZoomed ? StartUnzoom() : StartZoom();
-            else if (ShooterInput::zoomReleased(w) && ironsightZoomed)
+                st.ironsightZoomed ? StartUnzoom() : StartZoom();
+            else if (ShooterInput::zoomReleased(w) && st.ironsightZoomed)
                 StartUnzoom();
             break;
     }
@@ -256,30 +278,31 @@ void FirstPersonWeaponSway::Ironsighting() {
 void FirstPersonWeaponSway::StartZoom() {
     if (HudCrosshair* c = HudCrosshair::find(world())) c->setView(CrosshairView::None);
     stopRoutine(std::string_view(kUnzoomRoutine));
-    startRoutine(IronsightZoomming(), kZoomRoutine);
+    startRoutine(IronsightZooming(), kZoomRoutine);
 }
 
 void FirstPersonWeaponSway::StartUnzoom() {
     stopRoutine(std::string_view(kZoomRoutine));
-    startRoutine(IronsightUnzoomming(), kUnzoomRoutine);
+    startRoutine(IronsightUnzooming(), kUnzoomRoutine);
 }
 
-void FirstPersonWeaponSway::IronsightUnzoom() {
-    FirstPersonWeaponSway* v = instance.get();
-    if (!v || !ironsightZoomed || ironsightZooming) return;
+void FirstPersonWeaponSway::IronsightUnzoom(World& world) {
+    const WeaponViewState& st = state(world);
+    FirstPersonWeaponSway* v = st.instance.get();
+    if (!v || !st.ironsightZoomed || st.ironsightZooming) return;
     // A view switched off cannot carry the routine; it is put to rest by the next full reset.
     if (!v->object().activeInHierarchy()) return;
     v->stopRoutine(std::string_view(kZoomRoutine));
-    v->startRoutine(v->IronsightUnzoomming(), kUnzoomRoutine);
+    v->startRoutine(v->IronsightUnzooming(), kUnzoomRoutine);
 }
 
-Routine FirstPersonWeaponSway::IronsightZoomming() { return zoomTransition(true); }
-Routine FirstPersonWeaponSway::IronsightUnzoomming() { return zoomTransition(false); }
+Routine FirstPersonWeaponSway::IronsightZooming() { return zoomTransition(true); }
+Routine FirstPersonWeaponSway::IronsightUnzooming() { return zoomTransition(false); }
 
 Routine FirstPersonWeaponSway::zoomTransition(bool in) {
-    ironsightZooming = true;
+    shared().ironsightZooming = true;
     for (;;) {
-        if (!ironsightZooming) co_return;
+        if (!shared().ironsightZooming) co_return;
         World& w = world();
         const float sdt = w.clock().smoothDeltaTime();
         const float dt = w.clock().deltaTime();
@@ -298,14 +321,14 @@ Routine FirstPersonWeaponSway::zoomTransition(bool in) {
                                : noisePosition;
         if (pivot) pivot->setLocalPosition(pos);
         if (roundTo(pos.magnitude(), ironsightingDigits) == roundTo(noisePosition.magnitude(), ironsightingDigits)) {
-            ironsightZooming = false;
-            ironsightZoomed = in;
+            shared().ironsightZooming = false;
+            shared().ironsightZoomed = in;
             if (pivot) pivot->setLocalPosition(noisePosition);
             if (mainCam) mainCam->fieldOfView = mainGoal;
             if (second) second->fieldOfView = secondGoal;
             borderSize = in ? halfBorderSize : fullBorderSize;
             if (Firearms* f = m_Firearm.get()) f->dispersion = in ? ironsightDispersion : nativeDispersion;
-            setMoveSpeed(in ? fpMoveSpeed * ironsightMoveSpeed : fpMoveSpeed);
+            setMoveSpeed(w, in ? fpMoveSpeed * ironsightMoveSpeed : fpMoveSpeed);
             if (!in)
                 if (HudCrosshair* c = HudCrosshair::find(w))
                     c->setView(GameSettings::of(w).crosshairShown() ? crosshairView : CrosshairView::None);
@@ -317,13 +340,14 @@ Routine FirstPersonWeaponSway::zoomTransition(bool in) {
 void FirstPersonWeaponSway::UpdateSpread() {
     World& w = world();
     const float sdt = w.clock().smoothDeltaTime();
-    float target = FPSController::moving ? 1 + addMove : 1;
+    const PlayerMotion& motion = FPSController::motion(w);
+    float target = motion.moving ? 1 + addMove : 1;
     if (ShooterInput::lookX(w) != 0 || ShooterInput::lookY(w) != 0) target += addLook;
-    if (FPSController::running || !FPSController::grounded) target += addRunAndInAir;
-    if (FPSController::crouched) target *= crouched;
+    if (motion.running || !motion.grounded) target += addRunAndInAir;
+    if (motion.crouched) target *= crouched;
     multiplier = smoothDamp(multiplier, target, magVel, 5 * sdt, kInfinity, w.clock().deltaTime());
     float spread = multiplier * nativeDispersion;
-    if (ironsightZoomed) spread *= ironsightDispersion;
+    if (shared().ironsightZoomed) spread *= ironsightDispersion;
     if (Firearms* f = m_Firearm.get()) f->dispersion = spread;
     if (HudCrosshair* c = HudCrosshair::find(w)) c->setSpread(spread);
 }
@@ -348,12 +372,12 @@ void FirstPersonWeaponSway::PlayReloadAnimation() {
 }
 
 void FirstPersonWeaponSway::DropinAnimation() {
-    isChanging = true;
+    shared().isChanging = true;
     if (object().activeInHierarchy()) startRoutine(StartDropinAnimation());
 }
 
 void FirstPersonWeaponSway::DropoutAnimation() {
-    isChanging = true;
+    shared().isChanging = true;
     if (object().activeInHierarchy()) startRoutine(StartDropoutAnimation());
 }
 
@@ -361,14 +385,14 @@ Routine FirstPersonWeaponSway::StartDropinAnimation() {
     transform().setLocalEulerAngles(dropoutRotation);
     while (DropAnimationPlay(dropinRotation)) co_await nextFrame();
     transform().setLocalEulerAngles(dropinRotation);
-    isChanging = false;
+    shared().isChanging = false;
 }
 
 Routine FirstPersonWeaponSway::StartDropoutAnimation() {
     transform().setLocalEulerAngles(dropinRotation);
     while (DropAnimationPlay(dropoutRotation)) co_await nextFrame();
     transform().setLocalEulerAngles(dropoutRotation);
-    isChanging = false;
+    shared().isChanging = false;
 }
 
 bool FirstPersonWeaponSway::DropAnimationPlay(Vec3 target) {
@@ -379,16 +403,17 @@ bool FirstPersonWeaponSway::DropAnimationPlay(Vec3 target) {
     return roundTo(transform().localEulerAngles().magnitude(), 2) != roundTo(target.magnitude(), 2);
 }
 
-void FirstPersonWeaponSway::FullReset() {
-    FirstPersonWeaponSway* v = instance.get();
+void FirstPersonWeaponSway::FullReset(World& world) {
+    WeaponViewState& st = state(world);
+    FirstPersonWeaponSway* v = st.instance.get();
     if (!v) return;
     v->stopAllRoutines();
-    if (ironsightZoomed || ironsightZooming)
+    if (st.ironsightZoomed || st.ironsightZooming)
         if (Transform* pivot = v->m_Parent.get()) pivot->setLocalPosition(v->nativePosition);
-    if (isChanging) v->transform().setLocalEulerAngles(v->dropoutRotation);
-    if (isPlaying())
+    if (st.isChanging) v->transform().setLocalEulerAngles(v->dropoutRotation);
+    if (isPlaying(world))
         if (AnimationPlayer* a = v->m_Animation.get()) a->stop();
-    isChanging = ironsightZooming = ironsightZoomed = false;
+    st.isChanging = st.ironsightZooming = st.ironsightZoomed = false;
 }
 
 }  // namespace Fieldcraft

@@ -5,16 +5,19 @@
 //
 // Expected structure: this object is the model; its parent is the sway pivot; the Firearms is on
 // this object or above it (none: a melee weapon); an AnimationPlayer is on it or below it.
-// Several views exist, one per weapon; the class-wide state follows the one enabled last.
+// Several views exist, one per weapon; the state they share is the world's (WeaponViewState) and
+// follows the view in hand.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/animation/AnimationClipInfo.h"
 #include "platform/core/Component.h"
 #include "platform/core/TypeFwd.h"
+#include "platform/core/WorldSystem.h"
 #include "platform/math/Vec.h"
-#include "platform/shooter/HudCrosshair.h"
-#include "platform/shooter/IWeaponView.h"
+#include "shooter/HudCrosshair.h"
+#include "shooter/IWeaponView.h"
 
 class AnimationPlayer;
 class Camera;
@@ -22,6 +25,27 @@ class Camera;
 namespace Fieldcraft {
 
 class Firearms;
+class FirstPersonWeaponSway;
+
+/// What the weapon views of one world share: the view in hand, whether it is changing weapons or
+/// zooming, and the views switched on, in the order they were switched on. A world's player holds
+/// one weapon at a time, so "the view" is the world's.
+class WeaponViewState : public WorldSystem {
+public:
+    using WorldSystem::WorldSystem;
+    /// After every engine system: it takes part in no phase, and one made during a phase (a scene
+    /// loaded at the frame's end) is appended instead of shifting the systems still to run.
+    int order() const override { return 2000; }
+
+    bool isChanging = false;
+    bool ironsightZoomed = false;
+    bool ironsightZooming = false;
+    /// The view in hand: the most recently enabled view that is still enabled; when the last one is
+    /// switched off it stays published until another is enabled, and reads as empty once destroyed.
+    Ref<FirstPersonWeaponSway> instance;
+    /// The enabled views, oldest first.
+    std::vector<Ref<FirstPersonWeaponSway>> enabled;
+};
 
 class FirstPersonWeaponSway : public Component, public IWeaponView {
 public:
@@ -49,17 +73,14 @@ public:
     CrosshairView crosshairView = CrosshairView::All;
     Vec3 pivotPosition;
 
-    // ---- class-wide state ----
-    static inline bool isChanging = false;
-    static inline bool ironsightZoomed = false;
-    static inline bool ironsightZooming = false;
-    /// The most recently enabled view; empty again once that view is destroyed.
-    static inline Ref<FirstPersonWeaponSway> instance;
+    // ---- the world's shared state ----
+    /// The world's view state (made on first use).
+    static WeaponViewState& state(World& world);
     /// The movement-speed factor the character controller applies (0 until a view is enabled).
-    static float moveSpeed();
-    static void setMoveSpeed(float v);
-    /// The animation player of `instance` plays a clip; false with no view enabled.
-    static bool isPlaying();
+    static float moveSpeed(World& world);
+    static void setMoveSpeed(World& world, float v);
+    /// The animation player of the view in hand plays a clip; false with no view enabled.
+    static bool isPlaying(World& world);
 
     // ---- working state ----
     Ref<Transform> m_Parent;
@@ -72,7 +93,7 @@ public:
     float halfBorderSize = 0;
     float fullBorderSize = 0;
     float divider = 400;
-    float vel01 = 0, vel02 = 0, vel03 = 0;
+    float swayVelX = 0, swayVelY = 0, swayVelZ = 0;
     float magVel = 0;
     float idleX = 0, idleY = 0;
     float multiplier = 1;
@@ -95,30 +116,34 @@ public:
 
     static void describe(TypeBuilder<FirstPersonWeaponSway>& t);
 
-    // ---- ironsight (class-wide) and animations ----
-    static void IronsightUnzoom();
-    static void FullReset();
+    // ---- ironsight (of the view in hand) and animations ----
+    static void IronsightUnzoom(World& world);
+    static void FullReset(World& world);
     void PlayFireAnimation() override;
     void PlayReloadAnimation();
     void DropinAnimation() override;
     void DropoutAnimation() override;
-    Routine IronsightZoomming();
-    Routine IronsightUnzoomming();
+    Routine IronsightZooming();
+    Routine IronsightUnzooming();
     Routine StartDropinAnimation();
     Routine StartDropoutAnimation();
 
-    bool viewBusy() const override { return ironsightZooming || isChanging; }
-    void unzoomActive() override { IronsightUnzoom(); }
-    void resetAll() override { FullReset(); }
+    bool viewBusy() const override { return shared().ironsightZooming || shared().isChanging; }
+    void unzoomActive() override { IronsightUnzoom(world()); }
+    void resetAll() override { FullReset(world()); }
 
 protected:
     void awake() override;
     void start() override;
     void onEnable() override;
+    void onDisable() override;
     void update() override;
     void lateUpdate() override;
 
 private:
+    WeaponViewState& shared() const { return state(world()); }
+    /// The speed factor this view publishes while not zoomed.
+    float restMoveSpeed() const { return useSway ? fpMoveSpeed : 1.0f; }
     void SetPivot();
     void Sway();
     void Ironsighting();

@@ -10,7 +10,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/math/MathUtil.h"
-#include "platform/shooter/LevelCache.h"
+#include "shooter/LevelCache.h"
 
 namespace Fieldcraft {
 

@@ -10,8 +10,8 @@
 #include "kit/IHealth.h"
 #include "platform/core/TypeFwd.h"
 #include "platform/scene/Template.h"
-#include "platform/shooter/DamageHandler.h"
-#include "platform/shooter/ShooterEvent.h"
+#include "shooter/DamageHandler.h"
+#include "shooter/ShooterEvent.h"
 
 namespace Fieldcraft {
 

@@ -18,7 +18,7 @@
 #include "kit/utils/EmptyComponent.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/render/Material.h"
-#include "platform/shooter/Projectile.h"
+#include "shooter/Projectile.h"
 
 void registerKitTypes(TypeRegistry& registry) {
     using namespace Fieldcraft;

@@ -3,7 +3,7 @@
 
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
-#include "platform/shooter/GameSettings.h"
+#include "shooter/GameSettings.h"
 
 namespace Fieldcraft {
 

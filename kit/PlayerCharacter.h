@@ -2,7 +2,7 @@
 // player and takes damage scaled by the difficulty level.
 #pragma once
 #include "kit/Health.h"
-#include "platform/shooter/Pickup.h"
+#include "shooter/Pickup.h"
 
 namespace Fieldcraft {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/core/TypeFwd.h"
-#include "platform/shooter/DamageHandler.h"
+#include "shooter/DamageHandler.h"
 
 namespace Fieldcraft {
 

@@ -6,7 +6,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/TypeFwd.h"
-#include "platform/shooter/DamageHandler.h"
+#include "shooter/DamageHandler.h"
 
 namespace Fieldcraft {
 

@@ -6,7 +6,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/math/MathUtil.h"
-#include "platform/shooter/ShooterAudio.h"
+#include "shooter/ShooterAudio.h"
 
 namespace Fieldcraft {
 

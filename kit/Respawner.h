@@ -9,7 +9,7 @@
 #include "platform/core/TypeFwd.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
-#include "platform/shooter/ShooterEvent.h"
+#include "shooter/ShooterEvent.h"
 
 namespace Fieldcraft {
 

@@ -8,8 +8,8 @@
 #include "platform/core/Transform.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
-#include "platform/shooter/LevelCache.h"
-#include "platform/shooter/ShooterWeapon.h"
+#include "shooter/LevelCache.h"
+#include "shooter/ShooterWeapon.h"
 
 namespace Fieldcraft {
 

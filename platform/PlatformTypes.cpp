@@ -9,7 +9,6 @@
 #include "platform/navigation/NavigationTypes.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/RenderTypes.h"
-#include "platform/shooter/ShooterTypes.h"
 #include "platform/ui/UiTypes.h"
 
 void registerPlatformTypes(TypeRegistry& registry) {
@@ -22,5 +21,4 @@ void registerPlatformTypes(TypeRegistry& registry) {
     registerAppTypes(registry);
     registerRenderTypes(registry);
     registerAdsTypes(registry);
-    registerShooterTypes(registry);
 }

@@ -12,16 +12,16 @@
 #include "platform/math/MathUtil.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
-#include "platform/shooter/PlayerCamera.h"
-#include "platform/shooter/ShooterInput.h"
-#include "platform/shooter/ShooterWeapon.h"
-#include "platform/shooter/WeaponsManager.h"
+#include "shooter/PlayerCamera.h"
+#include "shooter/ShooterInput.h"
+#include "shooter/ShooterWeapon.h"
+#include "shooter/WeaponHolder.h"
 
 namespace {
 constexpr float kDeg = 57.29578f;
 }
 
-bool KitAutopilot::plays(World& world) { return WeaponsManager::find(world) != nullptr; }
+bool KitAutopilot::plays(World& world) { return WeaponHolder::find(world) != nullptr; }
 
 std::string KitAutopilot::summary() const {
     return fmt::format("kit autopilot: shots={} reloads={} kills={} weapons={}", m_shots, m_reloads, m_kills,
@@ -52,7 +52,7 @@ SceneObject* KitAutopilot::chooseTarget(World& world, Vec3 eye, Vec3& aim) {
 void KitAutopilot::beforeFrame(World& world) {
     Input& in = world.input();
     ++m_frames;
-    WeaponsManager* manager = WeaponsManager::find(world);
+    WeaponHolder* manager = WeaponHolder::find(world);
     PlayerCamera* cam = PlayerCamera::find(world);
     ShooterWeapon* weapon = manager ? manager->current() : nullptr;
     if (!manager || !cam || !weapon || !manager->isActiveAndEnabled()) {

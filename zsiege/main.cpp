@@ -18,6 +18,7 @@
 
 #include "game/GameTypes.h"
 #include "kit/KitTypes.h"
+#include "shooter/ShooterTypes.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/app/WindowHost.h"
@@ -227,6 +228,7 @@ int main(int argc, char** argv) {
     Application app(options);
     app.typeRegistrations.push_back(registerPlatformTypes);
     app.typeRegistrations.push_back(registerGameTypes);
+    app.typeRegistrations.push_back(registerShooterTypes);
     app.typeRegistrations.push_back(registerKitTypes);
     app.typeRegistrations.push_back(registerDemoTypes);
     Autopilot autopilot;

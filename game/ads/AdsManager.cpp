@@ -10,7 +10,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
-Ref<AdsManager> AdsManager::Instance;
+AdsManager* AdsManager::instance(World& world) { return world.system<AdsManagerInstance>().instance.get(); }
 
 void AdsManager::describe(TypeBuilder<AdsManager>& t) {
     t.name("AdsManager")
@@ -35,12 +35,13 @@ auto AdsManager::guard(const char* what, F handler) {
 MobileAdsSdk& AdsManager::sdk() const { return world().system<AdsSystem>().mobileAds(); }
 
 void AdsManager::awake() {
-    if (Instance && Instance.get() != this) {
+    Ref<AdsManager>& one = world().system<AdsManagerInstance>().instance;
+    if (one && one.get() != this) {
         // Its object stays: only this component goes, and it never starts.
         world().destroy(*this);
         return;
     }
-    Instance = this;
+    one = this;
     const DeploymentSettings& deployment = world().system<AppServices>().deployment();
     _adBannerUnitId = deployment.bannerAdUnitId();
     _adInterstitialUnitId = deployment.interstitialAdUnitId();

@@ -14,12 +14,27 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/TypeFwd.h"
+#include "platform/core/WorldSystem.h"
+
+class AdsManager;
+
+/// The world's one live ads manager.
+class AdsManagerInstance : public WorldSystem {
+public:
+    using WorldSystem::WorldSystem;
+    /// After every engine system: it takes part in no phase, and one made during a phase (a scene
+    /// loaded at the frame's end) is appended instead of shifting the systems still to run.
+    int order() const override { return 2000; }
+
+    /// Reads as empty once the object it names is destroyed, so the manager of the next scene
+    /// takes over.
+    Ref<AdsManager> instance;
+};
 
 class AdsManager : public Component {
 public:
-    /// The one live instance; reads as empty once the object it names is destroyed, so the manager
-    /// of the next scene takes over.
-    static Ref<AdsManager> Instance;
+    /// The world's one live instance, or nullptr.
+    static AdsManager* instance(World& world);
 
     static void describe(TypeBuilder<AdsManager>& t);
 

@@ -47,7 +47,7 @@ void Interstitial::ShowAd() {
             ComponentHooks::guarded(*i, "ad show", [&] { i->OnShowFailure(id, error, message); });
     };
     world().system<AdsSystem>().placementAds().show(_adUnitId, std::move(listener));
-    if (AdsManager* manager = AdsManager::Instance.get()) manager->ShowInterstitialAd();
+    if (AdsManager* manager = AdsManager::instance(world())) manager->ShowInterstitialAd();
 }
 
 void Interstitial::OnAdFailedToLoad(const std::string& adUnitId, PlacementLoadError error, const std::string& message) {

@@ -13,7 +13,7 @@
 #include "platform/math/Vec.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/render/Camera.h"
-#include "platform/shooter/HeadBob.h"
+#include "platform/animation/HeadBob.h"
 
 class FixedJoystick;
 class Input;

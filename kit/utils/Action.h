@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -35,7 +36,7 @@ public:
     template <class F>
         requires(std::is_invocable_v<F&> && !std::is_same_v<std::decay_t<F>, Action> &&
                  !std::is_same_v<std::decay_t<F>, std::nullptr_t>)
-    Action(F f) : m_key(key('u', std::to_string(++s_counter))) {
+    Action(F f) : m_key(1, 'u'), m_own(std::make_shared<const char>('u')) {
         if (isEmptyCallable(f)) return;
         m_fn = std::move(f);
     }
@@ -72,7 +73,9 @@ public:
     void operator()() const {
         if (m_fn) m_fn();
     }
-    friend bool operator==(const Action& a, const Action& b) { return bool(a) == bool(b) && a.m_key == b.m_key; }
+    friend bool operator==(const Action& a, const Action& b) {
+        return bool(a) == bool(b) && a.m_key == b.m_key && a.m_own == b.m_own;
+    }
 
 private:
     /// A key: its kind's letter, then what tells actions of that kind apart. Appended, not joined
@@ -84,9 +87,11 @@ private:
         std::memcpy(s.data(), &v, sizeof(V));
         return s;
     }
-    static inline std::uint64_t s_counter = 0;
     std::function<void()> m_fn;
     std::string m_key;
+    /// What tells a callable of its own apart: a token its copies share, so that no counter is kept
+    /// across the process (empty for the other kinds, which their key tells apart).
+    std::shared_ptr<const char> m_own;
 };
 
 }  // namespace Fieldcraft::Utils

@@ -5,14 +5,11 @@
 
 #include <algorithm>
 
-#include "platform/shooter/LevelCache.h"
+#include "shooter/LevelCache.h"
 
 namespace Fieldcraft::Utils {
 
-std::vector<ComponentExtensions::RoutineLoopData>& ComponentExtensions::corLoopList() {
-    static std::vector<RoutineLoopData> list;
-    return list;
-}
+std::vector<RunningLoop>& ComponentExtensions::runningLoops(World& world) { return world.system<RunningLoops>().loops; }
 
 std::string ComponentExtensions::unescapeBraces(std::string_view name) {
     // Names are joined, never used as format strings: a brace in an object's name cannot throw or
@@ -53,13 +50,13 @@ void ComponentExtensions::runNamed(World& world, std::string name, Action action
     host.startRoutine(RunTimer(std::move(action), delay));
 }
 
-Routine ComponentExtensions::RunLoopTimer(Action action, float interval, int loops) {
+Routine ComponentExtensions::RunLoopTimer(World& world, Action action, float interval, int loops) {
     if (interval < 0) interval = 0;
     int count = 1;
     action();
     for (;;) {
         if (loops > 0 && count >= loops) {
-            StopLoopedAction(action);
+            StopLoopedAction(world, action);
             co_return;
         }
         co_await waitSeconds(interval);
@@ -68,34 +65,33 @@ Routine ComponentExtensions::RunLoopTimer(Action action, float interval, int loo
     }
 }
 
-ComponentExtensions::RoutineLoopData ComponentExtensions::RoutineLoopData::StartNew(Action call, Routine theEnum,
-                                                                                    EmptyComponent& copyObj) {
-    RoutineLoopData d;
+RunningLoop RunningLoop::StartNew(Action call, Routine routine, EmptyComponent& host) {
+    RunningLoop d;
     d.call = std::move(call);
-    d.copyObj = Ref<EmptyComponent>(copyObj);
-    d.theEnum = copyObj.startRoutine(std::move(theEnum));
+    d.host = Ref<EmptyComponent>(host);
+    d.routine = host.startRoutine(std::move(routine));
     return d;
 }
 
 void ComponentExtensions::runLoop(World& world, const std::string& objName, Action call, float interval, int loops) {
-    auto& list = corLoopList();
+    auto& list = runningLoops(world);
     EmptyComponent& host = SpawnEmptyHostObject(world, "loopTimerOf_" + objName + "-td" + std::to_string(list.size()));
     // The entry goes in before the routine starts: the routine makes its first call, and with one
     // loop its stop request, during the start, and that request must find the entry.
-    RoutineLoopData entry;
+    RunningLoop entry;
     entry.call = call;
-    entry.copyObj = Ref<EmptyComponent>(host);
+    entry.host = Ref<EmptyComponent>(host);
     list.push_back(entry);
-    const RoutineHandle h = host.startRoutine(RunLoopTimer(std::move(call), interval, loops));
+    const RoutineHandle h = host.startRoutine(RunLoopTimer(world, std::move(call), interval, loops));
     for (auto& e : list)
-        if (e.copyObj.handle() == Ref<EmptyComponent>(host).handle()) e.theEnum = h;
+        if (e.host.handle() == Ref<EmptyComponent>(host).handle()) e.routine = h;
 }
 
-void ComponentExtensions::StopLoopedAction(const Action& call) {
-    auto& list = corLoopList();
-    auto it = std::find_if(list.begin(), list.end(), [&](const RoutineLoopData& e) { return e.call == call; });
+void ComponentExtensions::StopLoopedAction(World& world, const Action& call) {
+    auto& list = runningLoops(world);
+    auto it = std::find_if(list.begin(), list.end(), [&](const RunningLoop& e) { return e.call == call; });
     if (it == list.end()) return;
-    Ref<EmptyComponent> host = it->copyObj;
+    Ref<EmptyComponent> host = it->host;
     list.erase(it);
     if (EmptyComponent* c = host.get()) {
         // Stopped now, not only with the object at the end of the frame: a loop stopped during a

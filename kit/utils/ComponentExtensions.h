@@ -3,7 +3,8 @@
 // A delayed or repeated action never runs on the caller's own object: each timer gets a fresh host
 // object (an EmptyComponent under the level cache) and its routine runs there. So the timer keeps
 // running when the caller is switched off or destroyed, and a repeated action is stopped by
-// destroying its host.
+// destroying its host. The running repeated actions are the world's: two worlds never stop each
+// other's.
 #pragma once
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/core/WorldSystem.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
 #include "platform/scene/Template.h"
@@ -23,21 +25,32 @@
 
 namespace Fieldcraft::Utils {
 
+/// One running repeated action.
+struct RunningLoop {
+    Action call;              ///< the repeated action; the key it is stopped by
+    RoutineHandle routine;    ///< the loop routine calling it
+    Ref<EmptyComponent> host; ///< the component on the host object that runs the routine
+
+    /// An entry with the three values; starts `routine` on `host` (which must be live). The entry
+    /// is not added to the world's running loops.
+    static RunningLoop StartNew(Action call, Routine routine, EmptyComponent& host);
+};
+
+/// The repeated actions running in one world, in the order they were started.
+class RunningLoops : public WorldSystem {
+public:
+    using WorldSystem::WorldSystem;
+    /// After every engine system: it takes part in no phase, and one made during a phase is
+    /// appended instead of shifting the systems still to run.
+    int order() const override { return 2000; }
+
+    std::vector<RunningLoop> loops;
+};
+
 class ComponentExtensions {
 public:
-    /// One running repeated action.
-    struct RoutineLoopData {
-        Action call;                 ///< the repeated action; the key it is stopped by
-        RoutineHandle theEnum;       ///< the loop routine calling it
-        Ref<EmptyComponent> copyObj; ///< the component on the host object that runs the routine
-
-        /// An entry with the three values; starts `theEnum` on `copyObj` (which must be live). The
-        /// entry is not added to corLoopList.
-        static RoutineLoopData StartNew(Action call, Routine theEnum, EmptyComponent& copyObj);
-    };
-
-    /// Running repeated actions, in the order they were started; shared by every caller and world.
-    static std::vector<RoutineLoopData>& corLoopList();
+    /// The world's running repeated actions, in the order they were started.
+    static std::vector<RunningLoop>& runningLoops(World& world);
 
     // ---- one-shot actions ----
     /// Calls `action` once, `delay` seconds of scaled time from now (at the earliest next frame).
@@ -66,12 +79,13 @@ public:
         return obj;
     }
     template <class T>
+        requires std::is_base_of_v<Component, T>
     static T& StopLoopedAction(T& obj, const Action& call) {
-        StopLoopedAction(call);
+        StopLoopedAction(obj.world(), call);
         return obj;
     }
-    /// Stops the oldest running repeated action whose call equals `call`; nothing if none does.
-    static void StopLoopedAction(const Action& call);
+    /// Stops the world's oldest running repeated action whose call equals `call`; nothing if none does.
+    static void StopLoopedAction(World& world, const Action& call);
 
     // ---- the object of a component, later ----
     template <class T>
@@ -127,7 +141,7 @@ public:
         co_await waitSeconds(delay);
         action(val);
     }
-    static Routine RunLoopTimer(Action action, float interval, int loops);
+    static Routine RunLoopTimer(World& world, Action action, float interval, int loops);
 
     /// "{{" → "{" and "}}" → "}"; every other character, a lone brace too, stays as it is.
     static std::string unescapeBraces(std::string_view name);

@@ -19,6 +19,7 @@ EnabledProperty& EnabledProperty::operator=(bool value) {
 }
 
 std::uint32_t component_class::idOf(const std::type_info& type) {
+    // Process-wide: a number per C++ class, the same in every world (no game state).
     static std::unordered_map<std::type_index, std::uint32_t> ids;
     return ids.try_emplace(type, std::uint32_t(ids.size() + 1)).first->second;
 }

@@ -170,7 +170,7 @@ std::uint32_t idOf(const std::type_info& type);
 inline constexpr std::uint8_t Unknown = 0, Yes = 1, No = 2;
 
 /// Per T: what each class number is. A variable, not a function's static: no guard to check on
-/// every look-up.
+/// every look-up. Process-wide like the class numbers: a cache of what the classes are.
 template <class T>
 inline std::vector<std::uint8_t> answers;
 

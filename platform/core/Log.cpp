@@ -17,6 +17,7 @@ struct LogState {
 };
 
 LogState& state() {
+    // Process-wide: the program has one log, whatever world writes to it.
     static LogState s;
     return s;
 }

@@ -17,6 +17,8 @@ struct HandleTable {
 };
 
 HandleTable& table() {
+    // Process-wide: a handle names one object of whichever world it lives in, so that a Ref can be
+    // held anywhere; it holds no game state.
     static HandleTable t;
     return t;
 }

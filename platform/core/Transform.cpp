@@ -15,6 +15,8 @@ void Transform::describe(TypeBuilder<Transform>& t) {
 ZS_COMPONENT(Transform);
 
 namespace {
+// Process-wide on purpose, and no game state: a stamp only has to be newer than every earlier one,
+// and another world's changes only make it larger (at worst a needless check here).
 // One counter for every transform: a stamp newer than all others marks each change, so the newest
 // stamp along a chain of parents changes whenever anything on the chain moves, re-parenting included.
 std::uint64_t g_transformStamp = 1;

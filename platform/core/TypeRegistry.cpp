@@ -149,6 +149,7 @@ void copyDescribedFields(const TypeInfo& type, const void* from, void* to, const
 }
 
 TypeRegistry& TypeRegistry::instance() {
+    // Process-wide: what a type name means is the program's, the same in every world.
     static TypeRegistry r;
     return r;
 }

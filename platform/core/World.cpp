@@ -43,6 +43,7 @@ World::~World() {
 }
 
 std::size_t World::nextSystemId() {
+    // Process-wide: a number per system class, the same in every world (an index, no game state).
     static std::size_t next = 0;
     return next++;
 }

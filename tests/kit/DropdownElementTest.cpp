@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/DropdownElement.h"
-#include "platform/shooter/GameSettings.h"
+#include "shooter/GameSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiRect.h"

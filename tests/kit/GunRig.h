@@ -3,7 +3,7 @@
 //
 //   Player (PlayerCharacter, AmmoBackpack)
 //     Camera (Camera, PlayerCamera) / SecondCamera (Camera)
-//       Holder (WeaponsManager)
+//       Holder (WeaponHolder)
 //         Gun (Firearms, AudioSource) / Pivot / Model (FirstPersonWeaponSway, AnimationPlayer) / Muzzle
 //         Spare (Firearms) — only when asked for
 #pragma once
@@ -12,12 +12,12 @@
 #include "kit/Firearms.h"
 #include "kit/FirstPersonWeaponSway.h"
 #include "platform/render/Camera.h"
-#include "platform/shooter/AmmoBackpack.h"
-#include "platform/shooter/FPSController.h"
-#include "platform/shooter/HudWeaponDisplay.h"
-#include "platform/shooter/PlayerCamera.h"
-#include "platform/shooter/Projectile.h"
-#include "platform/shooter/WeaponsManager.h"
+#include "shooter/AmmoBackpack.h"
+#include "shooter/FPSController.h"
+#include "shooter/HudWeaponDisplay.h"
+#include "shooter/PlayerCamera.h"
+#include "shooter/Projectile.h"
+#include "shooter/WeaponHolder.h"
 #include "tests/kit/KitWorld.h"
 
 struct GunRigOptions {
@@ -27,6 +27,9 @@ struct GunRigOptions {
     std::vector<int> reserves{100};
     bool npc = false;          ///< a non-player character holds it (no camera, no manager)
     bool spare = false;        ///< a second firearm (no view) in the manager
+    /// The second firearm has a view of its own with these fields (null: no view). Being later in
+    /// the holder, its view is enabled after the gun's, until the manager switches it off at start.
+    nlohmann::json spareView = nullptr;
     bool secondCamera = true;
     bool withView = true;
 };
@@ -38,7 +41,7 @@ public:
     Fieldcraft::Firearms* gun = nullptr;
     Fieldcraft::Firearms* spare = nullptr;
     Fieldcraft::FirstPersonWeaponSway* view = nullptr;
-    WeaponsManager* manager = nullptr;
+    WeaponHolder* manager = nullptr;
     AmmoBackpack* pack = nullptr;
     PlayerCamera* cam = nullptr;
     HudWeaponDisplay* hud = nullptr;
@@ -46,8 +49,6 @@ public:
 
     explicit GunRig(const GunRigOptions& o = {}) {
         using nlohmann::json;
-        FPSController::moving = FPSController::running = FPSController::crouched = false;
-        FPSController::grounded = true;
         std::string error;
         bullet = Template::fromJson(w.assets, {{"name", "Bullet"}, {"components", {{{"type", "Projectile"}, {"speed", 0.01}, {"lifetime", 30}}}}},
                                     "bullet", error);
@@ -74,10 +75,21 @@ public:
         } else {
             json weapons = {holderPath + "Gun"};
             json holderKids = {gunObj};
-            if (o.spare) {
+            if (o.spare && o.spareView.is_null()) {
                 weapons.push_back(holderPath + "Spare");
                 holderKids.push_back({{"name", "Spare"},
                                       {"components", {{{"type", "Firearms"}, {"weaponName", "Spare"}, {"projectileOuter", holderPath + "Spare"}}}}});
+            } else if (o.spare) {
+                weapons.push_back(holderPath + "Spare");
+                json spareObj = gunObj;
+                spareObj["name"] = "Spare";
+                spareObj["components"][0]["weaponName"] = "Spare";
+                spareObj["components"][0]["projectileOuter"] = holderPath + "Spare/Pivot/Model/Muzzle";
+                json& spareModel = spareObj["children"][0]["children"][0];
+                json spareViewFields = viewFields;
+                spareViewFields.update(o.spareView);
+                spareModel["components"] = json::array({model["components"][0], spareViewFields});
+                holderKids.push_back(spareObj);
             }
             json managerFields = {{"type", "WeaponsManager"}, {"weapons", weapons}};
             managerFields.update(o.manager);
@@ -100,13 +112,16 @@ public:
         for (auto& slot : gun->projectiles) slot.projectileObject = bullet;
         if (o.withView) view = player->find(holderPath + "Gun/Pivot/Model")->getComponent<Fieldcraft::FirstPersonWeaponSway>();
         if (o.spare) spare = player->find(holderPath + "Spare")->getComponent<Fieldcraft::Firearms>();
-        manager = player->getComponentInChildren<WeaponsManager>(true);
+        manager = player->getComponentInChildren<WeaponHolder>(true);
         pack = player->getComponent<AmmoBackpack>();
         cam = player->getComponentInChildren<PlayerCamera>(true);
         w.step();
         // Let a drop-in at start finish before the test begins.
-        for (int i = 0; i < 600 && Fieldcraft::FirstPersonWeaponSway::isChanging; ++i) w.step();
+        for (int i = 0; i < 600 && viewState().isChanging; ++i) w.step();
     }
+    /// The world's published movement and weapon view state.
+    PlayerMotion& motion() { return FPSController::motion(w); }
+    Fieldcraft::WeaponViewState& viewState() { return Fieldcraft::FirstPersonWeaponSway::state(w); }
     /// Projectiles alive now.
     std::vector<Projectile*> projectiles() { return w.findComponents<Projectile>(); }
 };

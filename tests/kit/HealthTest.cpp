@@ -6,8 +6,8 @@
 #include "kit/Health.h"
 #include "kit/PlayerCharacter.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/shooter/GameSettings.h"
-#include "platform/shooter/Pickup.h"
+#include "shooter/GameSettings.h"
+#include "shooter/Pickup.h"
 #include "tests/kit/KitWorld.h"
 
 using namespace Fieldcraft;

@@ -11,12 +11,14 @@
 #include "platform/core/Transform.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/scene/Template.h"
+#include "shooter/ShooterTypes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
 class KitWorld : public TestWorld {
 public:
     explicit KitWorld(std::uint64_t seed = 1) : TestWorld(seed) {
+        registerShooterTypes(TypeRegistry::instance());
         registerKitTypes(TypeRegistry::instance());
         system<AppServices>().setStoredSettings(std::make_shared<StoredSettings>(dir.path() / "settings.json"));
     }

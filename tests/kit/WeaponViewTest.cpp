@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/animation/AnimationPlayer.h"
-#include "platform/shooter/ShooterInput.h"
+#include "shooter/ShooterInput.h"
 #include "tests/kit/GunRig.h"
 
 using Fieldcraft::FirstPersonWeaponSway;
@@ -47,10 +47,10 @@ TEST(KitWeaponView, IdleDividerRisesTo800MovingAndFallsTo400In04Seconds) {
     GunRig r;
     r.w.simulate(1.0f);
     EXPECT_NEAR(r.view->divider, 400, 20);
-    FPSController::moving = true;
+    r.motion().moving = true;
     r.w.simulate(1.0f);
     EXPECT_NEAR(r.view->divider, 800, 20);
-    FPSController::moving = false;
+    r.motion().moving = false;
     r.w.simulate(0.2f);
     EXPECT_NEAR(r.view->divider, 600, 20);
     r.w.simulate(0.2f);
@@ -78,17 +78,17 @@ TEST(KitWeaponView, PressModeZoomsWhileHeldAndIgnoresInputDuringTransitions) {
     GunRig r;
     setZoom(r, true);
     r.w.step();
-    EXPECT_TRUE(View::ironsightZooming);
+    EXPECT_TRUE(r.viewState().ironsightZooming);
     setZoom(r, false);  // a tap shorter than the zoom-in
     r.w.step();
-    EXPECT_TRUE(View::ironsightZooming) << "the release is ignored during the transition";
-    EXPECT_FALSE(View::ironsightZoomed);
-    stepUntil(r, [] { return !View::ironsightZooming; });
-    EXPECT_TRUE(View::ironsightZoomed);
+    EXPECT_TRUE(r.viewState().ironsightZooming) << "the release is ignored during the transition";
+    EXPECT_FALSE(r.viewState().ironsightZoomed);
+    stepUntil(r, [&] { return !r.viewState().ironsightZooming; });
+    EXPECT_TRUE(r.viewState().ironsightZoomed);
     r.w.step();
-    EXPECT_TRUE(View::ironsightZooming) << "not held after arrival: the unzoom starts at once";
-    stepUntil(r, [] { return !View::ironsightZooming; });
-    EXPECT_FALSE(View::ironsightZoomed);
+    EXPECT_TRUE(r.viewState().ironsightZooming) << "not held after arrival: the unzoom starts at once";
+    stepUntil(r, [&] { return !r.viewState().ironsightZooming; });
+    EXPECT_FALSE(r.viewState().ironsightZoomed);
 }
 
 TEST(KitWeaponView, ClickModeTogglesOnPresses) {
@@ -97,17 +97,17 @@ TEST(KitWeaponView, ClickModeTogglesOnPresses) {
     GunRig r(o);
     r.w.input().tapButton(ShooterInput::kZoom);
     r.w.step();
-    EXPECT_TRUE(View::ironsightZooming);
+    EXPECT_TRUE(r.viewState().ironsightZooming);
     r.w.input().tapButton(ShooterInput::kZoom);  // during the transition: ignored
-    stepUntil(r, [] { return !View::ironsightZooming; });
-    EXPECT_TRUE(View::ironsightZoomed);
+    stepUntil(r, [&] { return !r.viewState().ironsightZooming; });
+    EXPECT_TRUE(r.viewState().ironsightZoomed);
     r.w.simulate(0.5f);
-    EXPECT_TRUE(View::ironsightZoomed) << "stays zoomed without input";
+    EXPECT_TRUE(r.viewState().ironsightZoomed) << "stays zoomed without input";
     r.w.input().tapButton(ShooterInput::kZoom);
     r.w.step();
-    EXPECT_TRUE(View::ironsightZooming);
-    stepUntil(r, [] { return !View::ironsightZooming; });
-    EXPECT_FALSE(View::ironsightZoomed);
+    EXPECT_TRUE(r.viewState().ironsightZooming);
+    stepUntil(r, [&] { return !r.viewState().ironsightZooming; });
+    EXPECT_FALSE(r.viewState().ironsightZoomed);
 }
 
 TEST(KitWeaponView, MixedModeToggleAndReleaseAfterArrival) {
@@ -118,22 +118,22 @@ TEST(KitWeaponView, MixedModeToggleAndReleaseAfterArrival) {
         setZoom(r, true);
         r.w.step();
         setZoom(r, false);  // short press: the release falls in the transition
-        stepUntil(r, [] { return !View::ironsightZooming; });
+        stepUntil(r, [&] { return !r.viewState().ironsightZooming; });
         r.w.simulate(0.3f);
-        EXPECT_TRUE(View::ironsightZoomed) << "stays zoomed";
+        EXPECT_TRUE(r.viewState().ironsightZoomed) << "stays zoomed";
         r.w.input().tapButton(ShooterInput::kZoom);
         r.w.step();
-        EXPECT_TRUE(View::ironsightZooming) << "the next press unzooms";
+        EXPECT_TRUE(r.viewState().ironsightZooming) << "the next press unzooms";
     }
     {
         GunRig r(o);
         setZoom(r, true);
-        stepUntil(r, [] { return View::ironsightZoomed && !View::ironsightZooming; });
+        stepUntil(r, [&] { return r.viewState().ironsightZoomed && !r.viewState().ironsightZooming; });
         r.w.simulate(0.2f);
-        EXPECT_TRUE(View::ironsightZoomed);
+        EXPECT_TRUE(r.viewState().ironsightZoomed);
         setZoom(r, false);  // held past the arrival: the release unzooms
         r.w.step();
-        EXPECT_TRUE(View::ironsightZooming);
+        EXPECT_TRUE(r.viewState().ironsightZooming);
     }
 }
 
@@ -143,7 +143,7 @@ TEST(KitWeaponView, ZoomArrivalSetsTheSightsState) {
     GunRig r(o);
     const float native = r.view->nativeDispersion;
     setZoom(r, true);
-    stepUntil(r, [] { return View::ironsightZoomed && !View::ironsightZooming; });
+    stepUntil(r, [&] { return r.viewState().ironsightZoomed && !r.viewState().ironsightZooming; });
     Camera* main = r.cam->mainCamera.get();
     Camera* second = r.cam->secondCamera.get();
     EXPECT_FLOAT_EQ(main->fieldOfView, 40.0f);
@@ -152,7 +152,7 @@ TEST(KitWeaponView, ZoomArrivalSetsTheSightsState) {
     r.w.simulate(3.0f);
     EXPECT_NEAR(r.gun->dispersion, native * 0.5f * r.view->multiplier, 1e-3f);
     setZoom(r, false);
-    stepUntil(r, [] { return !View::ironsightZoomed && !View::ironsightZooming; });
+    stepUntil(r, [&] { return !r.viewState().ironsightZoomed && !r.viewState().ironsightZooming; });
     EXPECT_FLOAT_EQ(main->fieldOfView, 60.0f);
     EXPECT_FLOAT_EQ(r.view->borderSize, 25.0f);
 }
@@ -169,8 +169,8 @@ TEST(KitWeaponView, ArrivalComparesLengthsNotPositions) {
     GunRig r(o);
     setZoom(r, true);
     r.w.step();
-    EXPECT_TRUE(View::ironsightZoomed);
-    EXPECT_FALSE(View::ironsightZooming);
+    EXPECT_TRUE(r.viewState().ironsightZoomed);
+    EXPECT_FALSE(r.viewState().ironsightZooming);
     const Vec3 p = r.view->m_Parent->localPosition();
     EXPECT_NEAR((p - Vec3{0, 0, 0.3f}).magnitude(), 0, 1e-5f);
 }
@@ -186,15 +186,14 @@ TEST(KitWeaponView, SpreadMultiplierSettlesByMovement) {
     for (const Case& c : cases) {
         GunRig r;
         r.cam->sensitivity = 0;
-        FPSController::moving = c.moving;
-        FPSController::running = c.running;
-        FPSController::crouched = c.crouched;
+        r.motion().moving = c.moving;
+        r.motion().running = c.running;
+        r.motion().crouched = c.crouched;
         r.w.input().setAxis(ShooterInput::kLookY, c.look ? 0.3f : 0.0f);
         r.w.simulate(5.0f);
         EXPECT_NEAR(r.view->multiplier, c.multiplier, 1e-3f);
         EXPECT_NEAR(r.gun->dispersion, c.multiplier * r.view->nativeDispersion, 0.05f);
     }
-    FPSController::moving = FPSController::running = FPSController::crouched = false;
 }
 
 TEST(KitWeaponView, DropInFromSixtyDegreesEndsExactlyInTheHand) {
@@ -202,15 +201,15 @@ TEST(KitWeaponView, DropInFromSixtyDegreesEndsExactlyInTheHand) {
     o.view["dropoutRotation"] = {60, 0, 0};
     GunRig r(o);
     r.view->DropinAnimation();
-    EXPECT_TRUE(View::isChanging);
+    EXPECT_TRUE(r.viewState().isChanging);
     float x = r.view->transform().localEulerAngles().x;
     EXPECT_GT(x, 50.0f);
     EXPECT_LE(x, 60.0f);
-    const int frames = stepUntil(r, [] { return !View::isChanging; });
+    const int frames = stepUntil(r, [&] { return !r.viewState().isChanging; });
     EXPECT_GT(frames, 5);
     EXPECT_EQ(r.view->transform().localEulerAngles(), (Vec3{0, 0, 0}));
     r.view->DropoutAnimation();
-    stepUntil(r, [] { return !View::isChanging; });
+    stepUntil(r, [&] { return !r.viewState().isChanging; });
     EXPECT_NEAR((r.view->transform().localEulerAngles() - Vec3{60, 0, 0}).magnitude(), 0, 1e-3f);
 }
 
@@ -218,13 +217,13 @@ TEST(KitWeaponView, FullResetDuringAZoomInPutsThePivotBackAndLeavesTheFieldOfVie
     GunRig r;
     setZoom(r, true);
     for (int i = 0; i < 4; ++i) r.w.step();
-    ASSERT_TRUE(View::ironsightZooming);
+    ASSERT_TRUE(r.viewState().ironsightZooming);
     const float fov = r.cam->mainCamera->fieldOfView;
     EXPECT_LT(fov, 60.0f);
     setZoom(r, false);
-    View::FullReset();
-    EXPECT_FALSE(View::ironsightZooming);
-    EXPECT_FALSE(View::ironsightZoomed);
+    View::FullReset(r.w);
+    EXPECT_FALSE(r.viewState().ironsightZooming);
+    EXPECT_FALSE(r.viewState().ironsightZoomed);
     EXPECT_NEAR((r.view->m_Parent->localPosition() - r.view->nativePosition).magnitude(), 0, 1e-6f);
     EXPECT_FLOAT_EQ(r.cam->mainCamera->fieldOfView, fov);
     r.w.simulate(0.5f);
@@ -232,23 +231,22 @@ TEST(KitWeaponView, FullResetDuringAZoomInPutsThePivotBackAndLeavesTheFieldOfVie
 }
 
 TEST(KitWeaponView, FullResetWithNoViewEverEnabledDoesNothing) {
-    View::instance.reset();
-    View::isChanging = true;
-    View::FullReset();
-    EXPECT_TRUE(View::isChanging);
-    EXPECT_FALSE(View::isPlaying());
-    View::isChanging = false;
+    KitWorld w;
+    View::state(w).isChanging = true;
+    View::FullReset(w);
+    EXPECT_TRUE(View::state(w).isChanging);
+    EXPECT_FALSE(View::isPlaying(w));
 }
 
 TEST(KitWeaponView, DestroyedViewEmptiesTheInstance) {
     GunRig r;
-    ASSERT_EQ(View::instance.get(), r.view);
+    ASSERT_EQ(r.viewState().instance.get(), r.view);
     r.w.destroy(r.view->object());
     r.w.step();
-    EXPECT_EQ(View::instance.get(), nullptr);
-    EXPECT_FALSE(View::isPlaying());
-    View::IronsightUnzoom();
-    View::FullReset();
+    EXPECT_EQ(r.viewState().instance.get(), nullptr);
+    EXPECT_FALSE(View::isPlaying(r.w));
+    View::IronsightUnzoom(r.w);
+    View::FullReset(r.w);
 }
 
 TEST(KitWeaponView, PausedGameNeitherDividesByZeroNorMoves) {
@@ -265,8 +263,8 @@ TEST(KitWeaponView, PausedGameNeitherDividesByZeroNorMoves) {
     EXPECT_TRUE(std::isfinite(r.view->multiplier) && std::isfinite(r.gun->dispersion));
     EXPECT_EQ(r.view->m_Parent->localPosition(), p);
     r.w.setTimeScale(1);
-    stepUntil(r, [] { return View::ironsightZoomed && !View::ironsightZooming; });
-    EXPECT_TRUE(View::ironsightZoomed);
+    stepUntil(r, [&] { return r.viewState().ironsightZoomed && !r.viewState().ironsightZooming; });
+    EXPECT_TRUE(r.viewState().ironsightZoomed);
 }
 
 TEST(KitWeaponView, MissingSecondCameraPivotOrClipIsSkipped) {
@@ -277,9 +275,9 @@ TEST(KitWeaponView, MissingSecondCameraPivotOrClipIsSkipped) {
         o.view["fireClip"] = {{"name", "bang"}, {"length", 0.2}};
         GunRig r(o);
         r.gun->StartShooting();
-        EXPECT_FALSE(View::isPlaying()) << "no such clip: nothing plays";
+        EXPECT_FALSE(View::isPlaying(r.w)) << "no such clip: nothing plays";
         setZoom(r, true);
-        stepUntil(r, [] { return View::ironsightZoomed && !View::ironsightZooming; });
+        stepUntil(r, [&] { return r.viewState().ironsightZoomed && !r.viewState().ironsightZooming; });
         EXPECT_FLOAT_EQ(r.cam->mainCamera->fieldOfView, 40.0f);
     }
     {
@@ -289,7 +287,7 @@ TEST(KitWeaponView, MissingSecondCameraPivotOrClipIsSkipped) {
         EXPECT_TRUE(loose.meleeWeapon);
         loose.DropinAnimation();
         w.simulate(2.0f);
-        EXPECT_FALSE(View::isChanging);
+        EXPECT_FALSE(View::state(w).isChanging);
     }
     EXPECT_EQ(log.count(LogLevel::Error), 0);
     EXPECT_EQ(log.count(LogLevel::Warning), 0);
@@ -298,15 +296,60 @@ TEST(KitWeaponView, MissingSecondCameraPivotOrClipIsSkipped) {
 TEST(KitWeaponView, ReloadWaitsForTheFireAnimationAndUnzooms) {
     GunRig r;
     setZoom(r, true);
-    stepUntil(r, [] { return View::ironsightZoomed && !View::ironsightZooming; });
+    stepUntil(r, [&] { return r.viewState().ironsightZoomed && !r.viewState().ironsightZooming; });
     r.gun->StartShooting();
-    EXPECT_TRUE(View::isPlaying());
+    EXPECT_TRUE(View::isPlaying(r.w));
     r.gun->StartReloading();
     EXPECT_TRUE(r.gun->isReloading);
-    EXPECT_TRUE(View::ironsightZooming) << "the reload unzooms first";
+    EXPECT_TRUE(r.viewState().ironsightZooming) << "the reload unzooms first";
     stepUntil(r, [&] { return !r.gun->isReloading; });
-    EXPECT_FALSE(View::ironsightZoomed);
+    EXPECT_FALSE(r.viewState().ironsightZoomed);
     EXPECT_EQ(r.gun->currentSlot().currentAmmo, 32);
+}
+
+TEST(KitWeaponView, TheViewInHandIsPublishedFromTheFirstFrame) {
+    // Both weapons have a view; the spare's, later in the holder, is enabled last and then switched
+    // off by the manager at start. Everything that reads the published view must see the gun's.
+    GunRigOptions o;
+    o.spare = true;
+    o.view = {{"fpMoveSpeed", 0.8}, {"ironsightMoveSpeed", 0.5}};
+    o.spareView = {{"fpMoveSpeed", 0.3}};
+    GunRig r(o);
+    ASSERT_EQ(r.manager->current(), r.gun);
+    auto* spareView = r.player->find("Camera/Holder/Spare/Pivot/Model")->getComponent<View>();
+    ASSERT_TRUE(spareView);
+    ASSERT_FALSE(spareView->object().activeInHierarchy());
+    EXPECT_EQ(r.viewState().instance.get(), r.view);
+    EXPECT_FLOAT_EQ(r.motion().moveSpeed, 0.8f) << "the gun's speed factor, not the spare's";
+
+    setZoom(r, true);
+    stepUntil(r, [&] { return r.viewState().ironsightZoomed && !r.viewState().ironsightZooming; });
+    ASSERT_TRUE(r.viewState().ironsightZoomed);
+    EXPECT_FLOAT_EQ(r.motion().moveSpeed, 0.4f) << "zoomed: the gun's factor times its ironsight factor";
+
+    // A reload unzooms the gun first and waits for its fire clip before the reload clip starts.
+    r.gun->StartShooting();
+    AnimationPlayer* anim = r.view->m_Animation.get();
+    ASSERT_TRUE(anim);
+    EXPECT_TRUE(View::isPlaying(r.w)) << "the gun's fire clip";
+    setZoom(r, false);
+    r.gun->StartReloading();
+    EXPECT_TRUE(r.viewState().ironsightZooming) << "the reload unzooms first";
+    r.w.step();
+    EXPECT_FALSE(anim->isPlaying("reload")) << "the fire clip and the unzoom come first";
+    stepUntil(r, [&] { return !r.gun->isReloading; });
+    EXPECT_FALSE(r.viewState().ironsightZoomed);
+    EXPECT_EQ(r.gun->currentSlot().currentAmmo, 32);
+
+    // Running while zoomed unzooms the gun.
+    setZoom(r, true);
+    stepUntil(r, [&] { return r.viewState().ironsightZoomed && !r.viewState().ironsightZooming; });
+    ASSERT_TRUE(r.viewState().ironsightZoomed);
+    r.motion().running = true;
+    r.w.step();
+    EXPECT_TRUE(r.viewState().ironsightZooming) << "running unzooms";
+    stepUntil(r, [&] { return !r.viewState().ironsightZooming; });
+    EXPECT_FALSE(r.viewState().ironsightZoomed);
 }
 
 TEST(KitWeaponView, IronsightDecisionTable) {
@@ -330,17 +373,17 @@ TEST(KitWeaponView, IronsightDecisionTable) {
         GunRig r(o);
         // The frame before: a transition under way ignores whatever the input does. A zoomed view
         // has its pivot at the sights (an unzoom from the rest position would arrive at once).
-        View::ironsightZooming = true;
-        View::ironsightZoomed = row.zoomed;
+        r.viewState().ironsightZooming = true;
+        r.viewState().ironsightZoomed = row.zoomed;
         if (row.zoomed) r.view->m_Parent->setLocalPosition(r.view->zoomPos);
         setZoom(r, row.input == Held || row.input == Released);
         r.w.step();
-        View::ironsightZooming = false;
-        View::ironsightZoomed = row.zoomed;
+        r.viewState().ironsightZooming = false;
+        r.viewState().ironsightZoomed = row.zoomed;
         if (row.input == Pressed) r.w.input().tapButton(ShooterInput::kZoom);
         if (row.input == Released || row.input == None) setZoom(r, false);
         r.w.step();
-        const Act seen = !View::ironsightZooming ? Stay : row.zoomed ? Unzoom : Zoom;
+        const Act seen = !r.viewState().ironsightZooming ? Stay : row.zoomed ? Unzoom : Zoom;
         EXPECT_EQ(seen, row.action) << row.mode << " input " << row.input << " zoomed " << row.zoomed;
     }
 }

@@ -12,6 +12,7 @@
 
 #include "game/GameTypes.h"
 #include "kit/KitTypes.h"
+#include "shooter/ShooterTypes.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/app/WindowHost.h"
@@ -141,6 +142,7 @@ TEST(HudLayout, ThePauseMenusPartsKeepClearOfEachOtherOnEveryWindow) {
         Application app(o);
         app.typeRegistrations.push_back(registerPlatformTypes);
         app.typeRegistrations.push_back(registerGameTypes);
+        app.typeRegistrations.push_back(registerShooterTypes);
         app.typeRegistrations.push_back(registerKitTypes);
         std::string error;
         ASSERT_TRUE(app.setup(error)) << error;

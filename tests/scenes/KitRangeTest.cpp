@@ -5,6 +5,7 @@
 
 #include "game/GameTypes.h"
 #include "kit/KitTypes.h"
+#include "shooter/ShooterTypes.h"
 #include "kit/PlayerCharacter.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
@@ -14,8 +15,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/shooter/ShooterWeapon.h"
-#include "platform/shooter/WeaponsManager.h"
+#include "shooter/ShooterWeapon.h"
+#include "shooter/WeaponHolder.h"
 
 TEST(KitRange, BootsArmedAndTheGunnersFireBack) {
     RunOptions o;
@@ -25,6 +26,7 @@ TEST(KitRange, BootsArmedAndTheGunnersFireBack) {
     Application app(o);
     app.typeRegistrations.push_back(registerPlatformTypes);
     app.typeRegistrations.push_back(registerGameTypes);
+    app.typeRegistrations.push_back(registerShooterTypes);
     app.typeRegistrations.push_back(registerKitTypes);
     LogCapture log;
     std::string error;
@@ -34,7 +36,7 @@ TEST(KitRange, BootsArmedAndTheGunnersFireBack) {
     testing::internal::GetCapturedStdout();
     World& w = app.world();
     EXPECT_EQ(log.count(LogLevel::Error), 0) << (log.texts(LogLevel::Error).empty() ? "" : log.texts(LogLevel::Error)[0]);
-    WeaponsManager* m = WeaponsManager::find(w);
+    WeaponHolder* m = WeaponHolder::find(w);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->weapons.size(), 3u);
     ASSERT_NE(m->current(), nullptr);

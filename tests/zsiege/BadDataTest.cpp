@@ -25,7 +25,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
-#include "platform/shooter/GameSettings.h"
+#include "shooter/GameSettings.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;

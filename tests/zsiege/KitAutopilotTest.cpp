@@ -4,6 +4,7 @@
 
 #include "game/GameTypes.h"
 #include "kit/KitTypes.h"
+#include "shooter/ShooterTypes.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
@@ -19,6 +20,7 @@ TEST(KitAutopilot, PlaysTheRange) {
     Application app(o);
     app.typeRegistrations.push_back(registerPlatformTypes);
     app.typeRegistrations.push_back(registerGameTypes);
+    app.typeRegistrations.push_back(registerShooterTypes);
     app.typeRegistrations.push_back(registerKitTypes);
     Autopilot bot;
     app.beforeFrame = [&](World& w) { bot.beforeFrame(w); };

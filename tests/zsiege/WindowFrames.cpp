@@ -5,6 +5,7 @@
 
 #include "platform/PlatformTypes.h"
 #include "platform/core/TypeRegistry.h"
+#include "shooter/ShooterTypes.h"
 
 double Frame::fraction(double x0, double y0, double x1, double y1, const std::function<bool(Pixel)>& pass) const {
     int n = 0, hit = 0;
@@ -54,6 +55,7 @@ RunOptions windowed(const std::string& scene) {
 WindowRun::WindowRun(const std::string& scene, int width, int height) : m_app(windowed(scene)) {
     m_app.typeRegistrations.push_back(registerPlatformTypes);
     m_app.typeRegistrations.push_back(registerGameTypes);
+    m_app.typeRegistrations.push_back(registerShooterTypes);
     m_app.typeRegistrations.push_back(registerKitTypes);
     m_app.typeRegistrations.push_back(registerDemoTypes);
     WindowOptions w;

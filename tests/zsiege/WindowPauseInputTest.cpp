@@ -14,8 +14,8 @@
 #include "platform/app/OptionsPanel.h"
 #include "platform/core/Transform.h"
 #include "platform/math/MathUtil.h"
-#include "platform/shooter/ShooterWeapon.h"
-#include "platform/shooter/WeaponsManager.h"
+#include "shooter/ShooterWeapon.h"
+#include "shooter/WeaponHolder.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
@@ -105,7 +105,7 @@ Transform* tagged(World& w) {
 }
 
 int kitRounds(World& w) {
-    WeaponsManager* m = WeaponsManager::find(w);
+    WeaponHolder* m = WeaponHolder::find(w);
     ShooterWeapon* g = m ? m->current() : nullptr;
     return g ? g->magazineCount() : -1;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kit/KitTypes.h"
+#include "shooter/ShooterTypes.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/PlayerOptions.h"
@@ -57,6 +58,7 @@ SDL_Event motion(int dx, int dy) {
 Application& withTypes(Application& app) {
     app.typeRegistrations.push_back(registerPlatformTypes);
     app.typeRegistrations.push_back(registerGameTypes);
+    app.typeRegistrations.push_back(registerShooterTypes);
     app.typeRegistrations.push_back(registerKitTypes);
     app.typeRegistrations.push_back(registerDemoTypes);
     return app;

@@ -94,10 +94,10 @@ TEST(AdsManager, ASecondOneDestroysItselfAndTheNextScenesOneTakesOver) {
     auto& first = w.create("First").add<AdsManager>();
     SceneObject& secondObject = w.create("Second");
     secondObject.add<AdsManager>();
-    EXPECT_EQ(AdsManager::Instance.get(), &first);
+    EXPECT_EQ(AdsManager::instance(w), &first);
     LogCapture log;
     w.simulate(0.1f);
-    EXPECT_EQ(AdsManager::Instance.get(), &first);
+    EXPECT_EQ(AdsManager::instance(w), &first);
     EXPECT_FALSE(secondObject.getComponent<AdsManager>());  // the component went, its object stayed
     EXPECT_TRUE(w.findPath("Second"));
     EXPECT_EQ(log.count(LogLevel::Debug, "Creating banner view"), 1);  // only the first ever started
@@ -105,10 +105,22 @@ TEST(AdsManager, ASecondOneDestroysItselfAndTheNextScenesOneTakesOver) {
     // The instance is a handle: it is empty once its object is gone, and a new manager takes over.
     w.destroy(first.object());
     w.step();
-    EXPECT_FALSE(AdsManager::Instance);
+    EXPECT_FALSE(AdsManager::instance(w));
     EXPECT_FALSE(w.mobile().visibleBanner());  // its banner went with it
     auto& next = w.create("Next").add<AdsManager>();
-    EXPECT_EQ(AdsManager::Instance.get(), &next);
+    EXPECT_EQ(AdsManager::instance(w), &next);
+}
+
+TEST(AdsManager, EachWorldHasItsOwnOneInstance) {
+    AdsGame a;
+    AdsGame b;
+    auto& inA = a.create("Ads").add<AdsManager>();
+    auto& inB = b.create("Ads").add<AdsManager>();
+    a.simulate(0.1f);
+    b.simulate(0.1f);
+    EXPECT_EQ(AdsManager::instance(a), &inA);
+    EXPECT_EQ(AdsManager::instance(b), &inB) << "not destroyed as a second manager";
+    EXPECT_TRUE(b.findPath("Ads")->getComponent<AdsManager>());
 }
 
 TEST(AdsManager, CreateBannerViewOverABannerReplacesIt) {
@@ -295,7 +307,7 @@ TEST(Interstitial, ShowAdWithoutAnAdsManagerShowsOnlyThePlacement) {
     w.step();
     auto& ad = w.create("Placement").add<Interstitial>();
     EXPECT_EQ(ad.adUnitId(), "Interstitial_Android");
-    ASSERT_FALSE(AdsManager::Instance);
+    ASSERT_FALSE(AdsManager::instance(w));
     LogCapture log;
     ad.LoadAd();
     w.step();

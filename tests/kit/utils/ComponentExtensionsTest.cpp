@@ -84,26 +84,26 @@ TEST(ComponentExtensions, ATimerWhoseObjectIsGoneDoesNothing) {
 TEST(ComponentExtensions, LoopCallsAtZeroTwoAndFourThenStopsItself) {
     KitWorld w;
     auto& t = w.create("Looper").add<Ticker>();
-    const auto before = ComponentExtensions::corLoopList().size();
+    const auto before = ComponentExtensions::runningLoops(w).size();
     ComponentExtensions::RunActionAsLoop(t, Action::bind(t, &Ticker::tick), 2.0f, 3);
     ASSERT_EQ(t.at.size(), 1u) << "first call before it returns";
-    EXPECT_EQ(ComponentExtensions::corLoopList().size(), before + 1);
+    EXPECT_EQ(ComponentExtensions::runningLoops(w).size(), before + 1);
     w.simulate(6.0f);
     ASSERT_EQ(t.at.size(), 3u);
     EXPECT_FLOAT_EQ(t.at[0], 0.0f);
     EXPECT_NEAR(t.at[1], 2.0f, 1.5f / 60);
     EXPECT_NEAR(t.at[2], 4.0f, 1.5f / 60);
-    EXPECT_EQ(ComponentExtensions::corLoopList().size(), before) << "entry removed by its own stop";
+    EXPECT_EQ(ComponentExtensions::runningLoops(w).size(), before) << "entry removed by its own stop";
     EXPECT_EQ(w.cached("loopTimerOf_Looper-td" + std::to_string(before)), nullptr);
 }
 
 TEST(ComponentExtensions, OneCallLoopRemovesItsOwnEntryAndHost) {
     KitWorld w;
     auto& t = w.create("Once").add<Ticker>();
-    const auto before = ComponentExtensions::corLoopList().size();
+    const auto before = ComponentExtensions::runningLoops(w).size();
     ComponentExtensions::RunActionAsLoop(t, Action::bind(t, &Ticker::tick), 1.0f, 1);
     EXPECT_EQ(t.at.size(), 1u);
-    EXPECT_EQ(ComponentExtensions::corLoopList().size(), before);
+    EXPECT_EQ(ComponentExtensions::runningLoops(w).size(), before);
     w.step();
     EXPECT_EQ(w.cached("loopTimerOf_Once-td" + std::to_string(before)), nullptr);
     w.simulate(2.0f);
@@ -117,7 +117,7 @@ TEST(ComponentExtensions, NegativeIntervalCallsOncePerFrame) {
     ComponentExtensions::RunActionAsLoop(t, a, -1.0f, 0);
     for (int i = 0; i < 5; ++i) w.step();
     EXPECT_EQ(t.at.size(), 6u);
-    ComponentExtensions::StopLoopedAction(a);
+    ComponentExtensions::StopLoopedAction(w, a);
     w.step();
     EXPECT_EQ(t.at.size(), 6u);
 }
@@ -125,7 +125,7 @@ TEST(ComponentExtensions, NegativeIntervalCallsOncePerFrame) {
 TEST(ComponentExtensions, TwoLoopsOfOneActionStopOldestFirst) {
     KitWorld w;
     auto& t = w.create("Twice").add<Ticker>();
-    const auto n = ComponentExtensions::corLoopList().size();
+    const auto n = ComponentExtensions::runningLoops(w).size();
     ComponentExtensions::RunActionAsLoop(t, Action::bind(t, &Ticker::tick), 1.0f, 0);
     ComponentExtensions::RunActionAsLoop(t, Action::bind(t, &Ticker::tick), 1.0f, 0);
     const std::string first = "loopTimerOf_Twice-td" + std::to_string(n);
@@ -138,10 +138,10 @@ TEST(ComponentExtensions, TwoLoopsOfOneActionStopOldestFirst) {
     t.at.clear();
     w.simulate(2.05f);
     EXPECT_EQ(t.at.size(), 2u) << "the younger loop runs on";
-    ComponentExtensions::StopLoopedAction(Action::bind(t, &Ticker::tick));
+    ComponentExtensions::StopLoopedAction(w, Action::bind(t, &Ticker::tick));
     w.step();
     EXPECT_EQ(w.cached(second), nullptr);
-    EXPECT_EQ(ComponentExtensions::corLoopList().size(), n);
+    EXPECT_EQ(ComponentExtensions::runningLoops(w).size(), n);
 }
 
 TEST(ComponentExtensions, StoppingAnActionThatIsNotRunningChangesNothing) {
@@ -149,11 +149,11 @@ TEST(ComponentExtensions, StoppingAnActionThatIsNotRunningChangesNothing) {
     auto& t = w.create("Loop").add<Ticker>();
     auto& other = w.create("Other").add<Ticker>();
     ComponentExtensions::RunActionAsLoop(t, Action::bind(t, &Ticker::tick), 1.0f, 0);
-    const auto n = ComponentExtensions::corLoopList().size();
-    ComponentExtensions::StopLoopedAction(Action::bind(other, &Ticker::tick));
-    ComponentExtensions::StopLoopedAction(Action([] {}));
-    EXPECT_EQ(ComponentExtensions::corLoopList().size(), n);
-    ComponentExtensions::StopLoopedAction(Action::bind(t, &Ticker::tick));
+    const auto n = ComponentExtensions::runningLoops(w).size();
+    ComponentExtensions::StopLoopedAction(w, Action::bind(other, &Ticker::tick));
+    ComponentExtensions::StopLoopedAction(w, Action([] {}));
+    EXPECT_EQ(ComponentExtensions::runningLoops(w).size(), n);
+    ComponentExtensions::StopLoopedAction(w, Action::bind(t, &Ticker::tick));
 }
 
 TEST(ComponentExtensions, HostNamesAreJoinedNeverFormatted) {
