@@ -9,12 +9,12 @@
 #include <limits>
 #include <optional>
 
-#include "game/bootstrap/FirstPersonController.h"
-#include "game/bootstrap/HealthManager.h"
+#include "game/player/FirstPersonController.h"
+#include "game/services/HealthManager.h"
 #include "game/economy/BoxPicker.h"
 #include "game/economy/FundSystem.h"
 #include "game/economy/Shop.h"
-#include "game/economy/ShopDetector.h"
+#include "game/weapons/ShopDetector.h"
 #include "game/frontend/SceneChangerScript.h"
 #include "game/weapons/WeaponBase.h"
 #include "game/weapons/WeaponManager.h"

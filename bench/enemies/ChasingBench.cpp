@@ -22,7 +22,7 @@
 #include "bench/navigation/ChaseLevel.h"
 #include "bench/support/ZombieHorde.h"
 #include "game/GameTypes.h"
-#include "game/bootstrap/HealthManager.h"
+#include "game/services/HealthManager.h"
 #include "game/enemies/Chasing.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"

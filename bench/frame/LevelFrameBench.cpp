@@ -49,7 +49,7 @@
 #include "bench/support/ZombieHorde.h"
 #include "bench/support/FrameStats.h"
 #include "game/GameTypes.h"
-#include "game/bootstrap/HealthManager.h"
+#include "game/services/HealthManager.h"
 #include "game/enemies/Chasing.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"

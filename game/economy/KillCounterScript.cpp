@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "game/economy/BoxPicker.h"
-#include "game/weapons/WeaponBase.h"
+#include "game/economy/KillEvents.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
@@ -37,8 +37,28 @@ ZS_COMPONENT(KillCounterScript);
 
 namespace {
 SceneObject* childOf(const Ref<SceneObject>& parent, const char* name) { return parent ? parent->find(name) : nullptr; }
-WeaponBase* weaponOf(SceneObject* o) { return o ? o->getComponent<WeaponBase>() : nullptr; }
+// By its registered name: the weapons sit above the economy.
+Component* weaponOf(SceneObject* o) { return o ? findComponentByTypeName(*o, "WeaponBase") : nullptr; }
 }  // namespace
+
+void KillCounterScript::awake() {
+    world().system<KillEvents>().listenCounted(*this, [this](const KillCount& count) { hear(count); });
+}
+
+void KillCounterScript::hear(const KillCount& count) {
+    for (auto& [weapon, kills] : m_counts)
+        if (weapon == count.weapon) {
+            kills = count.kills;
+            return;
+        }
+    m_counts.emplace_back(count.weapon, count.kills);
+}
+
+int KillCounterScript::countOf(const Ref<Component>& weapon) const {
+    for (const auto& [w, kills] : m_counts)
+        if (w == weapon) return kills;
+    return 0;
+}
 
 void KillCounterScript::start() {
     if (!player) {
@@ -68,8 +88,8 @@ void KillCounterScript::update() {
     // Once the player is gone the count stays where his weapons left it.
     if (player) {
         int sum = 0;
-        for (const Ref<WeaponBase>* wb : {&wbGLOCK, &wbMP5K, &wbM870, &wbAKM})
-            if (WeaponBase* w = wb->get()) sum += w->GetEnemiesKilled();
+        for (const Ref<Component>* wb : {&wbGLOCK, &wbMP5K, &wbM870, &wbAKM})
+            if (*wb) sum += countOf(*wb);
         totalKills = sum;
     }
     if (TextLabel* l = _scoreText.get()) l->text = fmt::format("Kills: {}", totalKills);

@@ -1,13 +1,17 @@
 // game/economy/KillCounterScript.h — a level's kill objective: adds up the kills of the player's
 // four firearms, shows them on the kill label and, once the level's target is met, switches on
 // what the level prepared for its exit (message, guide lights with the helicopter, scene changer).
+// The weapons tell their counts through KillEvents; this never looks into a weapon.
 #pragma once
+#include <utility>
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/TypeFwd.h"
 #include "platform/ui/TextLabel.h"
 
 class BoxPicker;
-class WeaponBase;
+struct KillCount;
 
 class KillCounterScript : public Component {
 public:
@@ -15,7 +19,7 @@ public:
     Ref<SceneObject> fPSCharacter;  ///< "FirstPersonCharacter" of player, found at start
     Ref<SceneObject> weaponHolder;  ///< "WeaponHolder" of fPSCharacter, found at start
     Ref<SceneObject> glockGO, mp5kGO, m870GO, akmGO;  ///< the four weapon objects, found at start
-    Ref<WeaponBase> wbGLOCK, wbMP5K, wbM870, wbAKM;    ///< their weapons, found at start
+    Ref<Component> wbGLOCK, wbMP5K, wbM870, wbAKM;     ///< their WeaponBase components, found at start
     int totalKills = 0;             ///< kills so far (0 at start)
     int killsToMake = 0;            ///< the level's target; 0 opens the exit on the first frame
     Ref<SceneObject> sceneChanger;      ///< the exit trigger zone (optional, inactive in the scene)
@@ -31,9 +35,16 @@ public:
     bool targetMet() const { return totalKills >= killsToMake; }
 
 protected:
+    /// Listens for the weapons' counts (KillEvents).
+    void awake() override;
     void start() override;
     void update() override;
 
 private:
+    void hear(const KillCount& count);
+    int countOf(const Ref<Component>& weapon) const;
+
+    /// The last count each weapon told, by weapon.
+    std::vector<std::pair<Ref<Component>, int>> m_counts;
     bool m_reportedHelicopter = false;
 };

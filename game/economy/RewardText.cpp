@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "game/economy/KillEvents.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
@@ -19,6 +20,11 @@ void RewardText::describe(TypeBuilder<RewardText>& t) {
         .field("accumulatedFund", &RewardText::accumulatedFund);
 }
 ZS_COMPONENT(RewardText);
+
+void RewardText::awake() {
+    world().system<KillEvents>().listenPaid(*this, KillEvents::Share::RewardLine,
+                                            [this](const PaidKill& kill) { Show(kill.exp, kill.fund); });
+}
 
 void RewardText::start() {
     SceneObject* label = world().findPath(kRewardTextPath);

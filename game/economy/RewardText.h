@@ -24,6 +24,8 @@ public:
     Routine Hide();
 
 protected:
+    /// Listens for the kills that pay it (KillEvents).
+    void awake() override;
     void start() override;
 
 private:

@@ -3,6 +3,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/math/Vec.h"
 #include "platform/render/MinimapMarker.h"
@@ -29,7 +30,8 @@ void Pursuer::start() {
     audioSource = getComponent<AudioSource>();
     // Nothing here uses the bootstrap; a level without one still has working zombies.
     SceneObject* gm = world().find("GameManager");
-    networkManager = gm ? gm->getComponent<NetworkManager>() : nullptr;
+    // Found by its registered name: the bootstrap sits above this folder.
+    networkManager = gm ? findComponentByTypeName(*gm, "NetworkManager") : nullptr;
 }
 
 void Pursuer::prepareUpdate() {

@@ -8,8 +8,7 @@
 #pragma once
 #include <memory>
 
-#include "game/bootstrap/HealthManager.h"
-#include "game/bootstrap/NetworkManager.h"
+#include "game/services/HealthManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -31,7 +30,7 @@ public:
     /// Seconds of scaled time between noticing death and removing the body.
     static constexpr float kRemovalSeconds = 5.0f;
 
-    Ref<NetworkManager> networkManager;  ///< the level bootstrap on "GameManager" (may be empty)
+    Ref<Component> networkManager;       ///< the level bootstrap on "GameManager" (may be empty)
     Ref<Animator> animator;              ///< own animator, taken at start
     Ref<HealthManager> healthManager;    ///< own health holder, taken at start
     Ref<NavAgent> agent;                 ///< own navigation agent, taken at start; empty once dead

@@ -2,7 +2,6 @@
 #include "game/frontend/FrontendTypes.h"
 
 #include "game/frontend/ControlsHelper.h"
-#include "game/frontend/FixedJoystick.h"
 #include "game/frontend/MainMenuController.h"
 #include "game/frontend/Minimap.h"
 #include "game/frontend/OpenLink.h"
@@ -13,8 +12,7 @@
 #include "platform/core/TypeRegistry.h"
 
 void registerFrontendTypes(TypeRegistry& r) {
-    r.add<FixedJoystick>()
-        .add<StartupText>()
+    r.add<StartupText>()
         .add<SceneChangerScript>()
         .add<videoManagerScript>()
         .add<PauseMenu>()

@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "game/GameTypes.h"
-#include "game/bootstrap/HealthManager.h"
+#include "game/services/HealthManager.h"
 #include "game/enemies/KillReward.h"
 #include "game/frontend/SceneChangerScript.h"
 #include "platform/PlatformTypes.h"

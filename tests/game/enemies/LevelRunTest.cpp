@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/GameTypes.h"
-#include "game/bootstrap/HealthManager.h"
+#include "game/services/HealthManager.h"
 #include "game/enemies/EnemySpawner.h"
 #include "game/enemies/Pursuer.h"
 #include "platform/PlatformTypes.h"

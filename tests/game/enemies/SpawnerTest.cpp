@@ -7,7 +7,7 @@
 #include <cctype>
 #include <vector>
 
-#include "game/bootstrap/PrefabManager.h"
+#include "game/services/PrefabManager.h"
 #include "game/enemies/Chasing.h"
 #include "game/enemies/EnemySpawner.h"
 #include "game/enemies/KillReward.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "game/bootstrap/PrefabManager.h"
+#include "game/services/PrefabManager.h"
 #include "game/enemies/Chase.h"
 #include "game/enemies/Chasing.h"
 #include "game/enemies/EnemyType.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/GameTypes.h"
-#include "game/bootstrap/SoundManager.h"
+#include "game/services/SoundManager.h"
 #include "game/frontend/ControlsHelper.h"
 #include "game/frontend/Minimap.h"
 #include "game/frontend/OpenLink.h"

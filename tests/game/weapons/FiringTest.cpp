@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "game/bootstrap/FirstPersonController.h"
-#include "game/bootstrap/Player.h"
+#include "game/player/FirstPersonController.h"
+#include "game/player/Player.h"
 #include "platform/core/Log.h"
 #include "platform/physics/RigidBody.h"
 #include "tests/game/weapons/WeaponRig.h"

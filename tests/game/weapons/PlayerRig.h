@@ -7,10 +7,10 @@
 #include <string>
 
 #include "game/GameTypes.h"
-#include "game/bootstrap/FirstPersonController.h"
-#include "game/bootstrap/PrefabManager.h"
-#include "game/bootstrap/SpriteManager.h"
-#include "game/frontend/FixedJoystick.h"
+#include "game/player/FirstPersonController.h"
+#include "game/services/PrefabManager.h"
+#include "game/services/SpriteManager.h"
+#include "game/player/FixedJoystick.h"
 #include "game/weapons/WeaponBase.h"
 #include "game/weapons/WeaponManager.h"
 #include "platform/animation/Animator.h"

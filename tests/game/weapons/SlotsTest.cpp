@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "game/bootstrap/HealthManager.h"
+#include "game/services/HealthManager.h"
 #include "game/economy/FundSystem.h"
 #include "game/enemies/EnemyType.h"
 #include "game/enemies/KillReward.h"

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "game/GameTypes.h"
-#include "game/bootstrap/HealthManager.h"
-#include "game/bootstrap/PrefabManager.h"
-#include "game/bootstrap/SoundManager.h"
-#include "game/bootstrap/SpriteManager.h"
+#include "game/services/HealthManager.h"
+#include "game/services/PrefabManager.h"
+#include "game/services/SoundManager.h"
+#include "game/services/SpriteManager.h"
 #include "game/economy/FundSystem.h"
 #include "game/economy/LevelSystem.h"
 #include "game/economy/RewardText.h"

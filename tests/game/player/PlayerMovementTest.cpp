@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "game/GameTypes.h"
-#include "game/bootstrap/FirstPersonController.h"
-#include "game/bootstrap/HealthManager.h"
-#include "game/bootstrap/Player.h"
-#include "game/frontend/FixedJoystick.h"
+#include "game/player/FirstPersonController.h"
+#include "game/services/HealthManager.h"
+#include "game/player/Player.h"
+#include "game/player/FixedJoystick.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SilentAudioBackend.h"

@@ -1,10 +1,11 @@
-// game/bootstrap/FirstPersonController.h — moves the player with the on-screen joystick and turns
+// game/player/FirstPersonController.h — moves the player with the on-screen joystick and turns
 // the view with the touch look axes: ground-following movement, gravity, jump, footsteps paced by a
 // step cycle, head bob and landing bob, and pushing loose rigid bodies.
 #pragma once
 #include <memory>
 #include <vector>
 
+#include "game/weapons/WeaponCarrier.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
@@ -47,7 +48,7 @@ private:
     Quat ClampRotationAroundXAxis(Quat q) const;
 };
 
-class FirstPersonController : public Component {
+class FirstPersonController : public WeaponCarrier {
 public:
     Ref<FixedJoystick> joystick;
     bool m_IsWalking = true;
@@ -70,10 +71,11 @@ public:
     static void describe(TypeBuilder<FirstPersonController>& t);
 
     MouseLook& mouseLook() { return m_MouseLook; }
-    bool IsGrounded() const;
-    bool IsRunning() const { return !m_IsWalking; }
-    bool IsAiming() const { return m_IsAiming; }
-    void setIsAiming(bool v) { m_IsAiming = v; }
+    bool IsGrounded() const override;
+    bool IsRunning() const override { return !m_IsWalking; }
+    bool IsAiming() const override { return m_IsAiming; }
+    void setIsAiming(bool v) override { m_IsAiming = v; }
+    void StartRecoil(float recoil) override { m_MouseLook.StartRecoil(recoil); }
 
     // Working state, readable for tests and the autopilot.
     Vec2 input() const { return m_Input; }

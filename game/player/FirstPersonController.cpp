@@ -1,12 +1,12 @@
-// game/bootstrap/FirstPersonController.cpp
-#include "game/bootstrap/FirstPersonController.h"
+// game/player/FirstPersonController.cpp
+#include "game/player/FirstPersonController.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
 #include <limits>
 
-#include "game/frontend/FixedJoystick.h"
+#include "game/player/FixedJoystick.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/core/TypeRegistry.h"

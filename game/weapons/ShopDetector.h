@@ -1,4 +1,4 @@
-// game/economy/ShopDetector.h — the player's side of the shop, on the view object
+// game/weapons/ShopDetector.h — the player's side of the shop, on the view object
 // "FirstPersonCharacter": a forward ray finds the shop point looked at, its offer goes to the shop
 // label, and the "Ammo" button buys it (money check, purchase, charge, purchase sound). Refusals
 // show for 3 seconds in the warning label.

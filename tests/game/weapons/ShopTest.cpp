@@ -6,7 +6,7 @@
 
 #include "game/economy/FundSystem.h"
 #include "game/economy/Shop.h"
-#include "game/economy/ShopDetector.h"
+#include "game/weapons/ShopDetector.h"
 #include "platform/core/Log.h"
 #include "tests/game/weapons/PlayerRig.h"
 

@@ -1,11 +1,11 @@
-// game/economy/ShopDetector.cpp
-#include "game/economy/ShopDetector.h"
+// game/weapons/ShopDetector.cpp
+#include "game/weapons/ShopDetector.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "game/bootstrap/SoundManager.h"
+#include "game/services/SoundManager.h"
 #include "game/economy/FundSystem.h"
 #include "game/economy/Shop.h"
 #include "game/weapons/WeaponBase.h"
