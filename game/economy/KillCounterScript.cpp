@@ -41,25 +41,6 @@ SceneObject* childOf(const Ref<SceneObject>& parent, const char* name) { return 
 Component* weaponOf(SceneObject* o) { return o ? findComponentByTypeName(*o, "WeaponBase") : nullptr; }
 }  // namespace
 
-void KillCounterScript::awake() {
-    world().system<KillEvents>().listenCounted(*this, [this](const KillCount& count) { hear(count); });
-}
-
-void KillCounterScript::hear(const KillCount& count) {
-    for (auto& [weapon, kills] : m_counts)
-        if (weapon == count.weapon) {
-            kills = count.kills;
-            return;
-        }
-    m_counts.emplace_back(count.weapon, count.kills);
-}
-
-int KillCounterScript::countOf(const Ref<Component>& weapon) const {
-    for (const auto& [w, kills] : m_counts)
-        if (w == weapon) return kills;
-    return 0;
-}
-
 void KillCounterScript::start() {
     if (!player) {
         Log::error(fmt::format("{}: no player was handed over; kills cannot be counted", logName()));
@@ -87,9 +68,10 @@ void KillCounterScript::start() {
 void KillCounterScript::update() {
     // Once the player is gone the count stays where his weapons left it.
     if (player) {
+        const KillEvents& events = world().system<KillEvents>();
         int sum = 0;
         for (const Ref<Component>* wb : {&wbGLOCK, &wbMP5K, &wbM870, &wbAKM})
-            if (*wb) sum += countOf(*wb);
+            if (const Component* w = wb->get()) sum += events.kills(*w);
         totalKills = sum;
     }
     if (TextLabel* l = _scoreText.get()) l->text = fmt::format("Kills: {}", totalKills);

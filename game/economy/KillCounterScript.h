@@ -1,17 +1,13 @@
 // game/economy/KillCounterScript.h — a level's kill objective: adds up the kills of the player's
 // four firearms, shows them on the kill label and, once the level's target is met, switches on
 // what the level prepared for its exit (message, guide lights with the helicopter, scene changer).
-// The weapons tell their counts through KillEvents; this never looks into a weapon.
+// The weapons tell their counts to KillEvents, where this reads them; it never looks into a weapon.
 #pragma once
-#include <utility>
-#include <vector>
-
 #include "platform/core/Component.h"
 #include "platform/core/TypeFwd.h"
 #include "platform/ui/TextLabel.h"
 
 class BoxPicker;
-struct KillCount;
 
 class KillCounterScript : public Component {
 public:
@@ -35,16 +31,9 @@ public:
     bool targetMet() const { return totalKills >= killsToMake; }
 
 protected:
-    /// Listens for the weapons' counts (KillEvents).
-    void awake() override;
     void start() override;
     void update() override;
 
 private:
-    void hear(const KillCount& count);
-    int countOf(const Ref<Component>& weapon) const;
-
-    /// The last count each weapon told, by weapon.
-    std::vector<std::pair<Ref<Component>, int>> m_counts;
     bool m_reportedHelicopter = false;
 };

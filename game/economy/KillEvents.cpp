@@ -9,10 +9,6 @@ void KillEvents::listenPaid(Component& listener, Share share, std::function<void
     m_paid.insert(at, PaidListener{Ref<Component>(listener), share, std::move(take)});
 }
 
-void KillEvents::listenCounted(Component& listener, std::function<void(const KillCount&)> hear) {
-    m_counted.push_back(CountListener{Ref<Component>(listener), std::move(hear)});
-}
-
 void KillEvents::paid(const PaidKill& kill) {
     // A listener whose component is gone is dropped: it has nobody left to pay.
     std::erase_if(m_paid, [](const PaidListener& l) { return !l.owner; });
@@ -29,8 +25,18 @@ void KillEvents::paid(const PaidKill& kill) {
 }
 
 void KillEvents::counted(const KillCount& count) {
-    std::erase_if(m_counted, [](const CountListener& l) { return !l.owner; });
-    const std::vector<CountListener> listeners = m_counted;
-    for (const CountListener& l : listeners)
-        if (l.owner) l.hear(count);
+    // A weapon that is gone has no count left to read.
+    std::erase_if(m_counts, [](const KillCount& c) { return !c.weapon; });
+    for (KillCount& c : m_counts)
+        if (c.weapon == count.weapon) {
+            c.kills = count.kills;
+            return;
+        }
+    m_counts.push_back(count);
+}
+
+int KillEvents::kills(const Component& weapon) const {
+    for (const KillCount& c : m_counts)
+        if (c.weapon.get() == &weapon) return c.kills;
+    return 0;
 }

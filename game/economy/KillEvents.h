@@ -1,8 +1,8 @@
 // game/economy/KillEvents.h — how a kill reaches the economy. The weapon that made it raises the
 // kill here and the economy listens: the experience, the fund and the reward line each take their
-// share of what the zombie paid, always in that order whoever started listening first, and the kill
-// objective hears each weapon's count. The weapons sit above the economy and raise; the economy never
-// looks at a weapon.
+// share of what the zombie paid, always in that order whoever started listening first; and each
+// weapon's count is kept here for the kill objective, which may start after the weapons told it.
+// The weapons sit above the economy and raise; the economy never looks at a weapon.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -36,12 +36,13 @@ public:
     /// `listener` takes its share of every paid kill that names it, for as long as it lives
     /// (enabled or not: a receiver switched off still keeps the books).
     void listenPaid(Component& listener, Share share, std::function<void(const PaidKill&)> take);
-    /// `listener` hears every weapon's count for as long as it lives.
-    void listenCounted(Component& listener, std::function<void(const KillCount&)> hear);
 
     /// Pays the named listeners in share order, then, within a share, in the order they listened.
     void paid(const PaidKill& kill);
+    /// Keeps the weapon's new count.
     void counted(const KillCount& count);
+    /// The last count `weapon` told (0 if it never did).
+    int kills(const Component& weapon) const;
 
 private:
     struct PaidListener {
@@ -49,10 +50,6 @@ private:
         Share share;
         std::function<void(const PaidKill&)> take;
     };
-    struct CountListener {
-        Ref<Component> owner;
-        std::function<void(const KillCount&)> hear;
-    };
     std::vector<PaidListener> m_paid;  ///< sorted by share, stable
-    std::vector<CountListener> m_counted;
+    std::vector<KillCount> m_counts;   ///< one per weapon that counted
 };
