@@ -33,12 +33,12 @@ void RewardText::start() {
 }
 
 void RewardText::Show(int exp, int fund) {
-    if (updateRewardTextCo) stopRoutine(updateRewardTextCo);
+    if (m_hideRoutine) stopRoutine(m_hideRoutine);
     accumulatedExp = addSat(accumulatedExp, exp);
     accumulatedFund = addSat(accumulatedFund, fund);
     if (TextLabel* l = rewardText.get())
         l->text = fmt::format("EXP +{}\nFund +{} $", accumulatedExp, accumulatedFund);
-    updateRewardTextCo = startRoutine(Hide(), "Hide");
+    m_hideRoutine = startRoutine(Hide(), "Hide");
 }
 
 Routine RewardText::Hide() {
@@ -46,5 +46,5 @@ Routine RewardText::Hide() {
     if (TextLabel* l = rewardText.get()) l->text.clear();
     accumulatedExp = 0;
     accumulatedFund = 0;
-    updateRewardTextCo = {};
+    m_hideRoutine = {};
 }

@@ -29,5 +29,5 @@ protected:
     void start() override;
 
 private:
-    RoutineHandle updateRewardTextCo;
+    RoutineHandle m_hideRoutine;
 };

@@ -8,13 +8,13 @@
 #include "game/frontend/PauseMenu.h"
 #include "game/frontend/SceneChangerScript.h"
 #include "game/frontend/StartupText.h"
-#include "game/frontend/videoManagerScript.h"
+#include "game/frontend/VideoManagerScript.h"
 #include "platform/core/TypeRegistry.h"
 
 void registerFrontendTypes(TypeRegistry& r) {
     r.add<StartupText>()
         .add<SceneChangerScript>()
-        .add<videoManagerScript>()
+        .add<VideoManagerScript>()
         .add<PauseMenu>()
         .add<OpenLink>()
         .add<ControlsHelper>()

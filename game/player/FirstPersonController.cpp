@@ -19,37 +19,37 @@
 
 void MouseLook::describe(TypeBuilder<MouseLook>& t) {
     t.name("MouseLook")
-        .field("XSensitivity", &MouseLook::XSensitivity)
-        .field("YSensitivity", &MouseLook::YSensitivity)
+        .field("XSensitivity", &MouseLook::xSensitivity)
+        .field("YSensitivity", &MouseLook::ySensitivity)
         .field("clampVerticalRotation", &MouseLook::clampVerticalRotation)
-        .field("MinimumX", &MouseLook::MinimumX)
-        .field("MaximumX", &MouseLook::MaximumX)
+        .field("MinimumX", &MouseLook::minimumX)
+        .field("MaximumX", &MouseLook::maximumX)
         .field("smooth", &MouseLook::smooth)
         .field("smoothTime", &MouseLook::smoothTime)
         .field("lockCursor", &MouseLook::lockCursor);
 }
 
 void MouseLook::Init(const Transform& character, const Transform& camera) {
-    m_CharacterTargetRot = character.localRotation();
-    m_CameraTargetRot = camera.localRotation();
+    characterTargetRot = character.localRotation();
+    cameraTargetRot = camera.localRotation();
 }
 
 void MouseLook::LookRotation(Transform& character, Transform& camera, Input& input, float deltaTime) {
-    const float yRot = input.getAxis("mouseX") * XSensitivity;
-    const float xRot = input.getAxis("mouseY") * YSensitivity;
-    m_CharacterTargetRot = m_CharacterTargetRot * Quat::euler(0, yRot, 0);
-    m_CameraTargetRot = m_CameraTargetRot * Quat::euler(-xRot - recoil, 0, 0);
+    const float yRot = input.getAxis("mouseX") * xSensitivity;
+    const float xRot = input.getAxis("mouseY") * ySensitivity;
+    characterTargetRot = characterTargetRot * Quat::euler(0, yRot, 0);
+    cameraTargetRot = cameraTargetRot * Quat::euler(-xRot - recoil, 0, 0);
     if (recoil > 0)
         recoil -= 2 * deltaTime;
     else
         recoil = 0;
-    if (clampVerticalRotation) m_CameraTargetRot = ClampRotationAroundXAxis(m_CameraTargetRot);
+    if (clampVerticalRotation) cameraTargetRot = ClampRotationAroundXAxis(cameraTargetRot);
     if (smooth) {
-        character.setLocalRotation(Quat::slerp(character.localRotation(), m_CharacterTargetRot, smoothTime * deltaTime));
-        camera.setLocalRotation(Quat::slerp(camera.localRotation(), m_CameraTargetRot, smoothTime * deltaTime));
+        character.setLocalRotation(Quat::slerp(character.localRotation(), characterTargetRot, smoothTime * deltaTime));
+        camera.setLocalRotation(Quat::slerp(camera.localRotation(), cameraTargetRot, smoothTime * deltaTime));
     } else {
-        character.setLocalRotation(m_CharacterTargetRot);
-        camera.setLocalRotation(m_CameraTargetRot);
+        character.setLocalRotation(characterTargetRot);
+        camera.setLocalRotation(cameraTargetRot);
     }
     if (lockCursor) UpdateCursorLock(input);
 }
@@ -61,7 +61,7 @@ Quat MouseLook::ClampRotationAroundXAxis(Quat q) const {
     q.z /= q.w;
     q.w = 1.0f;
     float angleX = 114.59156f * std::atan(q.x);
-    angleX = clamp(angleX, MinimumX, MaximumX);
+    angleX = clamp(angleX, minimumX, maximumX);
     q.x = std::tan(0.5f * kDeg2Rad * angleX);
     return q;
 }
@@ -76,73 +76,73 @@ void MouseLook::SetCursorLock(bool value, Input& input) {
 
 void MouseLook::UpdateCursorLock(Input& input) {
     if (input.getKeyUp(Key::Escape))
-        m_cursorIsLocked = false;
+        cursorIsLocked = false;
     else if (input.getMouseButtonUp(0))
-        m_cursorIsLocked = true;
-    input.setCursorLockState(m_cursorIsLocked ? CursorLockMode::Locked : CursorLockMode::None);
-    input.setCursorVisible(!m_cursorIsLocked);
+        cursorIsLocked = true;
+    input.setCursorLockState(cursorIsLocked ? CursorLockMode::Locked : CursorLockMode::None);
+    input.setCursorVisible(!cursorIsLocked);
 }
 
 void FirstPersonController::describe(TypeBuilder<FirstPersonController>& t) {
     t.name("FirstPersonController")
-        .field("m_IsWalking", &FirstPersonController::m_IsWalking)
-        .field("m_WalkSpeed", &FirstPersonController::m_WalkSpeed)
-        .field("m_RunSpeed", &FirstPersonController::m_RunSpeed)
-        .field("m_RunstepLenghten", &FirstPersonController::m_RunstepLenghten)
-        .field("m_JumpSpeed", &FirstPersonController::m_JumpSpeed)
-        .field("m_StickToGroundForce", &FirstPersonController::m_StickToGroundForce)
-        .field("m_GravityMultiplier", &FirstPersonController::m_GravityMultiplier)
-        .field("m_MouseLook", &FirstPersonController::m_MouseLook)
-        .field("m_UseHeadBob", &FirstPersonController::m_UseHeadBob)
-        .field("m_HeadBob", &FirstPersonController::m_HeadBob)
-        .field("m_JumpBob", &FirstPersonController::m_JumpBob)
-        .field("m_StepInterval", &FirstPersonController::m_StepInterval)
-        .field("m_FootstepSounds", &FirstPersonController::m_FootstepSounds)
-        .field("m_JumpSound", &FirstPersonController::m_JumpSound)
-        .field("m_LandSound", &FirstPersonController::m_LandSound);
+        .field("m_IsWalking", &FirstPersonController::isWalking)
+        .field("m_WalkSpeed", &FirstPersonController::walkSpeed)
+        .field("m_RunSpeed", &FirstPersonController::runSpeed)
+        .field("m_RunstepLenghten", &FirstPersonController::runstepLengthen)
+        .field("m_JumpSpeed", &FirstPersonController::jumpSpeed)
+        .field("m_StickToGroundForce", &FirstPersonController::stickToGroundForce)
+        .field("m_GravityMultiplier", &FirstPersonController::gravityMultiplier)
+        .field("m_MouseLook", &FirstPersonController::mouseLook)
+        .field("m_UseHeadBob", &FirstPersonController::useHeadBob)
+        .field("m_HeadBob", &FirstPersonController::headBob)
+        .field("m_JumpBob", &FirstPersonController::jumpBob)
+        .field("m_StepInterval", &FirstPersonController::stepInterval)
+        .field("m_FootstepSounds", &FirstPersonController::footstepSounds)
+        .field("m_JumpSound", &FirstPersonController::jumpSound)
+        .field("m_LandSound", &FirstPersonController::landSound);
 }
 ZS_COMPONENT(FirstPersonController);
 
 bool FirstPersonController::IsGrounded() const {
-    CharacterController* cc = m_CharacterController.get();
+    CharacterController* cc = m_characterController.get();
     return cc && cc->isGrounded();
 }
 
 void FirstPersonController::start() {
-    m_CharacterController = object().getComponent<CharacterController>();
-    m_Camera = Camera::main(world());
-    m_OriginalCameraPosition = m_Camera->transform().localPosition();
-    m_HeadBob.setup(m_OriginalCameraPosition, m_StepInterval);
-    m_StepCycle = 0;
-    m_NextStep = m_StepCycle / 2;
-    m_Jumping = false;
-    m_AudioSource = object().getComponent<AudioSource>();
-    m_MouseLook.Init(transform(), m_Camera->transform());
+    m_characterController = object().getComponent<CharacterController>();
+    m_camera = Camera::main(world());
+    m_originalCameraPosition = m_camera->transform().localPosition();
+    headBob.setup(m_originalCameraPosition, stepInterval);
+    m_stepCycle = 0;
+    m_nextStep = m_stepCycle / 2;
+    m_jumping = false;
+    m_audioSource = object().getComponent<AudioSource>();
+    mouseLook.Init(transform(), m_camera->transform());
     joystick = world().findComponent<FixedJoystick>();
 }
 
 void FirstPersonController::update() {
     Input& in = world().input();
-    m_MouseLook.LookRotation(transform(), m_Camera->transform(), in, world().clock().deltaTime());
-    const bool grounded = m_CharacterController->isGrounded();
+    mouseLook.LookRotation(transform(), m_camera->transform(), in, world().clock().deltaTime());
+    const bool grounded = m_characterController->isGrounded();
     // A jump is only requested on the ground; a press in the air is not remembered.
-    if (!m_Jump && grounded) m_Jump = in.getButtonDown("Jump");
-    if (!m_PreviouslyGrounded && grounded) {
-        startRoutine(m_JumpBob.doBobCycle(world().clock()), "JumpBob");
+    if (!m_jump && grounded) m_jump = in.getButtonDown("Jump");
+    if (!m_previouslyGrounded && grounded) {
+        startRoutine(jumpBob.doBobCycle(world().clock()), "JumpBob");
         PlayLandingSound();
-        m_MoveDir.y = 0;
-        m_Jumping = false;
+        m_moveDir.y = 0;
+        m_jumping = false;
     }
-    if (!grounded && !m_Jumping && m_PreviouslyGrounded) m_MoveDir.y = 0;
-    m_PreviouslyGrounded = grounded;
+    if (!grounded && !m_jumping && m_previouslyGrounded) m_moveDir.y = 0;
+    m_previouslyGrounded = grounded;
 }
 
 void FirstPersonController::fixedUpdate() {
-    CharacterController& cc = *m_CharacterController;
+    CharacterController& cc = *m_characterController;
     const float dt = world().clock().fixedDeltaTime();
     float speed = 0;
     GetInput(speed);
-    Vec3 desiredMove = transform().forward() * m_Input.y + transform().right() * m_Input.x;
+    Vec3 desiredMove = transform().forward() * m_input.y + transform().right() * m_input.x;
 
     auto& physics = world().system<PhysicsWorld>();
     // The probe starts inside the player's own capsule, which a sweep ignores anyway.
@@ -153,23 +153,23 @@ void FirstPersonController::fixedUpdate() {
         desiredMove = projectOnPlane(desiredMove, normal);
     desiredMove = desiredMove.normalized();
 
-    m_MoveDir.x = desiredMove.x * speed;
-    m_MoveDir.z = desiredMove.z * speed;
+    m_moveDir.x = desiredMove.x * speed;
+    m_moveDir.z = desiredMove.z * speed;
     if (cc.isGrounded()) {
-        m_MoveDir.y = -m_StickToGroundForce;
-        if (m_Jump) {
-            m_MoveDir.y = m_JumpSpeed;
+        m_moveDir.y = -stickToGroundForce;
+        if (m_jump) {
+            m_moveDir.y = jumpSpeed;
             PlayJumpSound();
-            m_Jump = false;
-            m_Jumping = true;
+            m_jump = false;
+            m_jumping = true;
         }
     } else {
-        m_MoveDir = m_MoveDir + physics.gravity() * m_GravityMultiplier * dt;
+        m_moveDir = m_moveDir + physics.gravity() * gravityMultiplier * dt;
     }
-    m_CollisionFlags = cc.move(m_MoveDir * dt);
+    m_collisionFlags = cc.move(m_moveDir * dt);
     ProgressStepCycle(speed, dt);
     UpdateCameraPosition(speed, dt);
-    if (m_MouseLook.lockCursor) m_MouseLook.UpdateCursorLock(world().input());
+    if (mouseLook.lockCursor) mouseLook.UpdateCursorLock(world().input());
 }
 
 void FirstPersonController::GetInput(float& speed) {
@@ -179,33 +179,33 @@ void FirstPersonController::GetInput(float& speed) {
         v = j->vertical();
     }
     // In the air the input is frozen to what it was when the player left the ground.
-    if (m_CharacterController->isGrounded()) {
-        skipMovement = false;
-    } else if (skipMovement) {
-        h = moveHozBeforeJump;
-        v = moveVertBeforeJump;
+    if (m_characterController->isGrounded()) {
+        m_skipMovement = false;
+    } else if (m_skipMovement) {
+        h = m_moveHorizontalBeforeJump;
+        v = m_moveVerticalBeforeJump;
     } else {
-        moveHozBeforeJump = h;
-        moveVertBeforeJump = v;
-        skipMovement = true;
+        m_moveHorizontalBeforeJump = h;
+        m_moveVerticalBeforeJump = v;
+        m_skipMovement = true;
     }
-    speed = m_IsAiming ? m_WalkSpeed * 0.8f : (m_IsWalking ? m_WalkSpeed : m_RunSpeed);
-    m_Input = {h, v};
-    if (m_Input.sqrMagnitude() > 1) m_Input = m_Input.normalized();
+    speed = isAiming ? walkSpeed * 0.8f : (isWalking ? walkSpeed : runSpeed);
+    m_input = {h, v};
+    if (m_input.sqrMagnitude() > 1) m_input = m_input.normalized();
 }
 
 void FirstPersonController::ProgressStepCycle(float speed, float dt) {
-    const Vec3 velocity = m_CharacterController->velocity();
-    if (velocity.sqrMagnitude() > 0 && (m_Input.x != 0 || m_Input.y != 0))
-        m_StepCycle += (velocity.magnitude() + speed * (m_IsWalking ? 1.0f : m_RunstepLenghten)) * dt;
-    if (!(m_StepCycle > m_NextStep)) return;
-    m_NextStep = m_StepCycle + m_StepInterval;
+    const Vec3 velocity = m_characterController->velocity();
+    if (velocity.sqrMagnitude() > 0 && (m_input.x != 0 || m_input.y != 0))
+        m_stepCycle += (velocity.magnitude() + speed * (isWalking ? 1.0f : runstepLengthen)) * dt;
+    if (!(m_stepCycle > m_nextStep)) return;
+    m_nextStep = m_stepCycle + stepInterval;
     PlayFootStepAudio();
 }
 
 void FirstPersonController::PlayFootStepAudio() {
-    if (!m_CharacterController->isGrounded()) return;
-    if (m_FootstepSounds.size() < 2) {
+    if (!m_characterController->isGrounded()) return;
+    if (footstepSounds.size() < 2) {
         // One clip cannot alternate with itself; the template needs two or more.
         if (!m_warnedFootsteps)
             Log::warning(fmt::format("{}: needs at least two footstep sounds; no footsteps are played", logName()));
@@ -213,44 +213,44 @@ void FirstPersonController::PlayFootStepAudio() {
         return;
     }
     // Slot 0 holds the clip played last, so the same clip never plays twice in a row.
-    const int n = world().random().range(1, int(m_FootstepSounds.size()));
-    m_AudioSource->clip = m_FootstepSounds[std::size_t(n)];
-    m_AudioSource->playOneShot(m_AudioSource->clip);
-    std::swap(m_FootstepSounds[std::size_t(n)], m_FootstepSounds[0]);
+    const int n = world().random().range(1, int(footstepSounds.size()));
+    m_audioSource->clip = footstepSounds[std::size_t(n)];
+    m_audioSource->playOneShot(m_audioSource->clip);
+    std::swap(footstepSounds[std::size_t(n)], footstepSounds[0]);
 }
 
 void FirstPersonController::PlayLandingSound() {
-    m_AudioSource->clip = m_LandSound;
-    m_AudioSource->play();
-    m_NextStep = m_StepCycle + .5f;
+    m_audioSource->clip = landSound;
+    m_audioSource->play();
+    m_nextStep = m_stepCycle + .5f;
 }
 
 void FirstPersonController::PlayJumpSound() {
-    m_AudioSource->clip = m_JumpSound;
-    m_AudioSource->play();
+    m_audioSource->clip = jumpSound;
+    m_audioSource->play();
 }
 
 void FirstPersonController::UpdateCameraPosition(float speed, float dt) {
-    if (!m_UseHeadBob) return;
-    Transform& cam = m_Camera->transform();
-    const Vec3 velocity = m_CharacterController->velocity();
+    if (!useHeadBob) return;
+    Transform& cam = m_camera->transform();
+    const Vec3 velocity = m_characterController->velocity();
     Vec3 newPos;
-    if (velocity.magnitude() > 0 && m_CharacterController->isGrounded()) {
+    if (velocity.magnitude() > 0 && m_characterController->isGrounded()) {
         cam.setLocalPosition(
-            m_HeadBob.doHeadBob(velocity.magnitude() + speed * (m_IsWalking ? 1.0f : m_RunstepLenghten), dt));
+            headBob.doHeadBob(velocity.magnitude() + speed * (isWalking ? 1.0f : runstepLengthen), dt));
         newPos = cam.localPosition();
-        newPos.y = cam.localPosition().y - m_JumpBob.offset();
+        newPos.y = cam.localPosition().y - jumpBob.offset();
     } else {
         newPos = cam.localPosition();
-        newPos.y = m_OriginalCameraPosition.y - m_JumpBob.offset();
+        newPos.y = m_originalCameraPosition.y - jumpBob.offset();
     }
     cam.setLocalPosition(newPos);
 }
 
 void FirstPersonController::onControllerHit(const ControllerHit& hit) {
     // Standing on something is not a push.
-    if (m_CollisionFlags == CollisionFlags::Below) return;
+    if (m_collisionFlags == CollisionFlags::Below) return;
     RigidBody* body = hit.rigidbody();
     if (!body || body->isKinematic) return;
-    body->addForceAtPosition(m_CharacterController->velocity() * 0.1f, hit.point, ForceMode::Impulse);
+    body->addForceAtPosition(m_characterController->velocity() * 0.1f, hit.point, ForceMode::Impulse);
 }

@@ -54,6 +54,6 @@ private:
     /// One error line per misconfigured object, then silence.
     void reportOnce(const SceneObject& about, const std::string& what);
 
-    RoutineHandle warningTextCo;
+    RoutineHandle m_warningRoutine;
     std::vector<Ref<SceneObject>> m_reported;
 };

@@ -37,7 +37,7 @@ struct ObjectiveRig : PlayerRig {
         helicopter = &off("Helicopter");
         counter = &w.create("KillCounter").add<KillCounterScript>();
         counter->killsToMake = target;
-        counter->_scoreText = *kills;
+        counter->scoreText = *kills;
         counter->player = *player;  // as the bootstrap does before the counter starts
         wire(*this);
         w.step();

@@ -177,9 +177,9 @@ TEST(WeaponFiring, RecoilReplacesTheKickAndNeverGoesBelowZero) {
         r.gun->recoil = c.recoil;
         r.gun->upgradeRecoilFactor = c.factor;
         r.gun->upgradeRecoil = c.level;
-        controller.mouseLook().recoil = 5;
+        controller.mouseLook.recoil = 5;
         r.gun->GiveRecoil();
-        EXPECT_FLOAT_EQ(controller.mouseLook().recoil, c.expected);
+        EXPECT_FLOAT_EQ(controller.mouseLook.recoil, c.expected);
     }
 }
 

@@ -88,10 +88,10 @@ struct PlayerRig {
     /// Puts a weapon in the primary slot and in hand, as a purchase does.
     void buy(Weapon which) {
         auto& m = slots();
-        m.currentWeaponGO->getComponent<WeaponBase>()->Unload();
+        m.currentWeaponObject->getComponent<WeaponBase>()->Unload();
         SceneObject& go = weaponObject(enumName(which));
         m.currentWeapon = m.primaryWeapon = which;
-        m.currentWeaponGO = m.primaryWeaponGO = go;
+        m.currentWeaponObject = m.primaryWeaponObject = go;
         go.setActive(true);
         auto* wb = go.getComponent<WeaponBase>();
         wb->InitAmmo();
