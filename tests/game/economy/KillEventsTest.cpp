@@ -29,7 +29,7 @@ TEST(KillEvents, SharesArePaidExperienceFundLineWhoeverListenedFirstAndOnlyToThe
     using S = KillEvents::Share;
     Component& line = l.listener("line", S::RewardLine);
     Component& fund = l.listener("fund", S::Fund);
-    Component& stranger = l.listener("stranger", S::Experience);
+    l.listener("stranger", S::Experience);
     Component& exp = l.listener("exp", S::Experience);
     l.events.paid({3, 5, {line, fund, exp}});
     EXPECT_EQ(l.paid, (std::vector<std::string>{"exp 3/5", "fund 3/5", "line 3/5"}));
@@ -40,7 +40,6 @@ TEST(KillEvents, SharesArePaidExperienceFundLineWhoeverListenedFirstAndOnlyToThe
     l.w.step();
     l.events.paid({4, 6, {line, fund, Ref<Component>()}});
     EXPECT_EQ(l.paid, (std::vector<std::string>{"line 4/6"}));
-    (void)stranger;
 }
 
 TEST(KillEvents, EachWeaponsLastCountIsKeptAndOthersReadZero) {
