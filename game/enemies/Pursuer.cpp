@@ -87,12 +87,12 @@ void Pursuer::update() {
     if (!isAttacking) {
         const float d = distanceTo(*goal);
         if (d <= kNearRange) {
-            if (distUpdateCo) stopRoutine(distUpdateCo);
-            distUpdateCo = {};
+            if (distanceRefresh) stopRoutine(distanceRefresh);
+            distanceRefresh = {};
             isInLateUpdate = false;
             if (nav) nav->setDestination(m_sight.at);
         } else if (!isInLateUpdate) {
-            distUpdateCo = startRoutine(LateDistanceUpdate(refreshPeriod(d)), "LateDistanceUpdate");
+            distanceRefresh = startRoutine(LateDistanceUpdate(refreshPeriod(d)), "LateDistanceUpdate");
         }
     }
     if (Animator* a = animator.get()) a->setFloat("SpeedMultiplier", nav ? nav->speed : 0.0f);
@@ -106,7 +106,7 @@ Routine Pursuer::LateDistanceUpdate(float duration) {
         if (const SceneObject* goal = target.get()) nav->setDestination(goal->transform().position());
     co_await waitSeconds(duration);
     isInLateUpdate = false;
-    distUpdateCo = {};
+    distanceRefresh = {};
 }
 
 void Pursuer::CheckAttack() {

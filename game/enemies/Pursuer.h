@@ -43,7 +43,7 @@ public:
     bool shouldUpdate = true;            ///< false once found dead: the update then does nothing
     std::shared_ptr<AudioClip> attackSound;  ///< played once at each strike (none: silent)
     std::shared_ptr<AudioClip> deathSound;   ///< played once when death is noticed (none: silent)
-    RoutineHandle distUpdateCo;          ///< the waiting slow refresh, if any
+    RoutineHandle distanceRefresh;       ///< the waiting slow refresh, if any
     float origSpeed = 0;                 ///< agent speed before the current strike, m/s
 
     /// Straight-line distance (units) from the target to this zombie; 0 without a target.
