@@ -9,13 +9,13 @@
 #include <limits>
 #include <optional>
 
-#include "game/player/FirstPersonController.h"
-#include "game/services/HealthManager.h"
 #include "game/economy/BoxPicker.h"
 #include "game/economy/FundSystem.h"
 #include "game/economy/Shop.h"
-#include "game/weapons/ShopDetector.h"
 #include "game/frontend/SceneChangerScript.h"
+#include "game/player/FirstPersonController.h"
+#include "game/services/HealthManager.h"
+#include "game/weapons/ShopDetector.h"
 #include "game/weapons/WeaponBase.h"
 #include "game/weapons/WeaponManager.h"
 #include "platform/core/Log.h"

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "game/services/HealthManager.h"
 #include "game/enemies/Chasing.h"
 #include "game/enemies/KillReward.h"
+#include "game/services/HealthManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "game/services/SoundManager.h"
 #include "game/economy/FundSystem.h"
 #include "game/economy/Shop.h"
+#include "game/services/SoundManager.h"
 #include "game/weapons/WeaponBase.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"

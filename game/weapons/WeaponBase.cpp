@@ -5,16 +5,16 @@
 
 #include <algorithm>
 
-#include "game/services/HealthManager.h"
-#include "game/services/PrefabManager.h"
-#include "game/services/SoundManager.h"
-#include "game/services/SpriteManager.h"
 #include "game/economy/FundSystem.h"
 #include "game/economy/KillEvents.h"
 #include "game/economy/LevelSystem.h"
 #include "game/economy/RewardText.h"
 #include "game/enemies/EnemyType.h"
 #include "game/enemies/KillReward.h"
+#include "game/services/HealthManager.h"
+#include "game/services/PrefabManager.h"
+#include "game/services/SoundManager.h"
+#include "game/services/SpriteManager.h"
 #include "game/weapons/WeaponBob.h"
 #include "game/weapons/WeaponCarrier.h"
 #include "platform/animation/Animator.h"

@@ -7,9 +7,9 @@
 
 #include "game/GameTypes.h"
 #include "game/player/FirstPersonController.h"
-#include "game/services/HealthManager.h"
-#include "game/player/Player.h"
 #include "game/player/FixedJoystick.h"
+#include "game/player/Player.h"
+#include "game/services/HealthManager.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SilentAudioBackend.h"

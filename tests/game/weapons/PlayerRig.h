@@ -8,9 +8,9 @@
 
 #include "game/GameTypes.h"
 #include "game/player/FirstPersonController.h"
+#include "game/player/FixedJoystick.h"
 #include "game/services/PrefabManager.h"
 #include "game/services/SpriteManager.h"
-#include "game/player/FixedJoystick.h"
 #include "game/weapons/WeaponBase.h"
 #include "game/weapons/WeaponManager.h"
 #include "platform/animation/Animator.h"

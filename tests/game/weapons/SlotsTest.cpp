@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "game/services/HealthManager.h"
 #include "game/economy/FundSystem.h"
 #include "game/enemies/EnemyType.h"
 #include "game/enemies/KillReward.h"
+#include "game/services/HealthManager.h"
 #include "platform/core/Log.h"
 #include "tests/game/weapons/PlayerRig.h"
 
