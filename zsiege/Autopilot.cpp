@@ -9,13 +9,13 @@
 #include <limits>
 #include <optional>
 
-#include "game/bootstrap/FirstPersonController.h"
-#include "game/bootstrap/HealthManager.h"
 #include "game/economy/BoxPicker.h"
 #include "game/economy/FundSystem.h"
 #include "game/economy/Shop.h"
-#include "game/economy/ShopDetector.h"
 #include "game/frontend/SceneChangerScript.h"
+#include "game/player/FirstPersonController.h"
+#include "game/services/HealthManager.h"
+#include "game/weapons/ShopDetector.h"
 #include "game/weapons/WeaponBase.h"
 #include "game/weapons/WeaponManager.h"
 #include "platform/core/Log.h"
@@ -146,7 +146,7 @@ void Autopilot::beforeFrame(World& world) {
     WeaponBase* weapon = nullptr;
     WeaponManager* slots = player->getComponentInChildren<WeaponManager>();
     if (slots)
-        if (SceneObject* go = slots->currentWeaponGO.get(); go && go->activeInHierarchy())
+        if (SceneObject* go = slots->currentWeaponObject.get(); go && go->activeInHierarchy())
             weapon = go->getComponent<WeaponBase>();
 
     const std::vector<Zombie> zombies = findZombies(world, *player, eye.position(), glance);
@@ -348,7 +348,7 @@ void Autopilot::turnToward(World& world, FirstPersonController& fpc, SceneObject
                            const Zombie* target) {
     Input& in = world.input();
     const float dt = world.frameTime;
-    MouseLook& look = fpc.mouseLook();
+    MouseLook& look = fpc.mouseLook;
     const float yaw = player.transform().eulerAngles().y;
     float pitch = eye.localEulerAngles().x;
     if (pitch > 180) pitch -= 360;
@@ -364,9 +364,9 @@ void Autopilot::turnToward(World& world, FirstPersonController& fpc, SceneObject
     // Half the remaining angle each frame, no faster than a thumb can swipe.
     const float stepYaw = clamp(deltaAngle(yaw, wantYaw) * 0.5f, -maxStep, maxStep);
     const float stepPitch = clamp((wantPitch - pitch) * 0.5f, -maxStep, maxStep);
-    in.setAxis("mouseX", look.XSensitivity != 0 ? stepYaw / look.XSensitivity : 0);
+    in.setAxis("mouseX", look.xSensitivity != 0 ? stepYaw / look.xSensitivity : 0);
     // The view also takes this frame's recoil kick upward: pull down against it.
-    in.setAxis("mouseY", look.YSensitivity != 0 ? -(stepPitch + look.recoil) / look.YSensitivity : 0);
+    in.setAxis("mouseY", look.ySensitivity != 0 ? -(stepPitch + look.recoil) / look.ySensitivity : 0);
 }
 
 void Autopilot::fightWith(World& world, SceneObject& player, WeaponBase* weapon, Transform& eye, const Zombie* target) {

@@ -18,12 +18,12 @@
 #include <memory>
 #include <vector>
 
-#include "bench/support/FrameStats.h"
 #include "bench/navigation/ChaseLevel.h"
+#include "bench/support/FrameStats.h"
 #include "bench/support/ZombieHorde.h"
 #include "game/GameTypes.h"
-#include "game/bootstrap/HealthManager.h"
 #include "game/enemies/Chasing.h"
+#include "game/services/HealthManager.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/core/Asset.h"

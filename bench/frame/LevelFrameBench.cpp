@@ -44,13 +44,12 @@
 #include <thread>
 #include <vector>
 
-#include "zsiege/demo/DemoComponents.h"
 #include "bench/navigation/ChaseLevel.h"
-#include "bench/support/ZombieHorde.h"
 #include "bench/support/FrameStats.h"
+#include "bench/support/ZombieHorde.h"
 #include "game/GameTypes.h"
-#include "game/bootstrap/HealthManager.h"
 #include "game/enemies/Chasing.h"
+#include "game/services/HealthManager.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/core/Asset.h"
@@ -73,6 +72,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiSystem.h"
+#include "zsiege/demo/DemoComponents.h"
 
 // ---- heap allocations, counted for the whole process (the benchmark reads differences) ----
 // The replacements pair malloc with free on purpose; GCC cannot see that they replace both sides.

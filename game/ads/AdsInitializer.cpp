@@ -12,9 +12,9 @@
 
 void AdsInitializer::describe(TypeBuilder<AdsInitializer>& t) {
     t.name("AdsInitializer")
-        .field("_androidGameId", &AdsInitializer::_androidGameId)
-        .field("_iOSGameId", &AdsInitializer::_iOSGameId)
-        .field("_testMode", &AdsInitializer::_testMode)
+        .field("_androidGameId", &AdsInitializer::androidGameId)
+        .field("_iOSGameId", &AdsInitializer::iOSGameId)
+        .field("_testMode", &AdsInitializer::testMode)
         .handler("InitializeAds", &AdsInitializer::InitializeAds);
 }
 ZS_COMPONENT(AdsInitializer);
@@ -23,13 +23,13 @@ void AdsInitializer::awake() {
     // The identifiers belong to a deployment, not to the scene: a scene names them only to
     // override it.
     const DeploymentSettings& deployment = world().system<AppServices>().deployment();
-    if (_androidGameId.empty()) _androidGameId = deployment.placementGameIdAndroid();
-    if (_iOSGameId.empty()) _iOSGameId = deployment.placementGameIdIos();
+    if (androidGameId.empty()) androidGameId = deployment.placementGameIdAndroid();
+    if (iOSGameId.empty()) iOSGameId = deployment.placementGameIdIos();
     InitializeAds();
 }
 
 void AdsInitializer::InitializeAds() {
-    _gameId = _androidGameId;
+    m_gameId = androidGameId;
     PlacementAdsSdk& sdk = world().system<AdsSystem>().placementAds();
     if (sdk.isInitialized() || !sdk.isSupported()) return;
     Ref<AdsInitializer> self(this);
@@ -43,7 +43,7 @@ void AdsInitializer::InitializeAds() {
         if (AdsInitializer* a = self.get())
             ComponentHooks::guarded(*a, "ads initialization", [&] { a->OnInitializationFailed(error, message); });
     };
-    sdk.initialize(_gameId, _testMode, std::move(listener));
+    sdk.initialize(m_gameId, testMode, std::move(listener));
 }
 
 void AdsInitializer::OnInitializationComplete() { Log::debug("Placement Ads initialization complete."); }

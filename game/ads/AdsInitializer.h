@@ -11,11 +11,11 @@ class AdsInitializer : public Component {
 public:
     /// The game's identifier with the placement SDK. Left empty in a scene, it is the deployment's
     /// "placementGameIdAndroid".
-    std::string _androidGameId;
+    std::string androidGameId;
     /// The identifier of an iPhone build (the deployment's "placementGameIdIos" when empty); not read.
-    std::string _iOSGameId;
+    std::string iOSGameId;
     /// Whether the SDK runs in test mode (no paid ads).
-    bool _testMode = false;
+    bool testMode = false;
 
     static void describe(TypeBuilder<AdsInitializer>& t);
 
@@ -24,7 +24,7 @@ public:
     void InitializeAds();
 
     /// The identifier in use.
-    const std::string& gameId() const { return _gameId; }
+    const std::string& gameId() const { return m_gameId; }
 
 protected:
     void awake() override;
@@ -33,5 +33,5 @@ private:
     void OnInitializationComplete();
     void OnInitializationFailed(PlacementInitializationError error, const std::string& message);
 
-    std::string _gameId;
+    std::string m_gameId;
 };

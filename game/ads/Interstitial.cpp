@@ -16,14 +16,14 @@ constexpr bool kRunsOnIPhone = false;
 
 void Interstitial::describe(TypeBuilder<Interstitial>& t) {
     t.name("Interstitial")
-        .field("_androidAdUnitId", &Interstitial::_androidAdUnitId)
-        .field("_iOsAdUnitId", &Interstitial::_iOsAdUnitId)
+        .field("_androidAdUnitId", &Interstitial::androidAdUnitId)
+        .field("_iOsAdUnitId", &Interstitial::iOSAdUnitId)
         .handler("LoadAd", &Interstitial::LoadAd)
         .handler("ShowAd", &Interstitial::ShowAd);
 }
 ZS_COMPONENT(Interstitial);
 
-void Interstitial::awake() { _adUnitId = kRunsOnIPhone ? _iOsAdUnitId : _androidAdUnitId; }
+void Interstitial::awake() { _adUnitId = kRunsOnIPhone ? iOSAdUnitId : androidAdUnitId; }
 
 void Interstitial::LoadAd() {
     Log::debug("Loading Ad: " + _adUnitId);

@@ -10,9 +10,9 @@
 class Interstitial : public Component {
 public:
     /// Placement identifier on Android (and on every host that is not an iPhone).
-    std::string _androidAdUnitId = "Interstitial_Android";
+    std::string androidAdUnitId = "Interstitial_Android";
     /// Placement identifier on an iPhone.
-    std::string _iOsAdUnitId = "Interstitial_iOS";
+    std::string iOSAdUnitId = "Interstitial_iOS";
 
     static void describe(TypeBuilder<Interstitial>& t);
 

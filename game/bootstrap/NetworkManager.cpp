@@ -14,7 +14,7 @@ void NetworkManager::describe(TypeBuilder<NetworkManager>& t) {
         .field("lobbyCam", &NetworkManager::lobbyCam)
         .field("lobbyUI", &NetworkManager::lobbyUI)
         .field("inGameUI", &NetworkManager::inGameUI)
-        .field("killCounterGO", &NetworkManager::killCounterGO);
+        .field("killCounterGO", &NetworkManager::killCounterObject);
 }
 ZS_COMPONENT(NetworkManager);
 
@@ -31,6 +31,6 @@ void NetworkManager::awake() {
     // The spawner first uses its target in its first frame, which comes after this.
     if (auto* spawner = enemySpawner->getComponent<EnemySpawner>()) spawner->target = created;
     // The kill objective starts after this too, and finds the player's weapons from its `player`.
-    if (killCounterGO)
-        if (auto* counter = killCounterGO->getComponent<KillCounterScript>()) counter->player = created;
+    if (killCounterObject)
+        if (auto* counter = killCounterObject->getComponent<KillCounterScript>()) counter->player = created;
 }

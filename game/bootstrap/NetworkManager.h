@@ -8,13 +8,13 @@
 
 class NetworkManager : public Component {
 public:
-    TemplateRef player;             ///< the player template
-    Ref<Transform> spawnPoint;      ///< where the player is created
-    Ref<SceneObject> enemySpawner;  ///< carries the wave spawner; switched on
-    Ref<SceneObject> lobbyCam;      ///< switched off
-    Ref<SceneObject> lobbyUI;       ///< switched off
-    Ref<SceneObject> inGameUI;      ///< switched on
-    Ref<SceneObject> killCounterGO; ///< optional: carries the kill objective
+    TemplateRef player;                  ///< the player template
+    Ref<Transform> spawnPoint;           ///< where the player is created
+    Ref<SceneObject> enemySpawner;       ///< carries the wave spawner; switched on
+    Ref<SceneObject> lobbyCam;           ///< switched off
+    Ref<SceneObject> lobbyUI;            ///< switched off
+    Ref<SceneObject> inGameUI;           ///< switched on
+    Ref<SceneObject> killCounterObject;  ///< optional: carries the kill objective
 
     static void describe(TypeBuilder<NetworkManager>& t);
 

@@ -7,7 +7,6 @@
 #include "game/economy/LevelSystem.h"
 #include "game/economy/RewardText.h"
 #include "game/economy/Shop.h"
-#include "game/economy/ShopDetector.h"
 #include "platform/core/TypeRegistry.h"
 
 void registerEconomyTypes(TypeRegistry& r) {
@@ -15,7 +14,6 @@ void registerEconomyTypes(TypeRegistry& r) {
         .add<LevelSystem>()
         .add<RewardText>()
         .add<Shop>()
-        .add<ShopDetector>()
         .add<KillCounterScript>()
         .add<BoxPicker>();
 }

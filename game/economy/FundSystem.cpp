@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "game/economy/KillEvents.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
@@ -16,6 +17,11 @@ void FundSystem::describe(TypeBuilder<FundSystem>& t) {
     t.name("FundSystem").field("fund", &FundSystem::fund).field("fundText", &FundSystem::fundText);
 }
 ZS_COMPONENT(FundSystem);
+
+void FundSystem::awake() {
+    world().system<KillEvents>().listenPaid(*this, KillEvents::Share::Fund,
+                                            [this](const PaidKill& kill) { AddFund(kill.fund); });
+}
 
 void FundSystem::start() {
     SceneObject* label = world().findPath(kFundTextPath);

@@ -23,5 +23,7 @@ public:
     void UpdateUI();
 
 protected:
+    /// Listens for the kills that pay it (KillEvents).
+    void awake() override;
     void start() override;
 };

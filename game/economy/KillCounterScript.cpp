@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "game/economy/BoxPicker.h"
-#include "game/weapons/WeaponBase.h"
+#include "game/economy/KillEvents.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
@@ -12,16 +12,16 @@
 void KillCounterScript::describe(TypeBuilder<KillCounterScript>& t) {
     t.name("KillCounterScript")
         .field("player", &KillCounterScript::player)
-        .field("fPSCharacter", &KillCounterScript::fPSCharacter)
+        .field("fPSCharacter", &KillCounterScript::firstPersonCharacter)
         .field("weaponHolder", &KillCounterScript::weaponHolder)
-        .field("glockGO", &KillCounterScript::glockGO)
-        .field("mp5kGO", &KillCounterScript::mp5kGO)
-        .field("m870GO", &KillCounterScript::m870GO)
-        .field("akmGO", &KillCounterScript::akmGO)
-        .field("wbGLOCK", &KillCounterScript::wbGLOCK)
-        .field("wbMP5K", &KillCounterScript::wbMP5K)
-        .field("wbM870", &KillCounterScript::wbM870)
-        .field("wbAKM", &KillCounterScript::wbAKM)
+        .field("glockGO", &KillCounterScript::glockObject)
+        .field("mp5kGO", &KillCounterScript::mp5kObject)
+        .field("m870GO", &KillCounterScript::m870Object)
+        .field("akmGO", &KillCounterScript::akmObject)
+        .field("wbGLOCK", &KillCounterScript::glockWeapon)
+        .field("wbMP5K", &KillCounterScript::mp5kWeapon)
+        .field("wbM870", &KillCounterScript::m870Weapon)
+        .field("wbAKM", &KillCounterScript::akmWeapon)
         .field("totalKills", &KillCounterScript::totalKills)
         .field("killsToMake", &KillCounterScript::killsToMake)
         .field("sceneChanger", &KillCounterScript::sceneChanger)
@@ -31,30 +31,31 @@ void KillCounterScript::describe(TypeBuilder<KillCounterScript>& t) {
         .field("guideLight3", &KillCounterScript::guideLight3)
         .field("helicopter", &KillCounterScript::helicopter)
         .field("boxPicker", &KillCounterScript::boxPicker)
-        .field("_scoreText", &KillCounterScript::_scoreText);
+        .field("_scoreText", &KillCounterScript::scoreText);
 }
 ZS_COMPONENT(KillCounterScript);
 
 namespace {
 SceneObject* childOf(const Ref<SceneObject>& parent, const char* name) { return parent ? parent->find(name) : nullptr; }
-WeaponBase* weaponOf(SceneObject* o) { return o ? o->getComponent<WeaponBase>() : nullptr; }
+// By its registered name: the weapons sit above the economy.
+Component* weaponOf(SceneObject* o) { return o ? findComponentByTypeName(*o, "WeaponBase") : nullptr; }
 }  // namespace
 
 void KillCounterScript::start() {
     if (!player) {
         Log::error(fmt::format("{}: no player was handed over; kills cannot be counted", logName()));
     } else {
-        fPSCharacter = childOf(player, "FirstPersonCharacter");
-        weaponHolder = childOf(fPSCharacter, "WeaponHolder");
-        glockGO = childOf(weaponHolder, "Glock");
-        mp5kGO = childOf(weaponHolder, "MP5K");
-        m870GO = childOf(weaponHolder, "M870");
-        akmGO = childOf(weaponHolder, "AKM");
-        wbGLOCK = weaponOf(glockGO.get());
-        wbMP5K = weaponOf(mp5kGO.get());
-        wbM870 = weaponOf(m870GO.get());
-        wbAKM = weaponOf(akmGO.get());
-        if (!wbGLOCK || !wbMP5K || !wbM870 || !wbAKM)
+        firstPersonCharacter = childOf(player, "FirstPersonCharacter");
+        weaponHolder = childOf(firstPersonCharacter, "WeaponHolder");
+        glockObject = childOf(weaponHolder, "Glock");
+        mp5kObject = childOf(weaponHolder, "MP5K");
+        m870Object = childOf(weaponHolder, "M870");
+        akmObject = childOf(weaponHolder, "AKM");
+        glockWeapon = weaponOf(glockObject.get());
+        mp5kWeapon = weaponOf(mp5kObject.get());
+        m870Weapon = weaponOf(m870Object.get());
+        akmWeapon = weaponOf(akmObject.get());
+        if (!glockWeapon || !mp5kWeapon || !m870Weapon || !akmWeapon)
             Log::error(fmt::format("{}: the player lacks some of FirstPersonCharacter/WeaponHolder/"
                                    "Glock, MP5K, M870, AKM; their kills are not counted",
                                    logName()));
@@ -67,12 +68,13 @@ void KillCounterScript::start() {
 void KillCounterScript::update() {
     // Once the player is gone the count stays where his weapons left it.
     if (player) {
+        const KillEvents& events = world().system<KillEvents>();
         int sum = 0;
-        for (const Ref<WeaponBase>* wb : {&wbGLOCK, &wbMP5K, &wbM870, &wbAKM})
-            if (WeaponBase* w = wb->get()) sum += w->GetEnemiesKilled();
+        for (const Ref<Component>* wb : {&glockWeapon, &mp5kWeapon, &m870Weapon, &akmWeapon})
+            if (const Component* w = wb->get()) sum += events.kills(*w);
         totalKills = sum;
     }
-    if (TextLabel* l = _scoreText.get()) l->text = fmt::format("Kills: {}", totalKills);
+    if (TextLabel* l = scoreText.get()) l->text = fmt::format("Kills: {}", totalKills);
     if (totalKills < killsToMake) return;
 
     // Switched on again every frame once open; activating an active object changes nothing.

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "game/economy/KillEvents.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
@@ -18,6 +19,11 @@ void LevelSystem::describe(TypeBuilder<LevelSystem>& t) {
         .field("expSlider", &LevelSystem::expSlider);
 }
 ZS_COMPONENT(LevelSystem);
+
+void LevelSystem::awake() {
+    world().system<KillEvents>().listenPaid(*this, KillEvents::Share::Experience,
+                                            [this](const PaidKill& kill) { GiveExp(kill.exp); });
+}
 
 namespace {
 template <class T>

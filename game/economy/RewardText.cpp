@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "game/economy/KillEvents.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
@@ -20,6 +21,11 @@ void RewardText::describe(TypeBuilder<RewardText>& t) {
 }
 ZS_COMPONENT(RewardText);
 
+void RewardText::awake() {
+    world().system<KillEvents>().listenPaid(*this, KillEvents::Share::RewardLine,
+                                            [this](const PaidKill& kill) { Show(kill.exp, kill.fund); });
+}
+
 void RewardText::start() {
     SceneObject* label = world().findPath(kRewardTextPath);
     rewardText = label ? label->getComponent<TextLabel>() : nullptr;
@@ -27,12 +33,12 @@ void RewardText::start() {
 }
 
 void RewardText::Show(int exp, int fund) {
-    if (updateRewardTextCo) stopRoutine(updateRewardTextCo);
+    if (m_hideRoutine) stopRoutine(m_hideRoutine);
     accumulatedExp = addSat(accumulatedExp, exp);
     accumulatedFund = addSat(accumulatedFund, fund);
     if (TextLabel* l = rewardText.get())
         l->text = fmt::format("EXP +{}\nFund +{} $", accumulatedExp, accumulatedFund);
-    updateRewardTextCo = startRoutine(Hide(), "Hide");
+    m_hideRoutine = startRoutine(Hide(), "Hide");
 }
 
 Routine RewardText::Hide() {
@@ -40,5 +46,5 @@ Routine RewardText::Hide() {
     if (TextLabel* l = rewardText.get()) l->text.clear();
     accumulatedExp = 0;
     accumulatedFund = 0;
-    updateRewardTextCo = {};
+    m_hideRoutine = {};
 }

@@ -24,8 +24,10 @@ public:
     Routine Hide();
 
 protected:
+    /// Listens for the kills that pay it (KillEvents).
+    void awake() override;
     void start() override;
 
 private:
-    RoutineHandle updateRewardTextCo;
+    RoutineHandle m_hideRoutine;
 };

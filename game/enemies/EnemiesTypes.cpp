@@ -6,6 +6,7 @@
 #include "game/enemies/Chasing.h"
 #include "game/enemies/EnemySpawner.h"
 #include "game/enemies/EnemyType.h"
+#include "game/enemies/Follower.h"
 #include "game/enemies/GenerateBigZombie.h"
 #include "game/enemies/GenerateBox.h"
 #include "game/enemies/GenerateCityOne.h"
@@ -15,13 +16,12 @@
 #include "game/enemies/GenerateZombied.h"
 #include "game/enemies/GenerateZombies.h"
 #include "game/enemies/KillReward.h"
-#include "game/enemies/zombie.h"
 #include "platform/core/TypeRegistry.h"
 
 void registerEnemiesTypes(TypeRegistry& r) {
     r.add<Chasing>()
         .add<Chase>()
-        .add<zombie>()
+        .add<Follower>()
         .add<Chased>()
         .add<EnemySpawner>()
         .add<KillReward>()

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "game/bootstrap/HealthManager.h"
 #include "game/enemies/Chasing.h"
 #include "game/enemies/KillReward.h"
+#include "game/services/HealthManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -54,7 +54,8 @@ void EnemySpawner::start() {
     // each wave reports the missing template instead of quietly doing nothing.
     enemies.push_back(prefabManager ? prefabManager->GetPrefab("Zombie") : nullptr);
     SceneObject* gm = world().find("GameManager");
-    networkManager = gm ? gm->getComponent<NetworkManager>() : nullptr;
+    // Found by its registered name: the bootstrap sits above this folder.
+    networkManager = gm ? findComponentByTypeName(*gm, "NetworkManager") : nullptr;
 }
 
 void EnemySpawner::update() {

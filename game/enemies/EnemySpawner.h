@@ -11,8 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/bootstrap/NetworkManager.h"
-#include "game/bootstrap/PrefabManager.h"
+#include "game/services/PrefabManager.h"
 #include "platform/core/Component.h"
 #include "platform/core/TypeFwd.h"
 #include "platform/scene/Template.h"
@@ -34,7 +33,7 @@ public:
     float currentDamage = 15;                  ///< damage of the next zombies
     std::int32_t currentEXP = 3;               ///< experience reward of the next zombies
     std::int32_t currentFund = 5;              ///< money reward of the next zombies
-    Ref<NetworkManager> networkManager;        ///< the bootstrap on "GameManager" (may be empty)
+    Ref<Component> networkManager;             ///< the level bootstrap on "GameManager" (may be empty)
     float spawnTimer = 0;                      ///< seconds accumulated towards the next wave
     Ref<PrefabManager> prefabManager;          ///< the level's template registry, taken at start
     std::vector<TemplateRef> enemies;          ///< zombie templates; waves use the first one

@@ -3,6 +3,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/math/Vec.h"
 #include "platform/render/MinimapMarker.h"
@@ -29,7 +30,8 @@ void Pursuer::start() {
     audioSource = getComponent<AudioSource>();
     // Nothing here uses the bootstrap; a level without one still has working zombies.
     SceneObject* gm = world().find("GameManager");
-    networkManager = gm ? gm->getComponent<NetworkManager>() : nullptr;
+    // Found by its registered name: the bootstrap sits above this folder.
+    networkManager = gm ? findComponentByTypeName(*gm, "NetworkManager") : nullptr;
 }
 
 void Pursuer::prepareUpdate() {
@@ -85,12 +87,12 @@ void Pursuer::update() {
     if (!isAttacking) {
         const float d = distanceTo(*goal);
         if (d <= kNearRange) {
-            if (distUpdateCo) stopRoutine(distUpdateCo);
-            distUpdateCo = {};
+            if (distanceRefresh) stopRoutine(distanceRefresh);
+            distanceRefresh = {};
             isInLateUpdate = false;
             if (nav) nav->setDestination(m_sight.at);
         } else if (!isInLateUpdate) {
-            distUpdateCo = startRoutine(LateDistanceUpdate(refreshPeriod(d)), "LateDistanceUpdate");
+            distanceRefresh = startRoutine(LateDistanceUpdate(refreshPeriod(d)), "LateDistanceUpdate");
         }
     }
     if (Animator* a = animator.get()) a->setFloat("SpeedMultiplier", nav ? nav->speed : 0.0f);
@@ -104,7 +106,7 @@ Routine Pursuer::LateDistanceUpdate(float duration) {
         if (const SceneObject* goal = target.get()) nav->setDestination(goal->transform().position());
     co_await waitSeconds(duration);
     isInLateUpdate = false;
-    distUpdateCo = {};
+    distanceRefresh = {};
 }
 
 void Pursuer::CheckAttack() {

@@ -8,8 +8,7 @@
 #pragma once
 #include <memory>
 
-#include "game/bootstrap/HealthManager.h"
-#include "game/bootstrap/NetworkManager.h"
+#include "game/services/HealthManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -31,7 +30,7 @@ public:
     /// Seconds of scaled time between noticing death and removing the body.
     static constexpr float kRemovalSeconds = 5.0f;
 
-    Ref<NetworkManager> networkManager;  ///< the level bootstrap on "GameManager" (may be empty)
+    Ref<Component> networkManager;       ///< the level bootstrap on "GameManager" (may be empty)
     Ref<Animator> animator;              ///< own animator, taken at start
     Ref<HealthManager> healthManager;    ///< own health holder, taken at start
     Ref<NavAgent> agent;                 ///< own navigation agent, taken at start; empty once dead
@@ -44,7 +43,7 @@ public:
     bool shouldUpdate = true;            ///< false once found dead: the update then does nothing
     std::shared_ptr<AudioClip> attackSound;  ///< played once at each strike (none: silent)
     std::shared_ptr<AudioClip> deathSound;   ///< played once when death is noticed (none: silent)
-    RoutineHandle distUpdateCo;          ///< the waiting slow refresh, if any
+    RoutineHandle distanceRefresh;       ///< the waiting slow refresh, if any
     float origSpeed = 0;                 ///< agent speed before the current strike, m/s
 
     /// Straight-line distance (units) from the target to this zombie; 0 without a target.

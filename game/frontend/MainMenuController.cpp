@@ -17,13 +17,13 @@ void MainMenuController::describe(TypeBuilder<MainMenuController>& t) {
     t.name("MainMenuController")
         .field("anim", &MainMenuController::anim)
         .field("newGameSceneName", &MainMenuController::newGameSceneName)
-        .field("quickSaveSlotID", &MainMenuController::quickSaveSlotID)
-        .field("MainOptionsPanel", &MainMenuController::MainOptionsPanel)
-        .field("StartGameOptionsPanel", &MainMenuController::StartGameOptionsPanel)
-        .field("GamePanel", &MainMenuController::GamePanel)
-        .field("ControlsPanel", &MainMenuController::ControlsPanel)
-        .field("GfxPanel", &MainMenuController::GfxPanel)
-        .field("LoadGamePanel", &MainMenuController::LoadGamePanel)
+        .field("quickSaveSlotID", &MainMenuController::quickSaveSlotId)
+        .field("MainOptionsPanel", &MainMenuController::mainOptionsPanel)
+        .field("StartGameOptionsPanel", &MainMenuController::startGameOptionsPanel)
+        .field("GamePanel", &MainMenuController::gamePanel)
+        .field("ControlsPanel", &MainMenuController::controlsPanel)
+        .field("GfxPanel", &MainMenuController::gfxPanel)
+        .field("LoadGamePanel", &MainMenuController::loadGamePanel)
         .handler("openOptions", &MainMenuController::openOptions)
         .handler("openStartGameOptions", &MainMenuController::openStartGameOptions)
         .handler("openOptions_Game", &MainMenuController::openOptions_Game)
@@ -44,13 +44,13 @@ void MainMenuController::start() {
     anim = object().getComponent<Animator>();
     // Written through only when it changes: the menu is entered after every death.
     StoredSettings& settings = world().system<AppServices>().storedSettings();
-    if (!settings.hasKey("quickSaveSlot") || settings.getInt("quickSaveSlot", quickSaveSlotID + 1) != quickSaveSlotID) {
-        settings.setInt("quickSaveSlot", quickSaveSlotID);
+    if (!settings.hasKey("quickSaveSlot") || settings.getInt("quickSaveSlot", quickSaveSlotId + 1) != quickSaveSlotId) {
+        settings.setInt("quickSaveSlot", quickSaveSlotId);
         settings.save();
     }
 
-    m_buttons.panels = {MainOptionsPanel, StartGameOptionsPanel, nullptr, nullptr};
-    m_options.panels = {GamePanel, ControlsPanel, GfxPanel, LoadGamePanel};
+    m_buttons.panels = {mainOptionsPanel, startGameOptionsPanel, nullptr, nullptr};
+    m_options.panels = {gamePanel, controlsPanel, gfxPanel, loadGamePanel};
     for (Tween* t : {&m_buttons, &m_options})
         for (std::size_t i = 0; i < t->panels.size(); ++i)
             if (SceneObject* p = t->panels[i].get())
@@ -60,46 +60,46 @@ void MainMenuController::start() {
 void MainMenuController::play(std::string_view state) { anim->play(state); }
 
 void MainMenuController::openOptions() {
-    MainOptionsPanel->setActive(true);
-    StartGameOptionsPanel->setActive(false);
+    mainOptionsPanel->setActive(true);
+    startGameOptionsPanel->setActive(false);
     play("buttonTweenAnims_on");
 }
 
 void MainMenuController::openStartGameOptions() {
-    MainOptionsPanel->setActive(false);
-    StartGameOptionsPanel->setActive(true);
+    mainOptionsPanel->setActive(false);
+    startGameOptionsPanel->setActive(true);
     play("buttonTweenAnims_on");
 }
 
 void MainMenuController::openOptions_Game() {
-    GamePanel->setActive(true);
-    ControlsPanel->setActive(false);
-    GfxPanel->setActive(false);
-    LoadGamePanel->setActive(false);
+    gamePanel->setActive(true);
+    controlsPanel->setActive(false);
+    gfxPanel->setActive(false);
+    loadGamePanel->setActive(false);
     play("OptTweenAnim_on");
 }
 
 void MainMenuController::openOptions_Controls() {
-    GamePanel->setActive(false);
-    ControlsPanel->setActive(true);
-    GfxPanel->setActive(false);
-    LoadGamePanel->setActive(false);
+    gamePanel->setActive(false);
+    controlsPanel->setActive(true);
+    gfxPanel->setActive(false);
+    loadGamePanel->setActive(false);
     play("OptTweenAnim_on");
 }
 
 void MainMenuController::openOptions_Gfx() {
-    GamePanel->setActive(false);
-    ControlsPanel->setActive(false);
-    GfxPanel->setActive(true);
-    LoadGamePanel->setActive(false);
+    gamePanel->setActive(false);
+    controlsPanel->setActive(false);
+    gfxPanel->setActive(true);
+    loadGamePanel->setActive(false);
     play("OptTweenAnim_on");
 }
 
 void MainMenuController::openContinue_Load() {
-    GamePanel->setActive(false);
-    ControlsPanel->setActive(false);
-    GfxPanel->setActive(false);
-    LoadGamePanel->setActive(true);
+    gamePanel->setActive(false);
+    controlsPanel->setActive(false);
+    gfxPanel->setActive(false);
+    loadGamePanel->setActive(true);
     play("OptTweenAnim_on");
 }
 

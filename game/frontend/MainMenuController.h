@@ -25,13 +25,13 @@ public:
     /// Must be non-empty for the two game buttons to work; its text is not otherwise used.
     std::string newGameSceneName;
     /// Written to the stored setting "quickSaveSlot" at start.
-    int quickSaveSlotID = 0;
-    Ref<SceneObject> MainOptionsPanel;
-    Ref<SceneObject> StartGameOptionsPanel;
-    Ref<SceneObject> GamePanel;
-    Ref<SceneObject> ControlsPanel;
-    Ref<SceneObject> GfxPanel;
-    Ref<SceneObject> LoadGamePanel;
+    int quickSaveSlotId = 0;
+    Ref<SceneObject> mainOptionsPanel;
+    Ref<SceneObject> startGameOptionsPanel;
+    Ref<SceneObject> gamePanel;
+    Ref<SceneObject> controlsPanel;
+    Ref<SceneObject> gfxPanel;
+    Ref<SceneObject> loadGamePanel;
 
     static void describe(TypeBuilder<MainMenuController>& t);
 

@@ -8,14 +8,14 @@
 void PauseMenu::describe(TypeBuilder<PauseMenu>& t) {
     t.name("PauseMenu")
         .field("isPaused", &PauseMenu::isPaused)
-        .field("UI", &PauseMenu::UI)
+        .field("UI", &PauseMenu::canvas)
         .handler("Pause", &PauseMenu::Pause)
         .handler("Continue", &PauseMenu::Continue)
         .handler("Return", &PauseMenu::Return);
 }
 ZS_COMPONENT(PauseMenu);
 
-void PauseMenu::start() { UI->enabled = false; }
+void PauseMenu::start() { canvas->enabled = false; }
 
 void PauseMenu::update() {
     // Runs while paused too: the frame goes on with a time scale of 0.
@@ -29,14 +29,14 @@ void PauseMenu::update() {
 
 void PauseMenu::Pause() {
     world().setTimeScale(0);
-    UI->enabled = true;
+    canvas->enabled = true;
     world().input().setCursorLockState(CursorLockMode::Locked);
     isPaused = true;
 }
 
 void PauseMenu::Continue() {
     world().setTimeScale(1);
-    UI->enabled = false;
+    canvas->enabled = false;
     world().input().setCursorLockState(CursorLockMode::None);
     isPaused = false;
 }

@@ -7,7 +7,7 @@
 class PauseMenu : public Component {
 public:
     bool isPaused = false;
-    Ref<Canvas> UI;  ///< the pause menu's canvas
+    Ref<Canvas> canvas;  ///< the pause menu's canvas
 
     static void describe(TypeBuilder<PauseMenu>& t);
 

@@ -42,13 +42,13 @@ void SceneChangerScript::update() {
     m_timer -= world().clock().deltaTime();
     if (m_timer <= 0)
         if (Light* l = pointLight.get()) l->enabled = !l->enabled;
-    m_showText = m_someRandomCondition;
+    m_showText = m_hintDue;
     // A flag of its own marks the hint period: a time of 0 is a real time for a changer switched on
     // as the scene starts, not "no period".
     if (m_hintRunning && world().clock().time() - m_executedTime > timeToWait) {
         m_hintRunning = false;
         m_executedTime = 0;
-        m_someRandomCondition = false;
+        m_hintDue = false;
     }
 }
 

@@ -30,7 +30,7 @@ protected:
 private:
     float m_timer = 0;
     bool m_showText = false;
-    bool m_someRandomCondition = true;
+    bool m_hintDue = true;
     float m_executedTime = 0;
     bool m_hintRunning = false;
 };

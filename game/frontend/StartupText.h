@@ -3,7 +3,7 @@
 #pragma once
 #include <memory>
 
-#include "game/bootstrap/SoundManager.h"
+#include "game/services/SoundManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/TypeFwd.h"

@@ -1,7 +1,7 @@
 // game/weapons/Glock.cpp
 #include "game/weapons/Glock.h"
 
-#include "game/bootstrap/SoundManager.h"
+#include "game/services/SoundManager.h"
 #include "platform/core/TypeRegistry.h"
 
 void Glock::describe(TypeBuilder<Glock>& t) {

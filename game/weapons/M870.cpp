@@ -1,7 +1,7 @@
 // game/weapons/M870.cpp
 #include "game/weapons/M870.h"
 
-#include "game/bootstrap/SoundManager.h"
+#include "game/services/SoundManager.h"
 #include "platform/core/TypeRegistry.h"
 
 void M870::describe(TypeBuilder<M870>& t) {

@@ -1,7 +1,7 @@
 // game/weapons/MagazineWeaponSounds.cpp
 #include "game/weapons/MagazineWeaponSounds.h"
 
-#include "game/bootstrap/SoundManager.h"
+#include "game/services/SoundManager.h"
 #include "platform/core/TypeRegistry.h"
 
 void MagazineWeaponSounds::describe(TypeBuilder<MagazineWeaponSounds>& t) {

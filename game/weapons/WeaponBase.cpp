@@ -5,17 +5,18 @@
 
 #include <algorithm>
 
-#include "game/bootstrap/FirstPersonController.h"
-#include "game/bootstrap/HealthManager.h"
-#include "game/bootstrap/PrefabManager.h"
-#include "game/bootstrap/SoundManager.h"
-#include "game/bootstrap/SpriteManager.h"
 #include "game/economy/FundSystem.h"
+#include "game/economy/KillEvents.h"
 #include "game/economy/LevelSystem.h"
 #include "game/economy/RewardText.h"
 #include "game/enemies/EnemyType.h"
 #include "game/enemies/KillReward.h"
+#include "game/services/HealthManager.h"
+#include "game/services/PrefabManager.h"
+#include "game/services/SoundManager.h"
+#include "game/services/SpriteManager.h"
 #include "game/weapons/WeaponBob.h"
+#include "game/weapons/WeaponCarrier.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -121,6 +122,8 @@ void WeaponBase::start() {
     }
     weaponNameText = labelAt(world(), "UI/InGameUI/WeaponStatus/WeaponNameText");
     weaponAmmoText = labelAt(world(), "UI/InGameUI/WeaponStatus/AmmoText");
+    // Kills a file gave this weapon count toward the objective from the start, as the ones it makes.
+    if (enemiesKilled != 0) world().system<KillEvents>().counted({Ref<Component>(*this), enemiesKilled});
 }
 
 void WeaponBase::update() {
@@ -203,12 +206,16 @@ void WeaponBase::Fire() {
 void WeaponBase::payKill(SceneObject& holderObject) {
     KillReward* reward = holderObject.getComponent<KillReward>();
     if (!reward) return;
-    // A missing receiver skips only its own call: the kill still counts and the shot goes on.
-    if (LevelSystem* l = levelSystem.get()) l->GiveExp(reward->exp);
-    if (FundSystem* f = fundSystem.get()) f->AddFund(reward->fund);
-    if (RewardText* r = rewardText.get()) r->Show(reward->exp, reward->fund);
+    // The economy takes its shares in its own order (experience, fund, the reward line). A receiver
+    // this weapon does not name takes none: the kill still counts and the shot goes on.
+    world().system<KillEvents>().paid({reward->exp, reward->fund, {levelSystem, fundSystem, rewardText}});
     SetNewKill();
     Log::debug(fmt::format("Enemy killed {}", enemiesKilled));
+}
+
+void WeaponBase::SetNewKill() {
+    ++enemiesKilled;
+    world().system<KillEvents>().counted({Ref<Component>(*this), enemiesKilled});
 }
 
 Vec3 WeaponBase::CalculateSpread(float inaccuracy, const Transform& trans) {
@@ -224,7 +231,7 @@ float WeaponBase::GetWeaponDamage() const { return damage + upgradeDamageFactor 
 void WeaponBase::GiveRecoil() {
     float amount = recoil - upgradeRecoilFactor * float(upgradeRecoil);
     if (amount <= 0) amount = 0;
-    if (FirstPersonController* c = controller.get()) c->mouseLook().StartRecoil(amount);
+    if (WeaponCarrier* c = controller.get()) c->StartRecoil(amount);
 }
 
 void WeaponBase::CreateBlood(Vec3 pos) {
@@ -386,7 +393,7 @@ void WeaponBase::AdjustAimingSights() {
         tr.setLocalPosition(pos + (originalPos - pos) * t);
         if (WeaponBob* bob = weaponBob.get()) bob->Reset();
     }
-    if (FirstPersonController* c = controller.get()) c->m_IsAiming = aiming;
+    if (WeaponCarrier* c = controller.get()) c->setIsAiming(aiming);
 }
 
 // ---- helpers ----

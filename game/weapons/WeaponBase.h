@@ -14,7 +14,7 @@
 #include "platform/time/Routine.h"
 
 class Animator;
-class FirstPersonController;
+class WeaponCarrier;
 class FundSystem;
 class Image;
 class LevelSystem;
@@ -85,7 +85,7 @@ public:
     std::shared_ptr<AudioClip> gunFireSound;
 
     // ---- external references ----
-    Ref<FirstPersonController> controller;  ///< takes the recoil and the aiming flag
+    Ref<WeaponCarrier> controller;  ///< takes the recoil and the aiming flag
     TemplateRef hitParticle;                ///< ricochet, up axis along the surface normal, 1 s
     TemplateRef bulletImpact;               ///< mark on objects without health, 10 s
     TemplateRef gunSmoke;                   ///< puff at the muzzle, 5 s
@@ -135,7 +135,8 @@ public:
     void UpdateCrosshair(bool isAiming);
     /// Clears IsEnabled, waits `time` seconds of scaled time, sets it again (not started).
     Routine DisableFire(float time);
-    void SetNewKill() { ++enemiesKilled; }
+    /// Counts a kill and tells the economy the new count (KillEvents).
+    void SetNewKill();
     int GetEnemiesKilled() const { return enemiesKilled; }
 
     // ---- ammunition ----

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "game/bootstrap/FirstPersonController.h"
+#include "game/weapons/WeaponCarrier.h"
 #include "platform/core/Transform.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
@@ -24,7 +24,7 @@ void WeaponBob::Reset() {
 }
 
 void WeaponBob::update() {
-    FirstPersonController* c = controller.get();
+    WeaponCarrier* c = controller.get();
     // Airborne (or without a controller to ask): the weapon and the phase stay as they are.
     if (!c || !c->IsGrounded()) return;
     Input& in = world().input();
@@ -42,7 +42,7 @@ void WeaponBob::update() {
     } else {
         const float s = std::sin(timer);
         float waveX, waveY;
-        if (!c->IsRunning() || c->m_IsAiming) {
+        if (!c->IsRunning() || c->IsAiming()) {
             waveX = s * 0.5f;
             waveY = -s;
             timer += bobbingSpeed;

@@ -4,7 +4,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/TypeFwd.h"
 
-class FirstPersonController;
+class WeaponCarrier;
 
 class WeaponBob : public Component {
 public:
@@ -12,7 +12,7 @@ public:
     float xOffset = 0;
     float yOffset = 0;
     /// Gives the grounded, running and aiming states.
-    Ref<FirstPersonController> controller;
+    Ref<WeaponCarrier> controller;
 
     /// 2π as the bob wraps its phase (32-bit float).
     static constexpr float kTwoPi = 6.2831855f;

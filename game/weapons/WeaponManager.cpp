@@ -10,9 +10,9 @@ void WeaponManager::describe(TypeBuilder<WeaponManager>& t) {
         .field("primaryWeapon", &WeaponManager::primaryWeapon)
         .field("secondaryWeapon", &WeaponManager::secondaryWeapon)
         .field("currentWeapon", &WeaponManager::currentWeapon)
-        .field("primaryWeaponGO", &WeaponManager::primaryWeaponGO)
-        .field("secondaryWeaponGO", &WeaponManager::secondaryWeaponGO)
-        .field("currentWeaponGO", &WeaponManager::currentWeaponGO);
+        .field("primaryWeaponGO", &WeaponManager::primaryWeaponObject)
+        .field("secondaryWeaponGO", &WeaponManager::secondaryWeaponObject)
+        .field("currentWeaponGO", &WeaponManager::currentWeaponObject);
 }
 ZS_COMPONENT(WeaponManager);
 
@@ -21,34 +21,34 @@ void WeaponManager::start() {
     currentWeapon = Weapon::Glock;
     primaryWeapon = Weapon::None;
     secondaryWeapon = Weapon::Glock;
-    primaryWeaponGO.reset();
-    secondaryWeaponGO = object().find(enumName(secondaryWeapon));
-    currentWeaponGO = secondaryWeaponGO;
+    primaryWeaponObject.reset();
+    secondaryWeaponObject = object().find(enumName(secondaryWeapon));
+    currentWeaponObject = secondaryWeaponObject;
     startRoutine(Init(), "Init");
 }
 
 Routine WeaponManager::Init() {
     // A holder without its pistol child is a template error; the Ref reports it as one error line.
-    currentWeaponGO->setActive(true);
+    currentWeaponObject->setActive(true);
     co_await waitSeconds(kInitDelay);
-    if (SceneObject* go = currentWeaponGO.get())
+    if (SceneObject* go = currentWeaponObject.get())
         if (WeaponBase* weapon = go->getComponent<WeaponBase>()) weapon->Draw();
 }
 
 void WeaponManager::update() {
     Input& in = world().input();
     if (primaryWeapon != Weapon::None && in.getKeyDown(Key::Alpha1) && currentWeapon != primaryWeapon)
-        switchTo(primaryWeapon, primaryWeaponGO);
+        switchTo(primaryWeapon, primaryWeaponObject);
     else if (secondaryWeapon != Weapon::None && in.getKeyDown(Key::Alpha2) && currentWeapon != secondaryWeapon)
-        switchTo(secondaryWeapon, secondaryWeaponGO);
+        switchTo(secondaryWeapon, secondaryWeaponObject);
 }
 
 void WeaponManager::switchTo(Weapon weapon, const Ref<SceneObject>& go) {
-    if (SceneObject* old = currentWeaponGO.get())
+    if (SceneObject* old = currentWeaponObject.get())
         if (WeaponBase* w = old->getComponent<WeaponBase>()) w->Unload();
     currentWeapon = weapon;
-    currentWeaponGO = go;
-    SceneObject& next = *currentWeaponGO;
+    currentWeaponObject = go;
+    SceneObject& next = *currentWeaponObject;
     next.setActive(true);
     if (WeaponBase* w = next.getComponent<WeaponBase>()) w->Draw();
 }

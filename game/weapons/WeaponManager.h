@@ -16,9 +16,9 @@ public:
     Weapon primaryWeapon = Weapon::None;    ///< the shop's slot; None while empty
     Weapon secondaryWeapon = Weapon::Glock; ///< the pistol's slot
     Weapon currentWeapon = Weapon::Glock;   ///< the weapon in hand
-    Ref<SceneObject> primaryWeaponGO;
-    Ref<SceneObject> secondaryWeaponGO;
-    Ref<SceneObject> currentWeaponGO;
+    Ref<SceneObject> primaryWeaponObject;
+    Ref<SceneObject> secondaryWeaponObject;
+    Ref<SceneObject> currentWeaponObject;
 
     /// Seconds of scaled time between the holder's start and the pistol's draw.
     static constexpr float kInitDelay = 0.1f;

@@ -5,6 +5,7 @@
 #include "game/weapons/Glock.h"
 #include "game/weapons/M870.h"
 #include "game/weapons/MP5K.h"
+#include "game/weapons/ShopDetector.h"
 #include "game/weapons/WeaponBase.h"
 #include "game/weapons/WeaponBob.h"
 #include "game/weapons/WeaponManager.h"
@@ -19,5 +20,6 @@ void registerWeaponsTypes(TypeRegistry& r) {
         .add<MP5K>()
         .add<WeaponManager>()
         .add<WeaponBob>()
-        .add<WeaponSway>();
+        .add<WeaponSway>()
+        .add<ShopDetector>();
 }

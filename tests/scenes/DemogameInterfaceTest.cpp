@@ -7,7 +7,7 @@
 #include <SDL.h>
 
 #include "game/GameTypes.h"
-#include "game/bootstrap/HealthManager.h"
+#include "game/services/HealthManager.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/app/DesktopInput.h"

@@ -7,9 +7,9 @@
 #include <regex>
 
 #include "game/GameTypes.h"
-#include "game/bootstrap/HealthManager.h"
 #include "game/enemies/KillReward.h"
 #include "game/frontend/SceneChangerScript.h"
+#include "game/services/HealthManager.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"

@@ -3,7 +3,7 @@
 // dot for a zombie that died.
 #include <gtest/gtest.h>
 
-#include "game/bootstrap/HealthManager.h"
+#include "game/services/HealthManager.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"

@@ -267,7 +267,7 @@ TEST(AdsInitializer, InitialisesOnceWithTheDeploymentsGameIdAndLogsTheOutcome) {
         LogCapture log;
         auto& init = w.create("Ads").add<AdsInitializer>();
         EXPECT_EQ(init.gameId(), "game-a");
-        EXPECT_EQ(init._iOSGameId, "game-i");
+        EXPECT_EQ(init.iOSGameId, "game-i");
         w.step();
         EXPECT_EQ(lines(log), Strings{"Placement Ads initialization complete."});
         EXPECT_EQ(w.placement().gameId(), "game-a");
@@ -282,8 +282,8 @@ TEST(AdsInitializer, InitialisesOnceWithTheDeploymentsGameIdAndLogsTheOutcome) {
         SceneObject& o = w.create("Ads");
         o.setActive(false);
         auto& init = o.add<AdsInitializer>();
-        init._androidGameId = "scene-id";
-        init._testMode = true;
+        init.androidGameId = "scene-id";
+        init.testMode = true;
         o.setActive(true);
         w.step();
         EXPECT_EQ(init.gameId(), "scene-id");

@@ -5,6 +5,7 @@
 
 #include "game/economy/BoxPicker.h"
 #include "game/economy/KillCounterScript.h"
+#include "game/weapons/WeaponBase.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/physics/CharacterController.h"
@@ -36,7 +37,7 @@ struct ObjectiveRig : PlayerRig {
         helicopter = &off("Helicopter");
         counter = &w.create("KillCounter").add<KillCounterScript>();
         counter->killsToMake = target;
-        counter->_scoreText = *kills;
+        counter->scoreText = *kills;
         counter->player = *player;  // as the bootstrap does before the counter starts
         wire(*this);
         w.step();
@@ -119,6 +120,21 @@ TEST(KillCounter, WithoutExitObjectsOnlyTheLabelCountsAndItKeepsItsLastValueAfte
     r.w.step();
     EXPECT_EQ(r.kills->text, "Kills: 2");
     EXPECT_EQ(r.counter->totalKills, 2);
+}
+
+// The counter adds up the player's four firearms only: a weapon elsewhere in the level kills for
+// nobody's objective.
+TEST(KillCounter, KillsOfAWeaponOutsideThePlayersFourDoNotCount) {
+    ObjectiveRig r(5, [](ObjectiveRig&) {});
+    ASSERT_TRUE(r.player);
+    WeaponBase& stray = r.w.create("Stray").add<WeaponBase>();
+    r.w.step();
+    stray.SetNewKill();
+    r.w.step();
+    EXPECT_EQ(r.kills->text, "Kills: 0");
+    r.weapon("MP5K").SetNewKill();
+    r.w.step();
+    EXPECT_EQ(r.kills->text, "Kills: 1");
 }
 
 namespace {

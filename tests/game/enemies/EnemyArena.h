@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/GameTypes.h"
-#include "game/bootstrap/HealthManager.h"
+#include "game/services/HealthManager.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SilentAudioBackend.h"

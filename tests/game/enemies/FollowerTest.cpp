@@ -1,9 +1,9 @@
-// The sight follower `zombie`: it sets off after its player only once he was inside its sight
-// sphere, within its field of view and in plain view; it keeps following after he leaves the
-// sphere, and only a later look that fails clears the flag.
+// The sight follower (registered as "zombie"): it sets off after its player only once he was inside
+// its sight sphere, within its field of view and in plain view; it keeps following after he leaves
+// the sphere, and only a later look that fails clears the flag.
 #include <gtest/gtest.h>
 
-#include "game/enemies/zombie.h"
+#include "game/enemies/Follower.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/SphereCollider.h"
@@ -13,7 +13,7 @@ namespace {
 
 struct Watch : EnemyArena {
     SceneObject& follower = w.create("Follower");
-    zombie* z = nullptr;
+    Follower* z = nullptr;
     NavAgent* nav = nullptr;
     SceneObject* playerObject = nullptr;
 
@@ -24,7 +24,7 @@ struct Watch : EnemyArena {
         auto& sight = follower.add<SphereCollider>();
         sight.isTrigger = true;
         sight.radius = 10;
-        z = &follower.add<zombie>();
+        z = &follower.add<Follower>();
         playerObject = &walker("Player", {0, 0.9f, 30});
         z->player = *playerObject;
         w.simulate(0.1f);
@@ -53,7 +53,7 @@ struct Watch : EnemyArena {
 
 }  // namespace
 
-TEST(zombie, SeesThePlayerOnlyInsideTheSphereWithinTheConeAndInPlainView) {
+TEST(Follower, SeesThePlayerOnlyInsideTheSphereWithinTheConeAndInPlainView) {
     struct Case {
         const char* what;
         Vec3 at;
@@ -74,7 +74,7 @@ TEST(zombie, SeesThePlayerOnlyInsideTheSphereWithinTheConeAndInPlainView) {
     }
 }
 
-TEST(zombie, KeepsFollowingOutsideTheSphereUntilALaterLookFails) {
+TEST(Follower, KeepsFollowingOutsideTheSphereUntilALaterLookFails) {
     Watch s;
     s.movePlayer({0, 0.9f, 6});
     ASSERT_TRUE(s.z->playerInSight);
@@ -90,7 +90,7 @@ TEST(zombie, KeepsFollowingOutsideTheSphereUntilALaterLookFails) {
     EXPECT_FALSE(s.z->playerInSight);
 }
 
-TEST(zombie, IgnoresEverythingButItsPlayer) {
+TEST(Follower, IgnoresEverythingButItsPlayer) {
     Watch s;
     auto& other = s.walker("Stranger", {0, 0.9f, 5});
     s.w.simulate(0.2f);

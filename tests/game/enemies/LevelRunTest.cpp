@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "game/GameTypes.h"
-#include "game/bootstrap/HealthManager.h"
 #include "game/enemies/EnemySpawner.h"
 #include "game/enemies/Pursuer.h"
+#include "game/services/HealthManager.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"

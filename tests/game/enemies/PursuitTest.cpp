@@ -81,7 +81,7 @@ TEST(Chasing, EnteringTheNearRangeCancelsTheWaitingRefreshAndLeavingStartsANewOn
     p.w.step();
     EXPECT_EQ(p.nav->destination(), target.transform().position());
     EXPECT_FALSE(p.pursuer->isInLateUpdate);
-    EXPECT_FALSE(p.pursuer->distUpdateCo);
+    EXPECT_FALSE(p.pursuer->distanceRefresh);
     target.transform().setPosition(p.at(50, 0));
     p.w.step();
     EXPECT_EQ(p.nav->destination(), target.transform().position());

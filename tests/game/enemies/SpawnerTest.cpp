@@ -7,10 +7,10 @@
 #include <cctype>
 #include <vector>
 
-#include "game/bootstrap/PrefabManager.h"
 #include "game/enemies/Chasing.h"
 #include "game/enemies/EnemySpawner.h"
 #include "game/enemies/KillReward.h"
+#include "game/services/PrefabManager.h"
 #include "platform/core/Log.h"
 #include "platform/navigation/NavAgent.h"
 #include "tests/game/enemies/EnemyArena.h"

@@ -7,11 +7,11 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "game/bootstrap/PrefabManager.h"
 #include "game/enemies/Chase.h"
 #include "game/enemies/Chasing.h"
 #include "game/enemies/EnemyType.h"
 #include "game/enemies/KillReward.h"
+#include "game/services/PrefabManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorController.h"
 #include "platform/navigation/NavAgent.h"

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "game/GameTypes.h"
-#include "game/bootstrap/SoundManager.h"
 #include "game/frontend/ControlsHelper.h"
 #include "game/frontend/Minimap.h"
 #include "game/frontend/OpenLink.h"
 #include "game/frontend/PauseMenu.h"
 #include "game/frontend/SceneChangerScript.h"
 #include "game/frontend/StartupText.h"
-#include "game/frontend/videoManagerScript.h"
+#include "game/frontend/VideoManagerScript.h"
+#include "game/services/SoundManager.h"
 #include "platform/app/AppServices.h"
 #include "platform/app/Application.h"
 #include "platform/app/DeploymentSettings.h"
@@ -156,7 +156,7 @@ TEST(SceneChanger, LightFlickersEveryFrameAfterTheDelay) {
 TEST(Intro, SkipWorksBeforeThePromptAndThePromptShowsFromFiveToTenSeconds) {
     {
         GameWorld w;
-        auto& v = w.create("Intro").add<videoManagerScript>();
+        auto& v = w.create("Intro").add<VideoManagerScript>();
         v.videoCam = w.create("TitleCard");
         v.videoDuration = 12;
         v.sceneToJumpIndex = 1;
@@ -171,7 +171,7 @@ TEST(Intro, SkipWorksBeforeThePromptAndThePromptShowsFromFiveToTenSeconds) {
     }
     {
         GameWorld w;
-        auto& v = w.create("Intro").add<videoManagerScript>();
+        auto& v = w.create("Intro").add<VideoManagerScript>();
         v.videoCam = w.create("TitleCard");
         v.videoDuration = 12;
         v.sceneToJumpIndex = 0;
@@ -184,7 +184,7 @@ TEST(Intro, SkipWorksBeforeThePromptAndThePromptShowsFromFiveToTenSeconds) {
     }
     {
         GameWorld w;  // without a video object the intro never leaves by itself
-        auto& v = w.create("Intro").add<videoManagerScript>();
+        auto& v = w.create("Intro").add<VideoManagerScript>();
         v.videoDuration = 1;
         w.simulate(12.0f);
         EXPECT_EQ(w.system<SceneManager>().loadCount(), 0);
@@ -196,7 +196,7 @@ TEST(PauseMenu, CancelTogglesPauseAndReturnQuits) {
     GameWorld w;
     auto& canvas = w.create("PauseCanvas").add<Canvas>();
     auto& pm = w.create("PauseMenu").add<PauseMenu>();
-    pm.UI = canvas;
+    pm.canvas = canvas;
     w.step();
     EXPECT_FALSE(canvas.enabled);
     w.input().tapButton("Cancel");

@@ -44,19 +44,19 @@ struct MenuWorld : TestWorld {
         EXPECT_TRUE(animator.controller) << error;
         menu = &root.add<MainMenuController>();
         menu->newGameSceneName = sceneName;
-        menu->quickSaveSlotID = slot;
+        menu->quickSaveSlotId = slot;
         const char* names[] = {"MainOptions", "StartGame", "Game", "Controls", "Gfx", "LoadGame"};
         for (int i = 0; i < 6; ++i) {
             panels[i] = &create(names[i], &root);
             panels[i]->add<UiRect>().position = {float(100 * i), 10};
             panels[i]->setActive(i < 2);
         }
-        menu->MainOptionsPanel = panels[0];
-        menu->StartGameOptionsPanel = panels[1];
-        menu->GamePanel = panels[2];
-        menu->ControlsPanel = panels[3];
-        menu->GfxPanel = panels[4];
-        menu->LoadGamePanel = panels[5];
+        menu->mainOptionsPanel = panels[0];
+        menu->startGameOptionsPanel = panels[1];
+        menu->gamePanel = panels[2];
+        menu->controlsPanel = panels[3];
+        menu->gfxPanel = panels[4];
+        menu->loadGamePanel = panels[5];
         root.setActive(true);
         step();
     }

@@ -26,13 +26,13 @@ TEST(WeaponAim, OneAimingFrameAtFiftyFramesPerSecondCoversSixteenPercent) {
     const Vec3 p = r.gunObject->transform().localPosition();
     EXPECT_NEAR(p.y, -0.1f * 0.16f, 1e-6f);
     EXPECT_NEAR(p.z, 0.5f * 0.16f, 1e-6f);
-    EXPECT_TRUE(controller.m_IsAiming);
+    EXPECT_TRUE(controller.isAiming);
     EXPECT_EQ(r.crosshair->sprite->name, "Crosshair_Default_Aim");
     EXPECT_FLOAT_EQ(r.gunObject->getComponent<WeaponBob>()->yOffset, -0.1f);
     // Aiming lasts only the frames "Fire2" went down: the next frame heads back to rest.
     r.w.step();
     EXPECT_NEAR(r.gunObject->transform().localPosition().z, 0.5f * 0.16f * 0.84f, 1e-6f);
-    EXPECT_FALSE(controller.m_IsAiming);
+    EXPECT_FALSE(controller.isAiming);
     EXPECT_EQ(r.crosshair->sprite->name, "Crosshair_Default");
     EXPECT_FLOAT_EQ(r.gunObject->getComponent<WeaponBob>()->yOffset, 0.0f);
 }
@@ -47,11 +47,11 @@ TEST(WeaponAim, AFire2PressDuringAReloadDoesNotAim) {
     r.w.input().tapButton("Reload");
     r.w.step();
     ASSERT_TRUE(r.gun->IsReloading());
-    controller.m_IsAiming = true;
+    controller.isAiming = true;
     r.w.input().tapButton("Fire2");
     r.w.step();
     EXPECT_EQ(r.gunObject->transform().localPosition(), Vec3::zero());
-    EXPECT_FALSE(controller.m_IsAiming);
+    EXPECT_FALSE(controller.isAiming);
     EXPECT_EQ(r.crosshair->sprite->name, "Crosshair_Default");
 }
 
@@ -116,8 +116,8 @@ TEST(WeaponBob, WaveSizeIsCappedAtStraightInputAndPaceFollowsTheGait) {
                          Case{0, 1, true, false, 1, 0.75f, -1.5f, 1.2f}, Case{0, 1, true, true, 1, 0.5f, -1, 1}}) {
         BobRig b;
         ASSERT_TRUE(b.r.fpc().IsGrounded());
-        b.r.fpc().m_IsWalking = !c.running;
-        b.r.fpc().m_IsAiming = c.aiming;
+        b.r.fpc().isWalking = !c.running;
+        b.r.fpc().isAiming = c.aiming;
         b.axes(c.h, c.v);
         b.r.w.step();  // phase 0: the wave is still 0, the phase advances
         const float phase = 0.1f * c.pace;

@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "game/bootstrap/FirstPersonController.h"
-#include "game/bootstrap/Player.h"
+#include "game/player/FirstPersonController.h"
+#include "game/player/Player.h"
 #include "platform/core/Log.h"
 #include "platform/physics/RigidBody.h"
 #include "tests/game/weapons/WeaponRig.h"
@@ -177,9 +177,9 @@ TEST(WeaponFiring, RecoilReplacesTheKickAndNeverGoesBelowZero) {
         r.gun->recoil = c.recoil;
         r.gun->upgradeRecoilFactor = c.factor;
         r.gun->upgradeRecoil = c.level;
-        controller.mouseLook().recoil = 5;
+        controller.mouseLook.recoil = 5;
         r.gun->GiveRecoil();
-        EXPECT_FLOAT_EQ(controller.mouseLook().recoil, c.expected);
+        EXPECT_FLOAT_EQ(controller.mouseLook.recoil, c.expected);
     }
 }
 

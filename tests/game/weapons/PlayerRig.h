@@ -7,10 +7,10 @@
 #include <string>
 
 #include "game/GameTypes.h"
-#include "game/bootstrap/FirstPersonController.h"
-#include "game/bootstrap/PrefabManager.h"
-#include "game/bootstrap/SpriteManager.h"
-#include "game/frontend/FixedJoystick.h"
+#include "game/player/FirstPersonController.h"
+#include "game/player/FixedJoystick.h"
+#include "game/services/PrefabManager.h"
+#include "game/services/SpriteManager.h"
 #include "game/weapons/WeaponBase.h"
 #include "game/weapons/WeaponManager.h"
 #include "platform/animation/Animator.h"
@@ -88,10 +88,10 @@ struct PlayerRig {
     /// Puts a weapon in the primary slot and in hand, as a purchase does.
     void buy(Weapon which) {
         auto& m = slots();
-        m.currentWeaponGO->getComponent<WeaponBase>()->Unload();
+        m.currentWeaponObject->getComponent<WeaponBase>()->Unload();
         SceneObject& go = weaponObject(enumName(which));
         m.currentWeapon = m.primaryWeapon = which;
-        m.currentWeaponGO = m.primaryWeaponGO = go;
+        m.currentWeaponObject = m.primaryWeaponObject = go;
         go.setActive(true);
         auto* wb = go.getComponent<WeaponBase>();
         wb->InitAmmo();

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "game/bootstrap/HealthManager.h"
 #include "game/economy/FundSystem.h"
 #include "game/enemies/EnemyType.h"
 #include "game/enemies/KillReward.h"
+#include "game/services/HealthManager.h"
 #include "platform/core/Log.h"
 #include "tests/game/weapons/PlayerRig.h"
 
@@ -57,7 +57,7 @@ TEST(WeaponSlots, KeysOnlySwitchToAFilledSlotThatIsNotInHand) {
     EXPECT_FALSE(r.weaponObject("AKM").activeSelf());
     r.press({Key::Alpha1, Key::Alpha2});
     EXPECT_EQ(r.slots().currentWeapon, Weapon::AKM);
-    EXPECT_EQ(r.slots().currentWeaponGO.get(), &r.weaponObject("AKM"));
+    EXPECT_EQ(r.slots().currentWeaponObject.get(), &r.weaponObject("AKM"));
     EXPECT_FALSE(r.weaponObject("Glock").activeSelf());
     EXPECT_TRUE(r.slots().HasWeapon(Weapon::AKM));
 }
@@ -112,7 +112,7 @@ TEST(TemplateWeapons, EachWeaponFiresPaysEmptiesAndReloadsWithoutAWarning) {
         for (int shot = 0; shot < perMag; ++shot) {
             r.w.input().tapButton("Shoot");
             r.w.simulate(wb.fireRate + 0.05f);
-            r.fpc().mouseLook().m_CameraTargetRot = Quat::identity();  // the player pulls the kick back down
+            r.fpc().mouseLook.cameraTargetRot = Quat::identity();  // the player pulls the kick back down
         }
         EXPECT_EQ(wb.loadedBullets, 0) << name;
         EXPECT_LT(health.health(), 1e6f - perMag * wb.damage * 0.5f) << name;  // most pellets struck

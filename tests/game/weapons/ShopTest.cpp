@@ -6,7 +6,7 @@
 
 #include "game/economy/FundSystem.h"
 #include "game/economy/Shop.h"
-#include "game/economy/ShopDetector.h"
+#include "game/weapons/ShopDetector.h"
 #include "platform/core/Log.h"
 #include "tests/game/weapons/PlayerRig.h"
 
@@ -163,7 +163,7 @@ TEST(Shop, BuyingAFirearmTakesThePrimarySlotWhicheverSlotIsInHand) {
     r.buy(Weapon::MP5K);                  // old primary
     r.slots().currentWeapon = Weapon::Glock;  // the pistol back in hand
     r.weaponObject("MP5K").setActive(false);
-    r.slots().currentWeaponGO = r.weaponObject("Glock");
+    r.slots().currentWeaponObject = r.weaponObject("Glock");
     r.weaponObject("Glock").setActive(true);
     r.w.step();
     r.funds().fund = 500;
@@ -174,8 +174,8 @@ TEST(Shop, BuyingAFirearmTakesThePrimarySlotWhicheverSlotIsInHand) {
     EXPECT_EQ(m.currentWeapon, Weapon::AKM);
     EXPECT_EQ(m.primaryWeapon, Weapon::AKM);
     EXPECT_EQ(m.secondaryWeapon, Weapon::Glock);
-    EXPECT_EQ(m.currentWeaponGO.get(), &r.weaponObject("AKM"));
-    EXPECT_EQ(m.primaryWeaponGO.get(), &r.weaponObject("AKM"));
+    EXPECT_EQ(m.currentWeaponObject.get(), &r.weaponObject("AKM"));
+    EXPECT_EQ(m.primaryWeaponObject.get(), &r.weaponObject("AKM"));
     EXPECT_FALSE(m.HasWeapon(Weapon::MP5K));
     EXPECT_FALSE(r.weaponObject("Glock").activeSelf());
     EXPECT_TRUE(r.weaponObject("AKM").activeSelf());

@@ -1,7 +1,7 @@
-// game/bootstrap/Player.cpp
-#include "game/bootstrap/Player.h"
+// game/player/Player.cpp
+#include "game/player/Player.h"
 
-#include "game/bootstrap/FirstPersonController.h"
+#include "game/player/FirstPersonController.h"
 #include "game/weapons/WeaponBase.h"
 #include "game/weapons/WeaponManager.h"
 #include "platform/core/Transform.h"

@@ -1,5 +1,5 @@
-// game/bootstrap/PrefabManager.cpp
-#include "game/bootstrap/PrefabManager.h"
+// game/services/PrefabManager.cpp
+#include "game/services/PrefabManager.h"
 
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"

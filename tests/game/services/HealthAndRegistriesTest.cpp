@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "game/GameTypes.h"
-#include "game/bootstrap/HealthManager.h"
-#include "game/bootstrap/PrefabManager.h"
-#include "game/bootstrap/SoundManager.h"
-#include "game/bootstrap/SpriteManager.h"
+#include "game/services/HealthManager.h"
+#include "game/services/PrefabManager.h"
+#include "game/services/SoundManager.h"
+#include "game/services/SpriteManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"

@@ -1,7 +1,7 @@
-// game/bootstrap/Player.h — the player root's life: death (stop weapons and movement, fade in the
+// game/player/Player.h — the player root's life: death (stop weapons and movement, fade in the
 // dead screen, go home), the fall out of the level, and ignoring ejected bullet cases.
 #pragma once
-#include "game/bootstrap/HealthManager.h"
+#include "game/services/HealthManager.h"
 #include "platform/core/Component.h"
 #include "platform/core/TypeFwd.h"
 

@@ -1,4 +1,4 @@
-// game/bootstrap/PrefabManager.h — the level's registry of templates by key ("Zombie", "BloodEffect").
+// game/services/PrefabManager.h — the level's registry of templates by key ("Zombie", "BloodEffect").
 #pragma once
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-// game/bootstrap/HealthManager.h — the health of the player and of every zombie. A holder with a
+// game/services/HealthManager.h — the health of the player and of every zombie. A holder with a
 // `referer` forwards its (scaled) damage along the chain to the main holder, which keeps the health.
 #pragma once
 #include "platform/animation/Animator.h"

@@ -1,5 +1,5 @@
-// game/bootstrap/SoundManager.cpp
-#include "game/bootstrap/SoundManager.h"
+// game/services/SoundManager.cpp
+#include "game/services/SoundManager.h"
 
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"

@@ -1,4 +1,4 @@
-// game/economy/ShopDetector.h — the player's side of the shop, on the view object
+// game/weapons/ShopDetector.h — the player's side of the shop, on the view object
 // "FirstPersonCharacter": a forward ray finds the shop point looked at, its offer goes to the shop
 // label, and the "Ammo" button buys it (money check, purchase, charge, purchase sound). Refusals
 // show for 3 seconds in the warning label.
@@ -54,6 +54,6 @@ private:
     /// One error line per misconfigured object, then silence.
     void reportOnce(const SceneObject& about, const std::string& what);
 
-    RoutineHandle warningTextCo;
+    RoutineHandle m_warningRoutine;
     std::vector<Ref<SceneObject>> m_reported;
 };

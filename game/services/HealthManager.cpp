@@ -1,5 +1,5 @@
-// game/bootstrap/HealthManager.cpp
-#include "game/bootstrap/HealthManager.h"
+// game/services/HealthManager.cpp
+#include "game/services/HealthManager.h"
 
 #include <fmt/format.h>
 

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "game/GameTypes.h"
-#include "game/bootstrap/FirstPersonController.h"
-#include "game/bootstrap/HealthManager.h"
-#include "game/bootstrap/Player.h"
-#include "game/frontend/FixedJoystick.h"
+#include "game/player/FirstPersonController.h"
+#include "game/player/FixedJoystick.h"
+#include "game/player/Player.h"
+#include "game/services/HealthManager.h"
 #include "platform/app/Application.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SilentAudioBackend.h"
@@ -81,7 +81,7 @@ TEST(PlayerMovement, JoystickForwardWalksAtTheTemplateSpeed) {
     const Vec3 a = l.pos();
     l.w.simulate(1.0f);
     const Vec3 b = l.pos();
-    EXPECT_NEAR(b.z - a.z, l.fpc().m_WalkSpeed, 0.15f);
+    EXPECT_NEAR(b.z - a.z, l.fpc().walkSpeed, 0.15f);
     EXPECT_NEAR(b.x, start.x, 0.01f);
     EXPECT_GT(l.sounds("footstep"), 0);
     // (1, 1) is no faster than (1, 0).
@@ -89,7 +89,7 @@ TEST(PlayerMovement, JoystickForwardWalksAtTheTemplateSpeed) {
     l.w.simulate(0.2f);
     const Vec3 c = l.pos();
     l.w.simulate(1.0f);
-    EXPECT_NEAR(distance(l.pos(), c), l.fpc().m_WalkSpeed, 0.15f);
+    EXPECT_NEAR(distance(l.pos(), c), l.fpc().walkSpeed, 0.15f);
 }
 
 TEST(PlayerMovement, JumpFreezesInputInTheAirAndLandingPlaysItsSound) {
@@ -177,7 +177,7 @@ TEST(MouseLook, PitchClampAndRecoilDecay) {
     l.w.simulate(0.5f);
     l.w.input().setAxis("mouseY", 0);
     EXPECT_NEAR(cam.forward().y, -1.0f, 1e-3f);  // and straight down
-    auto& look = l.fpc().mouseLook();
+    auto& look = l.fpc().mouseLook;
     look.StartRecoil(3);
     float lastLift = -1;
     int liftingFrames = 0;
@@ -209,7 +209,7 @@ TEST(Footsteps, NeverTheSameClipTwiceInARowAndOneClipPlaysNone) {
         if (e.clip.find("footstep") != std::string::npos) steps.push_back(e.clip);
     ASSERT_GT(steps.size(), 5u);
     for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_NE(steps[i], steps[i - 1]);
-    l.fpc().m_FootstepSounds.resize(1);
+    l.fpc().footstepSounds.resize(1);
     LogCapture log;
     l.w.system<AudioSystem>().silent()->clearJournal();
     l.w.simulate(5.0f);

@@ -1,5 +1,5 @@
-// game/bootstrap/SpriteManager.cpp
-#include "game/bootstrap/SpriteManager.h"
+// game/services/SpriteManager.cpp
+#include "game/services/SpriteManager.h"
 
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"

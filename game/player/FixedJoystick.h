@@ -1,4 +1,4 @@
-// game/frontend/FixedJoystick.h — the on-screen joystick that stays where the layout puts it.
+// game/player/FixedJoystick.h — the on-screen joystick that stays where the layout puts it.
 #pragma once
 #include "platform/core/TypeFwd.h"
 #include "platform/ui/JoystickBase.h"

@@ -1,5 +1,5 @@
-// game/frontend/FixedJoystick.cpp
-#include "game/frontend/FixedJoystick.h"
+// game/player/FixedJoystick.cpp
+#include "game/player/FixedJoystick.h"
 
 #include "platform/core/TypeRegistry.h"
 

@@ -1,10 +1,11 @@
-// game/bootstrap/FirstPersonController.h — moves the player with the on-screen joystick and turns
+// game/player/FirstPersonController.h — moves the player with the on-screen joystick and turns
 // the view with the touch look axes: ground-following movement, gravity, jump, footsteps paced by a
 // step cycle, head bob and landing bob, and pushing loose rigid bodies.
 #pragma once
 #include <memory>
 #include <vector>
 
+#include "game/weapons/WeaponCarrier.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
@@ -21,11 +22,11 @@ class Input;
 /// Turns touch-look input into the yaw of the root and the pitch of the camera, and carries the
 /// weapon's view kick.
 struct MouseLook {
-    float XSensitivity = 200;  ///< degrees of yaw per unit of "mouseX"
-    float YSensitivity = 100;  ///< degrees of pitch per unit of "mouseY"
+    float xSensitivity = 200;  ///< degrees of yaw per unit of "mouseX"
+    float ySensitivity = 100;  ///< degrees of pitch per unit of "mouseY"
     bool clampVerticalRotation = true;
-    float MinimumX = -90;
-    float MaximumX = 90;
+    float minimumX = -90;
+    float maximumX = 90;
     bool smooth = false;
     float smoothTime = 5;      ///< easing rate, fraction per second
     bool lockCursor = true;
@@ -39,46 +40,46 @@ struct MouseLook {
     void SetCursorLock(bool value, Input& input);
     void UpdateCursorLock(Input& input);
 
-    Quat m_CharacterTargetRot;
-    Quat m_CameraTargetRot;
-    bool m_cursorIsLocked = true;
+    Quat characterTargetRot;
+    Quat cameraTargetRot;
+    bool cursorIsLocked = true;
 
 private:
     Quat ClampRotationAroundXAxis(Quat q) const;
 };
 
-class FirstPersonController : public Component {
+class FirstPersonController : public WeaponCarrier {
 public:
     Ref<FixedJoystick> joystick;
-    bool m_IsWalking = true;
-    float m_WalkSpeed = 5;
-    bool m_IsAiming = false;
-    float m_RunSpeed = 10;
-    float m_RunstepLenghten = 0.7f;
-    float m_JumpSpeed = 6;
-    float m_StickToGroundForce = 10;
-    float m_GravityMultiplier = 2;
-    MouseLook m_MouseLook;
-    bool m_UseHeadBob = true;
-    CurveControlledBob m_HeadBob;
-    LerpControlledBob m_JumpBob;
-    float m_StepInterval = 5;
-    std::vector<std::shared_ptr<AudioClip>> m_FootstepSounds;
-    std::shared_ptr<AudioClip> m_JumpSound;
-    std::shared_ptr<AudioClip> m_LandSound;
+    bool isWalking = true;
+    float walkSpeed = 5;
+    bool isAiming = false;
+    float runSpeed = 10;
+    float runstepLengthen = 0.7f;
+    float jumpSpeed = 6;
+    float stickToGroundForce = 10;
+    float gravityMultiplier = 2;
+    MouseLook mouseLook;
+    bool useHeadBob = true;
+    CurveControlledBob headBob;
+    LerpControlledBob jumpBob;
+    float stepInterval = 5;
+    std::vector<std::shared_ptr<AudioClip>> footstepSounds;
+    std::shared_ptr<AudioClip> jumpSound;
+    std::shared_ptr<AudioClip> landSound;
 
     static void describe(TypeBuilder<FirstPersonController>& t);
 
-    MouseLook& mouseLook() { return m_MouseLook; }
-    bool IsGrounded() const;
-    bool IsRunning() const { return !m_IsWalking; }
-    bool IsAiming() const { return m_IsAiming; }
-    void setIsAiming(bool v) { m_IsAiming = v; }
+    bool IsGrounded() const override;
+    bool IsRunning() const override { return !isWalking; }
+    bool IsAiming() const override { return isAiming; }
+    void setIsAiming(bool v) override { isAiming = v; }
+    void StartRecoil(float recoil) override { mouseLook.StartRecoil(recoil); }
 
     // Working state, readable for tests and the autopilot.
-    Vec2 input() const { return m_Input; }
-    Vec3 moveDir() const { return m_MoveDir; }
-    bool jumping() const { return m_Jumping; }
+    Vec2 input() const { return m_input; }
+    Vec3 moveDir() const { return m_moveDir; }
+    bool jumping() const { return m_jumping; }
 
 protected:
     void start() override;
@@ -94,20 +95,20 @@ private:
     void PlayJumpSound();
     void UpdateCameraPosition(float speed, float dt);
 
-    Ref<Camera> m_Camera;
-    Ref<CharacterController> m_CharacterController;
-    Ref<AudioSource> m_AudioSource;
-    bool m_Jump = false;
-    Vec2 m_Input;
-    Vec3 m_MoveDir;
-    CollisionFlags m_CollisionFlags = CollisionFlags::None;
-    bool m_PreviouslyGrounded = false;
-    Vec3 m_OriginalCameraPosition;
-    float m_StepCycle = 0;
-    float m_NextStep = 0;
-    bool m_Jumping = false;
-    bool skipMovement = false;
-    float moveHozBeforeJump = 0;
-    float moveVertBeforeJump = 0;
+    Ref<Camera> m_camera;
+    Ref<CharacterController> m_characterController;
+    Ref<AudioSource> m_audioSource;
+    bool m_jump = false;
+    Vec2 m_input;
+    Vec3 m_moveDir;
+    CollisionFlags m_collisionFlags = CollisionFlags::None;
+    bool m_previouslyGrounded = false;
+    Vec3 m_originalCameraPosition;
+    float m_stepCycle = 0;
+    float m_nextStep = 0;
+    bool m_jumping = false;
+    bool m_skipMovement = false;
+    float m_moveHorizontalBeforeJump = 0;
+    float m_moveVerticalBeforeJump = 0;
     bool m_warnedFootsteps = false;
 };

@@ -1,4 +1,4 @@
-// game/bootstrap/SoundManager.h — plays a clip once on its own object: each call adds an audio
+// game/services/SoundManager.h — plays a clip once on its own object: each call adds an audio
 // source of its own and removes it after the clip's length, so sounds overlap freely.
 #pragma once
 #include <memory>

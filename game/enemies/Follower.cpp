@@ -1,5 +1,5 @@
-// game/enemies/zombie.cpp
-#include "game/enemies/zombie.h"
+// game/enemies/Follower.cpp
+#include "game/enemies/Follower.h"
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -7,29 +7,29 @@
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
 
-void zombie::describe(TypeBuilder<zombie>& t) {
+void Follower::describe(TypeBuilder<Follower>& t) {
     t.name("zombie")
-        .field("fieldOfViewAngle", &zombie::fieldOfViewAngle)
-        .field("playerInSight", &zombie::playerInSight)
-        .field("player", &zombie::player)
-        .field("nav", &zombie::nav)
-        .field("col", &zombie::col);
+        .field("fieldOfViewAngle", &Follower::fieldOfViewAngle)
+        .field("playerInSight", &Follower::playerInSight)
+        .field("player", &Follower::player)
+        .field("nav", &Follower::nav)
+        .field("col", &Follower::col);
 }
-ZS_COMPONENT(zombie);
+ZS_COMPONENT(Follower);
 
-void zombie::start() {
+void Follower::start() {
     nav = getComponent<NavAgent>();
     col = getComponent<SphereCollider>();
 }
 
-void zombie::update() {
+void Follower::update() {
     if (!playerInSight) return;
     NavAgent* agent = nav.get();
     const SceneObject* p = player.get();
     if (agent && p) agent->setDestination(p->transform().position());
 }
 
-void zombie::onTriggerStay(Collider& other) {
+void Follower::onTriggerStay(Collider& other) {
     if (!player || &other.object() != player.get()) return;
     // Each stay decides afresh: a failed look clears what an earlier one saw.
     playerInSight = false;

@@ -1,5 +1,5 @@
-// game/frontend/videoManagerScript.cpp
-#include "game/frontend/videoManagerScript.h"
+// game/frontend/VideoManagerScript.cpp
+#include "game/frontend/VideoManagerScript.h"
 
 #include <fmt/format.h>
 
@@ -9,16 +9,16 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Gui.h"
 
-void videoManagerScript::describe(TypeBuilder<videoManagerScript>& t) {
+void VideoManagerScript::describe(TypeBuilder<VideoManagerScript>& t) {
     t.name("videoManagerScript")
-        .field("videoCam", &videoManagerScript::videoCam)
-        .field("sceneToJumpIndex", &videoManagerScript::sceneToJumpIndex)
-        .field("videoDuration", &videoManagerScript::videoDuration)
-        .field("message", &videoManagerScript::message);
+        .field("videoCam", &VideoManagerScript::videoCam)
+        .field("sceneToJumpIndex", &VideoManagerScript::sceneToJumpIndex)
+        .field("videoDuration", &VideoManagerScript::videoDuration)
+        .field("message", &VideoManagerScript::message);
 }
-ZS_COMPONENT(videoManagerScript);
+ZS_COMPONENT(VideoManagerScript);
 
-void videoManagerScript::start() {
+void VideoManagerScript::start() {
     if (videoCam) {
         startRoutine(ShowIntro(), "ShowIntro");
         startRoutine(ShowPrompt(), "ShowPrompt");
@@ -27,21 +27,21 @@ void videoManagerScript::start() {
     world().input().setCursorVisible(true);
 }
 
-Routine videoManagerScript::ShowIntro() {
+Routine VideoManagerScript::ShowIntro() {
     Log::debug(fmt::format("{}", world().clock().time()));
     co_await waitSeconds(float(videoDuration));
     Log::debug(fmt::format("{}", world().clock().time()));
     LoadScene(sceneToJumpIndex);
 }
 
-Routine videoManagerScript::ShowPrompt() {
+Routine VideoManagerScript::ShowPrompt() {
     Log::debug(fmt::format("{}", world().clock().time()));
     co_await waitSeconds(5);
     m_displayMessage = true;
     m_displayTime = 5;
 }
 
-void videoManagerScript::update() {
+void VideoManagerScript::update() {
     m_displayTime -= world().clock().deltaTime();
     if (m_displayTime <= 0) m_displayMessage = false;
     if (world().input().getButtonDown("Enter")) {
@@ -50,9 +50,9 @@ void videoManagerScript::update() {
     }
 }
 
-void videoManagerScript::LoadScene(int sceneIndex) { world().system<SceneManager>().loadScene(sceneIndex); }
+void VideoManagerScript::LoadScene(int sceneIndex) { world().system<SceneManager>().loadScene(sceneIndex); }
 
-void videoManagerScript::onGui(Gui& gui) {
+void VideoManagerScript::onGui(Gui& gui) {
     if (!m_displayMessage) return;
     gui.label({float(gui.screenWidth() / 2), float(gui.screenHeight() / 2), 200, 200}, message);
 }

@@ -1,13 +1,13 @@
-// game/economy/ShopDetector.cpp
-#include "game/economy/ShopDetector.h"
+// game/weapons/ShopDetector.cpp
+#include "game/weapons/ShopDetector.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "game/bootstrap/SoundManager.h"
 #include "game/economy/FundSystem.h"
 #include "game/economy/Shop.h"
+#include "game/services/SoundManager.h"
 #include "game/weapons/WeaponBase.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
@@ -104,7 +104,7 @@ void ShopDetector::update() {
     }
     SceneObject* holder = object().find("WeaponHolder");
     WeaponManager* manager = holder ? holder->getComponent<WeaponManager>() : nullptr;
-    WeaponBase* weapon = manager && manager->currentWeaponGO ? manager->currentWeaponGO->getComponent<WeaponBase>() : nullptr;
+    WeaponBase* weapon = manager && manager->currentWeaponObject ? manager->currentWeaponObject->getComponent<WeaponBase>() : nullptr;
     if (!weapon) {
         reportOnce(object(), "no weapon in hand under WeaponHolder; the shop cannot serve");
         return;
@@ -188,10 +188,10 @@ bool ShopDetector::BuyWeapon(Weapon weapon) {
         Log::error(fmt::format("{}: no weapon \"{}\" under WeaponHolder; purchase refused", logName(), name));
         return false;
     }
-    if (manager->currentWeaponGO)
-        if (WeaponBase* inHand = manager->currentWeaponGO->getComponent<WeaponBase>()) inHand->Unload();
+    if (manager->currentWeaponObject)
+        if (WeaponBase* inHand = manager->currentWeaponObject->getComponent<WeaponBase>()) inHand->Unload();
     manager->currentWeapon = manager->primaryWeapon = weapon;
-    manager->currentWeaponGO = manager->primaryWeaponGO = *go;
+    manager->currentWeaponObject = manager->primaryWeaponObject = *go;
     go->setActive(true);
     bought->InitAmmo();
     bought->Draw();
@@ -207,13 +207,13 @@ void ShopDetector::charge(int price) {
 }
 
 void ShopDetector::PrintWarning(const std::string& text) {
-    if (warningTextCo) stopRoutine(warningTextCo);
-    warningTextCo = startRoutine(HideWarningText(), "HideWarningText");
+    if (m_warningRoutine) stopRoutine(m_warningRoutine);
+    m_warningRoutine = startRoutine(HideWarningText(), "HideWarningText");
     if (TextLabel* l = warningText.get()) l->text = text;
 }
 
 Routine ShopDetector::HideWarningText() {
     co_await waitSeconds(kWarningSeconds);
     if (TextLabel* l = warningText.get()) l->text.clear();
-    warningTextCo = {};
+    m_warningRoutine = {};
 }

@@ -1,4 +1,4 @@
-// game/bootstrap/SpriteManager.h — the level's registry of interface sprites by key (the crosshairs).
+// game/services/SpriteManager.h — the level's registry of interface sprites by key (the crosshairs).
 #pragma once
 #include <memory>
 #include <string>
