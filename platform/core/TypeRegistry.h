@@ -121,7 +121,8 @@ const TypeInfo& typeInfoOf();
 // nlohmann's forward declarations, and the files that describe a type do not compile the JSON
 // library. A codec of a type's own (FieldCodec<ShooterEvent>) follows the same shape: it declares
 // read(const json&, F&, LoadContext&), write(const F&, json& out) and copy(from, to, map), and
-// defines the first two in a source of its own that includes nlohmann/json.hpp.
+// defines the first two in its own source (which includes nlohmann/json.hpp if it looks inside
+// the values rather than handing them to other codecs).
 
 template <class T>
 concept Describable = requires(TypeBuilder<T>& b) { T::describe(b); };

@@ -649,7 +649,7 @@ void World::step(float realSeconds) {
     // 5. animation
     const float dt = m_clock.deltaTime();
     for (std::size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->animate(dt);
-    // 6. navigation, late updates
+    // 6. navigation, late updates, then what follows the game code (the particle clocks)
     for (std::size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->navigate(dt);
     flushStarts();
     runFrameHook<Component::HookLateUpdate>();
