@@ -25,8 +25,8 @@ bool FieldCodec<ShooterEvent>::read(const nlohmann::json& j, ShooterEvent& out, 
     return FieldCodec<std::vector<EventBinding>>::read(j, out.bindings, ctx);
 }
 
-nlohmann::json FieldCodec<ShooterEvent>::write(const ShooterEvent& e) {
-    return FieldCodec<std::vector<EventBinding>>::write(e.bindings);
+void FieldCodec<ShooterEvent>::write(const ShooterEvent& e, nlohmann::json& out) {
+    FieldCodec<std::vector<EventBinding>>::write(e.bindings, out);
 }
 
 void FieldCodec<ShooterEvent>::copy(const ShooterEvent& from, ShooterEvent& to, const CloneMap& map) {

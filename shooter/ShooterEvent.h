@@ -43,7 +43,7 @@ private:
 template <>
 struct FieldCodec<ShooterEvent> {
     static bool read(const nlohmann::json& j, ShooterEvent& out, LoadContext& ctx);
-    static nlohmann::json write(const ShooterEvent& e);
+    static void write(const ShooterEvent& e, nlohmann::json& out);
     /// Bindings follow a copied tree; code listeners belong to the original and are not copied.
     static void copy(const ShooterEvent& from, ShooterEvent& to, const CloneMap& map);
 };

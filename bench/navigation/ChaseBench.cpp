@@ -114,21 +114,21 @@ private:
 /// navigate before and after every other system, by order).
 class PhaseClock : public WorldSystem {
 public:
-    PhaseClock(World& w, int order, std::chrono::steady_clock::time_point* stamp)
+    PhaseClock(World& w, SystemOrder order, std::chrono::steady_clock::time_point* stamp)
         : WorldSystem(w), m_order(order), m_stamp(stamp) {}
-    int order() const override { return m_order; }
+    SystemOrder order() const override { return m_order; }
     void navigate(float) override { *m_stamp = std::chrono::steady_clock::now(); }
 
 private:
-    int m_order;
+    SystemOrder m_order;
     std::chrono::steady_clock::time_point* m_stamp;
 };
 struct NavigationStart : PhaseClock {
-    explicit NavigationStart(World& w) : PhaseClock(w, -1000000, &stamp) {}
+    explicit NavigationStart(World& w) : PhaseClock(w, SystemOrder::Earliest, &stamp) {}
     std::chrono::steady_clock::time_point stamp;
 };
 struct NavigationEnd : PhaseClock {
-    explicit NavigationEnd(World& w) : PhaseClock(w, 1000000, &stamp) {}
+    explicit NavigationEnd(World& w) : PhaseClock(w, SystemOrder::Latest, &stamp) {}
     std::chrono::steady_clock::time_point stamp;
 };
 

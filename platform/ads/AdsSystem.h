@@ -23,9 +23,9 @@ class AdsSystem : public WorldSystem {
 public:
     explicit AdsSystem(World& world);
     ~AdsSystem() override;
-    /// Before the interface (100), so that what the SDKs put on screen is drawn the same frame;
-    /// its frame end runs before scene loads (1000).
-    int order() const override { return 50; }
+    /// Before the interface, so that what the SDKs put on screen is drawn the same frame;
+    /// its frame end runs before scene loads.
+    SystemOrder order() const override { return SystemOrder::Settings; }
 
     MobileAdsSdk& mobileAds() { return *m_mobile; }
     PlacementAdsSdk& placementAds() { return *m_placement; }

@@ -65,8 +65,8 @@ enum class DisplayMode : std::uint8_t { Window, Borderless };
 class PlayerOptions : public WorldSystem {
 public:
     explicit PlayerOptions(World& world);
-    /// Before the interface (100): the camera and the volume are right in the frame drawn.
-    int order() const override { return 50; }
+    /// Before the interface: the camera and the volume are right in the frame drawn.
+    SystemOrder order() const override { return SystemOrder::Settings; }
 
     /// The controls, in the order the controls panel lists them, with the default key map.
     static std::span<const ControlAction> actions();

@@ -1,7 +1,14 @@
-// platform/core/TypeRegistry.cpp
+// platform/core/TypeRegistry.cpp — the registry, and the JSON side of every field codec, compiled
+// here once rather than in each file that describes a type.
 #include "platform/core/TypeRegistry.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Transform.h"
 
@@ -49,6 +56,213 @@ bool TypeInfo::isA(const TypeInfo& other) const {
     return false;
 }
 
+nlohmann::json FieldInfo::write(const void* owner) const {
+    nlohmann::json out;
+    writeTo(owner, out);
+    return out;
+}
+
+namespace {
+
+template <class F>
+std::string integerRangeText() {
+    return fmt::format("integer out of range (allowed {} to {})", std::numeric_limits<F>::min(),
+                       std::numeric_limits<F>::max());
+}
+
+template <class F>
+bool readNumberAs(const nlohmann::json& j, F& out, LoadContext& ctx) {
+    if constexpr (std::is_same_v<F, bool>) {
+        if (!j.is_boolean()) return ctx.fail("expected true or false");
+        out = j.get<bool>();
+        return true;
+    } else if constexpr (std::is_integral_v<F>) {
+        if (!j.is_number()) return ctx.fail("expected an integer");
+        if (j.is_number_float()) {
+            double d = j.get<double>();
+            if (d != std::floor(d)) return ctx.fail("expected an integer");
+            // The upper bound as a double rounds up (2^63 for int64): the test must exclude it.
+            if (d < double(std::numeric_limits<F>::min()) || d >= std::ldexp(1.0, std::numeric_limits<F>::digits))
+                return ctx.fail(integerRangeText<F>());
+            out = static_cast<F>(d);
+            return true;
+        }
+        if (j.is_number_unsigned()) {
+            auto u = j.get<std::uint64_t>();
+            if (u > std::uint64_t(std::numeric_limits<F>::max())) return ctx.fail(integerRangeText<F>());
+            out = static_cast<F>(u);
+            return true;
+        }
+        auto i = j.get<std::int64_t>();
+        if ((std::is_signed_v<F> && i < std::int64_t(std::numeric_limits<F>::min())) || (!std::is_signed_v<F> && i < 0) ||
+            (i > 0 && std::uint64_t(i) > std::uint64_t(std::numeric_limits<F>::max())))
+            return ctx.fail(integerRangeText<F>());
+        out = static_cast<F>(i);
+        return true;
+    } else {
+        if (!j.is_number()) return ctx.fail("expected a number");
+        const double d = j.get<double>();
+        // A double beyond the field's type would become infinity (1e39 in a float).
+        if (std::fabs(d) > double(std::numeric_limits<F>::max()))
+            return ctx.fail(fmt::format("number out of range (allowed {:g} to {:g})", double(std::numeric_limits<F>::lowest()),
+                                        double(std::numeric_limits<F>::max())));
+        out = static_cast<F>(d);
+        return true;
+    }
+}
+
+}  // namespace
+
+#define ZS_NUMBER_CODEC(F)                                                                                            \
+    bool readNumber(const nlohmann::json& j, F& out, LoadContext& ctx) { return readNumberAs(j, out, ctx); } \
+    void writeNumber(F value, nlohmann::json& out) { out = value; }
+ZS_NUMBER_CODEC(bool)
+ZS_NUMBER_CODEC(char)
+ZS_NUMBER_CODEC(signed char)
+ZS_NUMBER_CODEC(unsigned char)
+ZS_NUMBER_CODEC(short)
+ZS_NUMBER_CODEC(unsigned short)
+ZS_NUMBER_CODEC(int)
+ZS_NUMBER_CODEC(unsigned int)
+ZS_NUMBER_CODEC(long)
+ZS_NUMBER_CODEC(unsigned long)
+ZS_NUMBER_CODEC(long long)
+ZS_NUMBER_CODEC(unsigned long long)
+ZS_NUMBER_CODEC(float)
+ZS_NUMBER_CODEC(double)
+#undef ZS_NUMBER_CODEC
+
+EnumRead readEnumName(const nlohmann::json& j, const EnumValueNames* names, long long& value, LoadContext& ctx) {
+    if (!j.is_string()) return EnumRead::Number;
+    if (!names) {
+        ctx.fail("expected a number");
+        return EnumRead::Failed;
+    }
+    const std::string given = j.get<std::string>();
+    for (auto& [v, n] : *names)
+        if (given == n) {
+            value = v;
+            return EnumRead::Named;
+        }
+    std::string list;
+    for (auto& [v, n] : *names) list += (list.empty() ? "" : ", ") + std::string(n);
+    ctx.fail("unknown value '" + given + "' (expected one of " + list + ")");
+    return EnumRead::Failed;
+}
+
+void writeString(const std::string& s, nlohmann::json& out) { out = s; }
+
+bool FieldCodec<std::string>::read(const nlohmann::json& j, std::string& out, LoadContext& ctx) {
+    if (!j.is_string()) return ctx.fail("expected a string");
+    out = j.get<std::string>();
+    return true;
+}
+
+bool FieldCodec<Vec2>::read(const nlohmann::json& j, Vec2& v, LoadContext& ctx) {
+    float f[2];
+    if (!readFloats(j, f, 2, 2, ctx)) return false;
+    v = {f[0], f[1]};
+    return true;
+}
+void FieldCodec<Vec2>::write(const Vec2& v, nlohmann::json& out) { out = {v.x, v.y}; }
+
+bool FieldCodec<Vec3>::read(const nlohmann::json& j, Vec3& v, LoadContext& ctx) {
+    float f[3];
+    if (!readFloats(j, f, 3, 3, ctx)) return false;
+    v = {f[0], f[1], f[2]};
+    return true;
+}
+void FieldCodec<Vec3>::write(const Vec3& v, nlohmann::json& out) { out = {v.x, v.y, v.z}; }
+
+bool FieldCodec<Quat>::read(const nlohmann::json& j, Quat& q, LoadContext& ctx) {
+    float f[4];
+    if (!readFloats(j, f, 3, 4, ctx)) return false;
+    q = j.size() == 3 ? Quat::euler(f[0], f[1], f[2]) : Quat{f[0], f[1], f[2], f[3]}.normalized();
+    return true;
+}
+void FieldCodec<Quat>::write(const Quat& q, nlohmann::json& out) {
+    Vec3 e = q.eulerAngles();
+    out = {e.x, e.y, e.z};
+}
+
+void FieldCodec<Color>::write(const Color& c, nlohmann::json& out) { out = {c.r, c.g, c.b, c.a}; }
+
+bool readReference(const nlohmann::json& j, void* field, BindReference bind, LoadContext& ctx) {
+    if (j.is_null()) return true;
+    std::string path, type;
+    if (j.is_string()) {
+        path = j.get<std::string>();
+    } else if (j.is_object() && j.contains("path") && j["path"].is_string()) {
+        path = j["path"].get<std::string>();
+        if (j.contains("type")) {
+            if (!j["type"].is_string()) return ctx.fail("\"type\" must be a string");
+            type = j["type"].get<std::string>();
+        }
+    } else {
+        return ctx.fail("expected a reference: null, a path string or {\"path\": ..., \"type\": ...}");
+    }
+    ctx.defer(path, type,
+              [field, type, bind](SceneObject& target, LoadContext& c) { return bind(target, type, field, c); });
+    return true;
+}
+
+void writeReference(const Object* target, nlohmann::json& out) {
+    if (!target)
+        out = nullptr;
+    else
+        out = referencePath(target);
+}
+
+bool readArray(const nlohmann::json& j, void* array, const ArrayAccess& access, LoadContext& ctx) {
+    if (!j.is_array()) return ctx.fail("expected an array");
+    access.reset(array, j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        LoadContext::Step step(ctx, i);
+        if (!access.readElement(j[i], array, i, ctx)) return false;
+    }
+    return true;
+}
+
+void writeArray(const void* array, const ArrayAccess& access, nlohmann::json& out) {
+    out = nlohmann::json::array();
+    const std::size_t n = access.size(array);
+    for (std::size_t i = 0; i < n; ++i) {
+        nlohmann::json element;
+        access.writeElement(array, i, element);
+        out.push_back(std::move(element));
+    }
+}
+
+AssetPathRead readAssetPath(const nlohmann::json& j, std::string& path, LoadContext& ctx) {
+    if (j.is_null()) return AssetPathRead::None;
+    if (!j.is_string()) {
+        ctx.fail("expected an asset path");
+        return AssetPathRead::Failed;
+    }
+    if (!ctx.assets()) {
+        ctx.fail("assets cannot be loaded here");
+        return AssetPathRead::Failed;
+    }
+    path = j.get<std::string>();
+    return AssetPathRead::Path;
+}
+
+void writeAssetPath(const Asset* asset, nlohmann::json& out) {
+    if (!asset)
+        out = nullptr;
+    else
+        out = asset->path;
+}
+
+bool readDescribedObject(const TypeInfo& type, void* owner, const nlohmann::json& j, LoadContext& ctx) {
+    if (!j.is_object()) return ctx.fail("expected an object");
+    return readDescribedFields(type, owner, j, ctx);
+}
+
+void writeDescribedObject(const TypeInfo& type, const void* owner, nlohmann::json& out) {
+    out = writeDescribedFields(type, owner);
+}
+
 bool readFloats(const nlohmann::json& j, float* out, std::size_t minN, std::size_t n, LoadContext& ctx) {
     if (!j.is_array() || j.size() < minN || j.size() > n) {
         std::string what = minN == n ? std::to_string(n) : std::to_string(minN) + " or " + std::to_string(n);
@@ -58,7 +272,7 @@ bool readFloats(const nlohmann::json& j, float* out, std::size_t minN, std::size
     // infinity (which would poison a transform or a colour for good).
     for (std::size_t i = 0; i < j.size(); ++i) {
         LoadContext::Step step(ctx, i);
-        if (!readNumber(j[i], out[i], ctx)) return false;
+        if (!readNumberAs(j[i], out[i], ctx)) return false;
     }
     return true;
 }

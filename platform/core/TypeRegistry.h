@@ -14,7 +14,8 @@
 // buttons) and debugging dumps.
 //
 // Headers declare `describe` with TypeFwd.h alone; this header is for the .cpp files that describe,
-// register or look up types.
+// register or look up types. It declares the JSON types without defining them: a file that reads
+// or writes JSON values itself (a loader, a field's value) includes nlohmann/json.hpp itself.
 #pragma once
 #include <any>
 #include <cmath>
@@ -23,8 +24,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -68,7 +69,10 @@ public:
 struct FieldInfo {
     std::string name;
     std::function<bool(void* owner, const nlohmann::json&, LoadContext&)> read;
-    std::function<nlohmann::json(const void* owner)> write;
+    /// The field's value as JSON.
+    nlohmann::json write(const void* owner) const;
+    /// What write() calls: sets `out` to the field's value.
+    std::function<void(const void* owner, nlohmann::json& out)> writeTo;
     std::function<void(const void* from, void* to, const CloneMap&)> copy;
     /// Numbers a file may give this field (both ends included); set by TypeBuilder::range for
     /// counts and sizes that would stall the game or a library far outside what play needs.
@@ -110,100 +114,97 @@ const TypeInfo& typeInfoOf();
 
 // ---------------------------------------------------------------------------------------------
 // Field codecs: how a field type reads from JSON, writes to JSON and copies.
+//
+// The JSON side of every codec is compiled once, in TypeRegistry.cpp: what is left here for each
+// field type is the part that must know the C++ type (which number type, which enumeration, which
+// component a reference takes), handing the JSON value on by reference. So this header needs only
+// nlohmann's forward declarations, and the files that describe a type do not compile the JSON
+// library. A codec of a type's own (FieldCodec<ShooterEvent>) follows the same shape: it declares
+// read(const json&, F&, LoadContext&), write(const F&, json& out) and copy(from, to, map), and
+// defines the first two in its own source (which includes nlohmann/json.hpp if it looks inside
+// the values rather than handing them to other codecs).
 
 template <class T>
 concept Describable = requires(TypeBuilder<T>& b) { T::describe(b); };
 
-template <class F>
-std::string integerRangeText() {
-    return fmt::format("integer out of range (allowed {} to {})", std::numeric_limits<F>::min(),
-                       std::numeric_limits<F>::max());
-}
-
-template <class F>
-bool readNumber(const nlohmann::json& j, F& out, LoadContext& ctx) {
-    if constexpr (std::is_same_v<F, bool>) {
-        if (!j.is_boolean()) return ctx.fail("expected true or false");
-        out = j.get<bool>();
-        return true;
-    } else if constexpr (std::is_integral_v<F>) {
-        if (!j.is_number()) return ctx.fail("expected an integer");
-        if (j.is_number_float()) {
-            double d = j.get<double>();
-            if (d != std::floor(d)) return ctx.fail("expected an integer");
-            // The upper bound as a double rounds up (2^63 for int64): the test must exclude it.
-            if (d < double(std::numeric_limits<F>::min()) || d >= std::ldexp(1.0, std::numeric_limits<F>::digits))
-                return ctx.fail(integerRangeText<F>());
-            out = static_cast<F>(d);
-            return true;
-        }
-        if (j.is_number_unsigned()) {
-            auto u = j.get<std::uint64_t>();
-            if (u > std::uint64_t(std::numeric_limits<F>::max())) return ctx.fail(integerRangeText<F>());
-            out = static_cast<F>(u);
-            return true;
-        }
-        auto i = j.get<std::int64_t>();
-        if ((std::is_signed_v<F> && i < std::int64_t(std::numeric_limits<F>::min())) || (!std::is_signed_v<F> && i < 0) ||
-            (i > 0 && std::uint64_t(i) > std::uint64_t(std::numeric_limits<F>::max())))
-            return ctx.fail(integerRangeText<F>());
-        out = static_cast<F>(i);
-        return true;
-    } else {
-        if (!j.is_number()) return ctx.fail("expected a number");
-        const double d = j.get<double>();
-        // A double beyond the field's type would become infinity (1e39 in a float).
-        if (std::fabs(d) > double(std::numeric_limits<F>::max()))
-            return ctx.fail(fmt::format("number out of range (allowed {:g} to {:g})", double(std::numeric_limits<F>::lowest()),
-                                        double(std::numeric_limits<F>::max())));
-        out = static_cast<F>(d);
-        return true;
-    }
-}
+/// Numbers: a reader and a writer for each arithmetic type. A reader refuses what the type cannot
+/// hold (a fraction for an integer, 300 for a uint8_t, 1e39 for a float) with the allowed range.
+#define ZS_NUMBER_CODEC(F)                                                   \
+    bool readNumber(const nlohmann::json& j, F& out, LoadContext& ctx); \
+    void writeNumber(F value, nlohmann::json& out)
+ZS_NUMBER_CODEC(bool);
+ZS_NUMBER_CODEC(char);
+ZS_NUMBER_CODEC(signed char);
+ZS_NUMBER_CODEC(unsigned char);
+ZS_NUMBER_CODEC(short);
+ZS_NUMBER_CODEC(unsigned short);
+ZS_NUMBER_CODEC(int);
+ZS_NUMBER_CODEC(unsigned int);
+ZS_NUMBER_CODEC(long);
+ZS_NUMBER_CODEC(unsigned long);
+ZS_NUMBER_CODEC(long long);
+ZS_NUMBER_CODEC(unsigned long long);
+ZS_NUMBER_CODEC(float);
+ZS_NUMBER_CODEC(double);
+#undef ZS_NUMBER_CODEC
 
 template <class F>
 struct FieldCodec<F, std::enable_if_t<std::is_arithmetic_v<F>>> {
     static bool read(const nlohmann::json& j, F& out, LoadContext& ctx) { return readNumber(j, out, ctx); }
-    static nlohmann::json write(const F& v) { return v; }
+    static void write(const F& v, nlohmann::json& out) { writeNumber(v, out); }
     static void copy(const F& from, F& to, const CloneMap&) { to = from; }
 };
+
+/// An enumeration's names with their values as numbers, for the enumeration codec.
+using EnumValueNames = std::vector<std::pair<long long, const char*>>;
+
+template <class E>
+const EnumValueNames* enumValueNames() {
+    if constexpr (EnumNames<E>::defined) {
+        static const EnumValueNames names = [] {
+            EnumValueNames l;
+            for (auto& [v, n] : EnumNames<E>::list()) l.emplace_back(static_cast<long long>(v), n);
+            return l;
+        }();
+        return &names;
+    } else {
+        return nullptr;
+    }
+}
+
+enum class EnumRead { Named, Number, Failed };
+/// A string is looked up in `names` (none: the enumeration has no names and wants a number);
+/// anything else is left to the number reader of the enumeration's underlying type.
+EnumRead readEnumName(const nlohmann::json& j, const EnumValueNames* names, long long& value, LoadContext& ctx);
+void writeString(const std::string& s, nlohmann::json& out);
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static bool read(const nlohmann::json& j, E& out, LoadContext& ctx) {
-        if (j.is_string()) {
-            if constexpr (EnumNames<E>::defined) {
-                for (auto& [v, n] : EnumNames<E>::list())
-                    if (j.get<std::string>() == n) {
-                        out = v;
-                        return true;
-                    }
-                std::string names;
-                for (auto& [v, n] : EnumNames<E>::list()) names += (names.empty() ? "" : ", ") + std::string(n);
-                return ctx.fail("unknown value '" + j.get<std::string>() + "' (expected one of " + names + ")");
-            }
-            return ctx.fail("expected a number");
+        long long named = 0;
+        switch (readEnumName(j, enumValueNames<E>(), named, ctx)) {
+            case EnumRead::Named: out = static_cast<E>(named); return true;
+            case EnumRead::Failed: return false;
+            case EnumRead::Number: break;
         }
         std::underlying_type_t<E> raw{};
         if (!readNumber(j, raw, ctx)) return false;
         out = static_cast<E>(raw);
         return true;
     }
-    static nlohmann::json write(const E& v) {
-        if constexpr (EnumNames<E>::defined) return enumName(v);
-        return static_cast<std::underlying_type_t<E>>(v);
+    static void write(const E& v, nlohmann::json& out) {
+        if constexpr (EnumNames<E>::defined)
+            writeString(enumName(v), out);
+        else
+            writeNumber(static_cast<std::underlying_type_t<E>>(v), out);
     }
     static void copy(const E& from, E& to, const CloneMap&) { to = from; }
 };
 
 template <>
 struct FieldCodec<std::string> {
-    static bool read(const nlohmann::json& j, std::string& out, LoadContext& ctx) {
-        if (!j.is_string()) return ctx.fail("expected a string");
-        out = j.get<std::string>();
-        return true;
-    }
-    static nlohmann::json write(const std::string& v) { return v; }
+    static bool read(const nlohmann::json& j, std::string& out, LoadContext& ctx);
+    static void write(const std::string& v, nlohmann::json& out) { writeString(v, out); }
     static void copy(const std::string& from, std::string& to, const CloneMap&) { to = from; }
 };
 
@@ -212,41 +213,23 @@ bool readFloats(const nlohmann::json& j, float* out, std::size_t minN, std::size
 
 template <>
 struct FieldCodec<Vec2> {
-    static bool read(const nlohmann::json& j, Vec2& v, LoadContext& ctx) {
-        float f[2];
-        if (!readFloats(j, f, 2, 2, ctx)) return false;
-        v = {f[0], f[1]};
-        return true;
-    }
-    static nlohmann::json write(const Vec2& v) { return {v.x, v.y}; }
+    static bool read(const nlohmann::json& j, Vec2& v, LoadContext& ctx);
+    static void write(const Vec2& v, nlohmann::json& out);
     static void copy(const Vec2& from, Vec2& to, const CloneMap&) { to = from; }
 };
 
 template <>
 struct FieldCodec<Vec3> {
-    static bool read(const nlohmann::json& j, Vec3& v, LoadContext& ctx) {
-        float f[3];
-        if (!readFloats(j, f, 3, 3, ctx)) return false;
-        v = {f[0], f[1], f[2]};
-        return true;
-    }
-    static nlohmann::json write(const Vec3& v) { return {v.x, v.y, v.z}; }
+    static bool read(const nlohmann::json& j, Vec3& v, LoadContext& ctx);
+    static void write(const Vec3& v, nlohmann::json& out);
     static void copy(const Vec3& from, Vec3& to, const CloneMap&) { to = from; }
 };
 
 /// A rotation is written as Euler angles in degrees [x, y, z], or as a quaternion [x, y, z, w].
 template <>
 struct FieldCodec<Quat> {
-    static bool read(const nlohmann::json& j, Quat& q, LoadContext& ctx) {
-        float f[4];
-        if (!readFloats(j, f, 3, 4, ctx)) return false;
-        q = j.size() == 3 ? Quat::euler(f[0], f[1], f[2]) : Quat{f[0], f[1], f[2], f[3]}.normalized();
-        return true;
-    }
-    static nlohmann::json write(const Quat& q) {
-        Vec3 e = q.eulerAngles();
-        return {e.x, e.y, e.z};
-    }
+    static bool read(const nlohmann::json& j, Quat& q, LoadContext& ctx);
+    static void write(const Quat& q, nlohmann::json& out);
     static void copy(const Quat& from, Quat& to, const CloneMap&) { to = from; }
 };
 
@@ -254,9 +237,17 @@ struct FieldCodec<Quat> {
 template <>
 struct FieldCodec<Color> {
     static bool read(const nlohmann::json& j, Color& c, LoadContext& ctx);
-    static nlohmann::json write(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+    static void write(const Color& c, nlohmann::json& out);
     static void copy(const Color& from, Color& to, const CloneMap&) { to = from; }
 };
+
+/// Assigns a reference field once the object its path names exists (or fails and returns false).
+using BindReference = bool (*)(SceneObject& target, const std::string& type, void* field, LoadContext& ctx);
+/// Reads a reference's path and optional type and defers `bind` on `field` until the load's
+/// objects exist.
+bool readReference(const nlohmann::json& j, void* field, BindReference bind, LoadContext& ctx);
+/// Null, or the path of the object (of a component: of its object).
+void writeReference(const Object* target, nlohmann::json& out);
 
 /// A reference is null, a path "A/B/C" (from the scene's roots, or from a template's root where
 /// "." is the root itself), or {"path": "A/B", "type": "TextLabel"}. For a component reference the
@@ -265,25 +256,15 @@ template <class T>
 struct FieldCodec<Ref<T>> {
     static bool read(const nlohmann::json& j, Ref<T>& out, LoadContext& ctx) {
         out.reset();
-        if (j.is_null()) return true;
-        std::string path, type;
-        if (j.is_string()) {
-            path = j.get<std::string>();
-        } else if (j.is_object() && j.contains("path") && j["path"].is_string()) {
-            path = j["path"].get<std::string>();
-            if (j.contains("type")) {
-                if (!j["type"].is_string()) return ctx.fail("\"type\" must be a string");
-                type = j["type"].get<std::string>();
-            }
-        } else {
-            return ctx.fail("expected a reference: null, a path string or {\"path\": ..., \"type\": ...}");
-        }
-        Ref<T>* field = &out;
-        ctx.defer(path, type, [field, type](SceneObject& target, LoadContext& c) { return bind(target, type, *field, c); });
-        return true;
+        return readReference(
+            j, &out,
+            [](SceneObject& target, const std::string& type, void* field, LoadContext& c) {
+                return bind(target, type, *static_cast<Ref<T>*>(field), c);
+            },
+            ctx);
     }
     static bool bind(SceneObject& target, const std::string& type, Ref<T>& field, LoadContext& ctx);
-    static nlohmann::json write(const Ref<T>& r);
+    static void write(const Ref<T>& r, nlohmann::json& out) { writeReference(r.get(), out); }
     static void copy(const Ref<T>& from, Ref<T>& to, const CloneMap& map) { to = Ref<T>::fromHandle(map.map(from.handle())); }
 };
 
@@ -313,62 +294,67 @@ bool FieldCodec<Ref<T>>::bind(SceneObject& target, const std::string& type, Ref<
 
 std::string referencePath(const Object* target);
 
-template <class T>
-nlohmann::json FieldCodec<Ref<T>>::write(const Ref<T>& r) {
-    T* t = r.get();
-    if (!t) return nullptr;
-    return referencePath(t);
-}
+/// What the array codec needs of a std::vector of one element type.
+struct ArrayAccess {
+    std::size_t (*size)(const void* array);
+    /// Empties the array and makes `n` default elements.
+    void (*reset)(void* array, std::size_t n);
+    bool (*readElement)(const nlohmann::json& j, void* array, std::size_t i, LoadContext& ctx);
+    void (*writeElement)(const void* array, std::size_t i, nlohmann::json& out);
+};
+bool readArray(const nlohmann::json& j, void* array, const ArrayAccess& access, LoadContext& ctx);
+void writeArray(const void* array, const ArrayAccess& access, nlohmann::json& out);
 
 template <class F>
 struct FieldCodec<std::vector<F>> {
+    static constexpr ArrayAccess access{
+        [](const void* a) { return static_cast<const std::vector<F>*>(a)->size(); },
+        [](void* a, std::size_t n) {
+            auto& v = *static_cast<std::vector<F>*>(a);
+            v.clear();
+            v.resize(n);
+        },
+        [](const nlohmann::json& j, void* a, std::size_t i, LoadContext& ctx) {
+            return FieldCodec<F>::read(j, (*static_cast<std::vector<F>*>(a))[i], ctx);
+        },
+        [](const void* a, std::size_t i, nlohmann::json& out) {
+            FieldCodec<F>::write((*static_cast<const std::vector<F>*>(a))[i], out);
+        },
+    };
     static bool read(const nlohmann::json& j, std::vector<F>& out, LoadContext& ctx) {
-        if (!j.is_array()) return ctx.fail("expected an array");
-        out.clear();
-        out.resize(j.size());
-        for (std::size_t i = 0; i < j.size(); ++i) {
-            LoadContext::Step step(ctx, i);
-            if (!FieldCodec<F>::read(j[i], out[i], ctx)) return false;
-        }
-        return true;
+        return readArray(j, &out, access, ctx);
     }
-    static nlohmann::json write(const std::vector<F>& v) {
-        auto a = nlohmann::json::array();
-        for (auto& e : v) a.push_back(FieldCodec<F>::write(e));
-        return a;
-    }
+    static void write(const std::vector<F>& v, nlohmann::json& out) { writeArray(&v, access, out); }
     static void copy(const std::vector<F>& from, std::vector<F>& to, const CloneMap& map) {
         to.resize(from.size());
         for (std::size_t i = 0; i < from.size(); ++i) FieldCodec<F>::copy(from[i], to[i], map);
     }
 };
 
+enum class AssetPathRead { None, Path, Failed };
+/// Null (no asset), or a path to load with the context's assets.
+AssetPathRead readAssetPath(const nlohmann::json& j, std::string& path, LoadContext& ctx);
+/// Null, or the asset's path.
+void writeAssetPath(const Asset* asset, nlohmann::json& out);
+
 /// Assets by file: "sounds/glock_shot.wav", "templates/zombie.json"; null for none.
 template <class A>
 struct FieldCodec<std::shared_ptr<A>, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
     static bool read(const nlohmann::json& j, std::shared_ptr<A>& out, LoadContext& ctx) {
         out.reset();
-        if (j.is_null()) return true;
-        if (!j.is_string()) return ctx.fail("expected an asset path");
-        if (!ctx.assets()) return ctx.fail("assets cannot be loaded here");
+        std::string path;
+        switch (readAssetPath(j, path, ctx)) {
+            case AssetPathRead::None: return true;
+            case AssetPathRead::Failed: return false;
+            case AssetPathRead::Path: break;
+        }
         std::string error;
-        out = ctx.assets()->template load<A>(j.get<std::string>(), error);
+        out = ctx.assets()->template load<A>(path, error);
         if (!out) return ctx.fail(error);
         return true;
     }
-    static nlohmann::json write(const std::shared_ptr<A>& a) {
-        if (!a) return nullptr;
-        return a->path;
-    }
+    static void write(const std::shared_ptr<A>& a, nlohmann::json& out) { writeAssetPath(a.get(), out); }
     static void copy(const std::shared_ptr<A>& from, std::shared_ptr<A>& to, const CloneMap&) { to = from; }
-};
-
-/// Plain structs with a description (a registry item, say) read as JSON objects.
-template <class S>
-struct FieldCodec<S, std::enable_if_t<Describable<S> && !std::is_base_of_v<Component, S>>> {
-    static bool read(const nlohmann::json& j, S& out, LoadContext& ctx);
-    static nlohmann::json write(const S& s);
-    static void copy(const S& from, S& to, const CloneMap& map);
 };
 
 /// Reads a JSON object's keys into the described fields of `owner`; unknown keys are errors.
@@ -377,23 +363,21 @@ bool readDescribedFields(const TypeInfo& type, void* owner, const nlohmann::json
                          std::initializer_list<std::string_view> skip = {});
 nlohmann::json writeDescribedFields(const TypeInfo& type, const void* owner);
 void copyDescribedFields(const TypeInfo& type, const void* from, void* to, const CloneMap& map);
+/// A described struct as a field: a JSON object of its fields.
+bool readDescribedObject(const TypeInfo& type, void* owner, const nlohmann::json& j, LoadContext& ctx);
+void writeDescribedObject(const TypeInfo& type, const void* owner, nlohmann::json& out);
 
+/// Plain structs with a description (a registry item, say) read as JSON objects.
 template <class S>
-bool FieldCodec<S, std::enable_if_t<Describable<S> && !std::is_base_of_v<Component, S>>>::read(
-    const nlohmann::json& j, S& out, LoadContext& ctx) {
-    if (!j.is_object()) return ctx.fail("expected an object");
-    return readDescribedFields(typeInfoOf<S>(), &out, j, ctx);
-}
-template <class S>
-nlohmann::json FieldCodec<S, std::enable_if_t<Describable<S> && !std::is_base_of_v<Component, S>>>::write(const S& s) {
-    return writeDescribedFields(typeInfoOf<S>(), &s);
-}
-template <class S>
-void FieldCodec<S, std::enable_if_t<Describable<S> && !std::is_base_of_v<Component, S>>>::copy(const S& from, S& to,
-                                                                                                const CloneMap& map) {
-    copyDescribedFields(typeInfoOf<S>(), &from, &to, map);
-}
-
+struct FieldCodec<S, std::enable_if_t<Describable<S> && !std::is_base_of_v<Component, S>>> {
+    static bool read(const nlohmann::json& j, S& out, LoadContext& ctx) {
+        return readDescribedObject(typeInfoOf<S>(), &out, j, ctx);
+    }
+    static void write(const S& s, nlohmann::json& out) { writeDescribedObject(typeInfoOf<S>(), &s, out); }
+    static void copy(const S& from, S& to, const CloneMap& map) {
+        copyDescribedFields(typeInfoOf<S>(), &from, &to, map);
+    }
+};
 // ---------------------------------------------------------------------------------------------
 // Handlers
 
@@ -441,7 +425,9 @@ public:
         f.read = [member](void* o, const nlohmann::json& j, LoadContext& ctx) {
             return FieldCodec<F>::read(j, static_cast<T*>(o)->*member, ctx);
         };
-        f.write = [member](const void* o) { return FieldCodec<F>::write(static_cast<const T*>(o)->*member); };
+        f.writeTo = [member](const void* o, nlohmann::json& out) {
+            FieldCodec<F>::write(static_cast<const T*>(o)->*member, out);
+        };
         f.copy = [member](const void* from, void* to, const CloneMap& map) {
             FieldCodec<F>::copy(static_cast<const T*>(from)->*member, static_cast<T*>(to)->*member, map);
         };

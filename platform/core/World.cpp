@@ -53,8 +53,9 @@ void World::addSystem(std::size_t id, std::unique_ptr<WorldSystem> system) {
     if (m_systemById.size() <= id) m_systemById.resize(id + 1, nullptr);
     m_systemById[id] = s;
     // Stable order: by order(), then by creation.
-    auto pos = std::upper_bound(m_systems.begin(), m_systems.end(), s->order(),
-                                [](int order, const std::unique_ptr<WorldSystem>& e) { return order < e->order(); });
+    auto pos = std::upper_bound(
+        m_systems.begin(), m_systems.end(), s->order(),
+        [](SystemOrder order, const std::unique_ptr<WorldSystem>& e) { return order < e->order(); });
     m_systems.insert(pos, std::move(system));
 }
 
@@ -649,10 +650,11 @@ void World::step(float realSeconds) {
     // 5. animation
     const float dt = m_clock.deltaTime();
     for (std::size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->animate(dt);
-    // 6. navigation, late updates
+    // 6. navigation, late updates, then what follows the game code (the particle clocks)
     for (std::size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->navigate(dt);
     flushStarts();
     runFrameHook<Component::HookLateUpdate>();
+    for (std::size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->simulate(dt);
     // 7. render and GUI
     for (std::size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->render();
     // 8. end of frame

@@ -9,8 +9,9 @@
 //      prepares all its instances at once on the update threads first: Component::declareSplitUpdate);
 //   4. routines waiting for the next frame or for a time that has come are resumed;
 //   5. animation (systems' animate);
-//   6. navigation (systems' navigate); lateUpdate on every live component;
-//   7. render and the GUI pass (systems' render);
+//   6. navigation (systems' navigate); lateUpdate on every live component; then the simulations
+//      that follow the game code (systems' simulate: the particle clocks);
+//   7. render and the GUI pass (systems' render), which draw what the frame left;
 //   8. end-of-frame routines; deferred destroys; systems' frameEnd (scene loads).
 // Pending starts also run before the physics steps, before lateUpdate and before the end-of-frame
 // routines, so a component enabled during a frame has started before that frame ends.

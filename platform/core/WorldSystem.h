@@ -5,6 +5,25 @@
 
 class World;
 
+/// Where a system runs within each phase, earliest first; systems of one rank run in the order the
+/// world created them. Every rank a system uses is here, so the whole order reads in one place.
+enum class SystemOrder : int {
+    /// Probes that time a whole phase (the benches' phase clocks) run before and after the rest.
+    Earliest = -1000000,
+    /// Physics, navigation, animation, sound, and the drawable state the window's renderer reads.
+    Default = 0,
+    /// The player's options (the camera and the volume) and the ads' screens, before the interface
+    /// so that the frame drawn already shows them.
+    Settings = 50,
+    /// The minimap's marks, after the map's own drawing and before the interface on top of it.
+    MapMarks = 90,
+    /// The interface and its immediate GUI pass, above everything the world draws.
+    Interface = 100,
+    /// Scene changes, last in every phase: a scene loads at the end of a frame the others finished.
+    SceneChanges = 1000,
+    Latest = 1000000,
+};
+
 class WorldSystem {
 public:
     explicit WorldSystem(World& world) : m_world(world) {}
@@ -13,8 +32,8 @@ public:
     WorldSystem& operator=(const WorldSystem&) = delete;
 
     World& world() const { return m_world; }
-    /// Lower runs first within each phase.
-    virtual int order() const { return 0; }
+    /// Earlier ranks run first within each phase.
+    virtual SystemOrder order() const { return SystemOrder::Default; }
 
     /// One physics step of `fixedDeltaTime` seconds, after every fixedUpdate; triggers and contacts
     /// are delivered from here.
@@ -23,6 +42,9 @@ public:
     virtual void animate(float /*deltaTime*/) {}
     /// Navigation agents move (before lateUpdate).
     virtual void navigate(float /*deltaTime*/) {}
+    /// What follows the frame's game code advances by the frame's scaled time (the particle
+    /// clocks), after every lateUpdate: drawing then only reads it.
+    virtual void simulate(float /*deltaTime*/) {}
     /// Drawing and the immediate GUI pass.
     virtual void render() {}
     /// A scene's objects were just made live (after their awake/onEnable).

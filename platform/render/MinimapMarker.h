@@ -50,7 +50,7 @@ protected:
 class MinimapMarkers : public WorldSystem {
 public:
     explicit MinimapMarkers(World& world) : WorldSystem(world) {}
-    int order() const override { return 90; }
+    SystemOrder order() const override { return SystemOrder::MapMarks; }
     void render() override;
 
     void add(MinimapMarker& m) { m_markers.emplace_back(&m); }

@@ -1,6 +1,8 @@
 // platform/render/NumberField.cpp — see NumberField.h.
 #include "platform/render/NumberField.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/TypeRegistry.h"

@@ -5,7 +5,7 @@
 // A cycle lasts `duration` seconds of scaled game time, during which particles are emitted; each
 // lives `startLifetime` seconds. A looping system repeats the cycle until stopped; a one-shot one
 // stops playing when its last particle dies, `duration + startLifetime` after it started.
-// Time advances in the render phase of the frame.
+// Time advances after the frame's late updates, before anything is drawn.
 #pragma once
 #include "platform/core/Component.h"
 #include "platform/math/Vec.h"

@@ -58,9 +58,8 @@ void RenderSystem::reportStrike(Vec3 from) {
 void RenderSystem::add(ModelRenderer& m) { m_models.emplace_back(m); }
 void RenderSystem::remove(ModelRenderer& m) { erase(m_models, m); }
 
-void RenderSystem::render() {
+void RenderSystem::simulate(float dt) {
     // Effects created late in the frame decide whether to play (in start) before they are advanced.
     world().flushStarts();
-    const float dt = world().clock().deltaTime();
     for (ParticleSystem* p : particleSystems()) p->advance(dt);  // advance runs no game code
 }

@@ -1,7 +1,7 @@
 // platform/render/RenderSystem.h — the scene's drawable state in one place: the enabled cameras,
 // lights, mesh renderers, terrains, particle systems and posed figures, for the window's renderer
-// to draw; and the particle clock, advanced in the frame's render phase (order 0, before the
-// interface).
+// to draw; and the particle clock, advanced after the frame's late updates (simulate), so the
+// render phase only draws.
 //
 // Components add themselves when enabled and leave when disabled or destroyed, so every list holds
 // only live, enabled components, in the order they were enabled. The lists keep handles, not
@@ -88,7 +88,7 @@ private:
 class RenderSystem : public WorldSystem {
 public:
     explicit RenderSystem(World& world) : WorldSystem(world) {}
-    int order() const override { return 0; }
+    SystemOrder order() const override { return SystemOrder::Default; }
 
     /// Called by the components themselves from onEnable / onDisable.
     void add(Camera& c);
@@ -128,7 +128,7 @@ public:
     LiveList<ModelRenderer> models() const { return LiveList<ModelRenderer>(m_models); }
 
     /// Advances every enabled particle system by the frame's scaled time.
-    void render() override;
+    void simulate(float deltaTime) override;
 
 private:
     // By handle value, not by get(): a component leaving from its onDestroy is still resolvable,

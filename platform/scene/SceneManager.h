@@ -16,7 +16,7 @@ class Assets;
 class SceneManager : public WorldSystem {
 public:
     explicit SceneManager(World& world) : WorldSystem(world) {}
-    int order() const override { return 1000; }
+    SystemOrder order() const override { return SystemOrder::SceneChanges; }
 
     void setup(BuildList list, Assets& assets) {
         m_list = std::move(list);

@@ -47,7 +47,7 @@ public:
     };
 
     explicit UiSystem(World& world) : WorldSystem(world) {}
-    int order() const override { return 100; }
+    SystemOrder order() const override { return SystemOrder::Interface; }
 
     /// The screen the interface is laid out for (pixels); 1280×720 until the window host says.
     void setScreenSize(int width, int height);

@@ -1,10 +1,12 @@
-// Object model: lifecycle order, references, destruction, look-ups, messages, error containment.
+// Object model: lifecycle order, the systems' order in each phase, references, destruction, look-ups,
+// messages, error containment.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
+#include "platform/core/WorldSystem.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -49,6 +51,24 @@ public:
     }
 };
 
+// Notes the phases it takes part in under its one-letter name; its rank is fixed by its type, as an
+// engine system's is.
+template <SystemOrder Rank, char Name>
+class RankedSystem : public WorldSystem {
+public:
+    using WorldSystem::WorldSystem;
+    SystemOrder order() const override { return Rank; }
+    void simulate(float) override { note("simulate"); }
+    void render() override { note("render"); }
+    void frameEnd() override { note("frameEnd"); }
+    std::vector<std::string>* journal = nullptr;
+
+private:
+    void note(const char* phase) {
+        if (journal) journal->push_back(std::string(1, Name) + " " + phase);
+    }
+};
+
 class Thrower : public Component {
 public:
     Ref<Transform> target;
@@ -84,6 +104,22 @@ TEST(ObjectModel, FrameRunsPhasesInOrder) {
     std::vector<std::string> expected = {"start",         "fixedUpdate", "update",    "lateUpdate",
                                          "endOfFrame",    "fixedUpdate", "update",    "routine",
                                          "lateUpdate",    "endOfFrame"};
+    EXPECT_EQ(j, expected);
+}
+
+TEST(ObjectModel, SystemsRunEachPhaseByRankThenByCreation) {
+    std::vector<std::string> j;
+    TestWorld w;
+    w.system<RankedSystem<SystemOrder::SceneChanges, 'D'>>().journal = &j;
+    w.system<RankedSystem<SystemOrder::Interface, 'C'>>().journal = &j;
+    w.system<RankedSystem<SystemOrder::Default, 'A'>>().journal = &j;
+    w.system<RankedSystem<SystemOrder::Default, 'B'>>().journal = &j;
+    w.create("R").add<PhaseRecorder>().journal = &j;
+    w.step(0.01f);  // no physics step
+    const std::vector<std::string> expected = {
+        "start",      "update",     "lateUpdate", "A simulate", "B simulate", "C simulate", "D simulate",
+        "A render",   "B render",   "C render",   "D render",   "endOfFrame", "A frameEnd", "B frameEnd",
+        "C frameEnd", "D frameEnd"};
     EXPECT_EQ(j, expected);
 }
 

@@ -1,7 +1,10 @@
-// Particle systems: play, stop and restart, one-shot lifetime, looping, play on creation, and time
-// that follows the game's time scale.
+// Particle systems: play, stop and restart, one-shot lifetime, looping, play on creation, time
+// that follows the game's time scale, and a clock already advanced when the frame is drawn.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "platform/core/WorldSystem.h"
 #include "platform/render/ParticleSystem.h"
 #include "tests/platform/render/RenderTestSupport.h"
 
@@ -17,6 +20,17 @@ protected:
             p->looping = false;
         }
     }
+};
+
+// Reads an effect's clock while the frame draws.
+class DrawProbe : public WorldSystem {
+public:
+    using WorldSystem::WorldSystem;
+    void render() override {
+        if (ParticleSystem* p = effect.get()) seen.push_back(p->time());
+    }
+    Ref<ParticleSystem> effect;
+    std::vector<float> seen;
 };
 
 }  // namespace
@@ -123,4 +137,19 @@ TEST(ParticleSystem, PlaysOnCreationUnlessTurnedOffFirst) {
     blood->object().setActive(false);
     blood->object().setActive(true);
     EXPECT_TRUE(blood->isPlaying());
+}
+
+TEST(ParticleSystem, ClockHasAdvancedWhenTheFrameIsDrawn) {
+    RenderWorld w;
+    // Made before the render system and of the same rank, the probe draws before it would.
+    auto& probe = w.system<DrawProbe>();
+    auto& p = w.create("Smoke").add<ParticleSystem>();
+    probe.effect = Ref<ParticleSystem>(&p);
+    std::vector<float> after;
+    for (int i = 0; i < 3; ++i) {
+        w.step();
+        after.push_back(p.time());
+    }
+    EXPECT_GT(after[0], 0);
+    EXPECT_EQ(probe.seen, after);
 }

@@ -1,4 +1,5 @@
-// Scene and template files: fields by name, references by path, templates, refused files, load order.
+// Scene and template files: fields by name, references by path, fields written back, templates,
+// refused files, load order.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,13 +60,55 @@ public:
     }
 };
 
+enum class DialMode { Off, Slow, Fast };
+}  // namespace
+ZS_ENUM_NAMES(DialMode, {DialMode::Off, "Off"}, {DialMode::Slow, "Slow"}, {DialMode::Fast, "Fast"});
+namespace {
+enum class DialStep : std::uint8_t { Fine, Coarse };  // no names: a number in files
+
+struct DialStop {
+    std::string name;
+    Vec3 at;
+    static void describe(TypeBuilder<DialStop>& t) {
+        t.name("DialStop").field("name", &DialStop::name).field("at", &DialStop::at);
+    }
+};
+
+/// The other field kinds: enumerations with and without names, text, a flag, a rotation, a list of
+/// described structs.
+class Dial : public Component {
+public:
+    DialMode mode = DialMode::Off;
+    DialStep step = DialStep::Fine;
+    std::string label;
+    bool on = false;
+    Quat turn;
+    std::vector<DialStop> stops;
+    static void describe(TypeBuilder<Dial>& t) {
+        t.name("Dial")
+            .field("mode", &Dial::mode)
+            .field("step", &Dial::step)
+            .field("label", &Dial::label)
+            .field("on", &Dial::on)
+            .field("turn", &Dial::turn)
+            .field("stops", &Dial::stops);
+    }
+};
+
 struct Fixture {
     Fixture() {
         registerTestTypes();
         TypeRegistry::instance().add<Linker>();
         TypeRegistry::instance().add<Gauge>();
+        TypeRegistry::instance().add<Dial>();
     }
 };
+
+/// A component's fields as a file would give them.
+nlohmann::json written(Component& c) {
+    const TypeInfo* t = TypeRegistry::instance().of(c);
+    return writeDescribedFields(*t, t->fromComponent(&c));
+}
 
 bool stage(World& w, Assets& assets, const std::string& text, std::string& error) {
     auto json = parseJsonText(text, "scene.json", error);
@@ -107,6 +150,60 @@ TEST(SceneLoading, FieldsAndReferencesByPath) {
     EXPECT_NEAR(c.y, 2, 1e-5);
     EXPECT_FALSE(l->target->activeInHierarchy());
     EXPECT_EQ(w.findWithTag("Shop")->name, "B");
+}
+
+TEST(SceneLoading, FieldsWriteBackInTheFormTheyAreReadAndReadBackTheSame) {
+    Fixture f;
+    Assets assets;
+    std::string error;
+    const std::string objects = R"(
+        {"name": "B", "components": [{"type": "Probe", "label": "bee"}],
+         "children": [{"name": "C"}]})";
+    TestWorld w;
+    ASSERT_TRUE(stage(w, assets, R"({"name": "S", "objects": [
+        {"name": "A", "components": [
+            {"type": "Linker", "target": "B/C", "probe": "B", "point": {"path": "B/C", "type": "Transform"},
+             "list": ["B", "A", null], "speed": 2.5},
+            {"type": "Gauge", "level": 0.5, "levels": [1, 2.5], "tint": "#ff000080", "whole": -3,
+             "count": 7, "small": 200, "size": 12},
+            {"type": "Dial", "mode": "Fast", "step": 1, "label": "x", "on": true, "turn": [0, 30, 0],
+             "stops": [{"name": "a", "at": [1, 2, 3]}, {"name": "b"}]}]},)" + objects + "]}",
+                      error))
+        << error;
+    w.commitStaged();
+    SceneObject& a = *w.find("A");
+    const auto linker = written(*a.getComponent<Linker>());
+    EXPECT_EQ(linker, nlohmann::json::parse(R"({"target": "B/C", "probe": "B", "point": "B/C",
+        "list": ["B", "A", null], "speed": 2.5, "prefab": null})"));
+    auto gauge = written(*a.getComponent<Gauge>());
+    EXPECT_NEAR(gauge["tint"][3].get<double>(), 128 / 255.0, 1e-6);
+    gauge["tint"][3] = 0.5;
+    EXPECT_EQ(gauge, nlohmann::json::parse(R"({"level": 0.5, "levels": [1, 2.5], "tint": [1, 0, 0, 0.5],
+        "whole": -3, "count": 7, "small": 200, "size": 12})"));
+    auto dial = written(*a.getComponent<Dial>());
+    EXPECT_NEAR(dial["turn"][1].get<double>(), 30, 1e-3);
+    dial.erase("turn");
+    EXPECT_EQ(dial, nlohmann::json::parse(R"({"mode": "Fast", "step": 1, "label": "x", "on": true,
+        "stops": [{"name": "a", "at": [1, 2, 3]}, {"name": "b", "at": [0, 0, 0]}]})"));
+
+    // What was written loads into another world as the same fields.
+    nlohmann::json again = {{"name", "S"}, {"objects", nlohmann::json::parse("[" + objects + "]")}};
+    nlohmann::json components = nlohmann::json::array();
+    for (auto& c : a.components()) {
+        if (c.get() == &a.transform()) continue;
+        auto fields = written(*c);
+        fields["type"] = TypeRegistry::instance().of(*c)->name;
+        components.push_back(fields);
+    }
+    again["objects"].push_back({{"name", "A"}, {"components", components}});
+    TestWorld w2;
+    ASSERT_TRUE(stage(w2, assets, again.dump(), error)) << error;
+    w2.commitStaged();
+    SceneObject& a2 = *w2.find("A");
+    EXPECT_EQ(written(*a2.getComponent<Linker>()), written(*a.getComponent<Linker>()));
+    EXPECT_EQ(written(*a2.getComponent<Gauge>()), written(*a.getComponent<Gauge>()));
+    EXPECT_EQ(written(*a2.getComponent<Dial>())["stops"], written(*a.getComponent<Dial>())["stops"]);
+    EXPECT_NEAR(written(*a2.getComponent<Dial>())["turn"][1].get<double>(), 30, 1e-3);
 }
 
 TEST(SceneLoading, RefusedFilesNameFileAndPathAndLeaveNothing) {
