@@ -16,7 +16,7 @@ public:
     using WorldSystem::WorldSystem;
     /// After every engine system: it takes part in no phase, and one made during a phase (a scene
     /// loaded at the frame's end) is appended instead of shifting the systems still to run.
-    int order() const override { return 2000; }
+    SystemOrder order() const override { return SystemOrder::StateOnly; }
 
     bool moving = false;
     bool running = false;

@@ -24,7 +24,7 @@ public:
     using WorldSystem::WorldSystem;
     /// After every engine system: it takes part in no phase, and one made during a phase (a scene
     /// loaded at the frame's end) is appended instead of shifting the systems still to run.
-    int order() const override { return 2000; }
+    SystemOrder order() const override { return SystemOrder::StateOnly; }
 
     /// Reads as empty once the object it names is destroyed, so the manager of the next scene
     /// takes over.

@@ -42,7 +42,7 @@ public:
     using WorldSystem::WorldSystem;
     /// After every engine system: it takes part in no phase, and one made during a phase is
     /// appended instead of shifting the systems still to run.
-    int order() const override { return 2000; }
+    SystemOrder order() const override { return SystemOrder::StateOnly; }
 
     std::vector<RunningLoop> loops;
 };

@@ -21,6 +21,11 @@ enum class SystemOrder : int {
     Interface = 100,
     /// Scene changes, last in every phase: a scene loads at the end of a frame the others finished.
     SceneChanges = 1000,
+    /// Systems that only hold a world's state for its components (the player's published motion,
+    /// the weapon view in hand, the running loops, the ads' one instance) and do nothing in a
+    /// phase: after everything, so one first asked for in the middle of a phase joins at the end
+    /// and pushes no system still to run.
+    StateOnly = 2000,
     Latest = 1000000,
 };
 
