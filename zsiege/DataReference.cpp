@@ -94,6 +94,8 @@ public:
 
 private:
     static SceneObject& probeObject() {
+        // Process-wide, and only in the --data-doc command: an empty world whose one object lets
+        // a reference field try to bind; no game runs in it.
         static World world;
         static SceneObject& object = world.create("probe");
         return object;
