@@ -13,22 +13,20 @@ mkdir -p "$work"
 export XDG_DATA_HOME="$work/data"
 settings="$XDG_DATA_HOME/zsiege/settings.json"
 source "$(dirname "$0")/xvfb_session.sh"
-# A click at interface pixels of the 1280 x 720 window (the interface's own size: one to one).
-click_at() {
-    xdotool mousemove --window "$win" "$1" "$2"; sleep 0.3
-    xdotool click --window "$win" 1; sleep 0.5
-}
-
+# The menu run lasts until the script has seen the binding logged and stored, then the script ends
+# it: each click waits for the window to log it, so a slow machine only makes the run longer.
 run=menu
-start_game --scene Home --seconds 9
-click_at 190 308   # Options
-click_at 490 344   # Controls
-click_at 894 337   # the Reload row's key
-xdotool key --window "$win" t
-wait $pid
-status=$?
-[ $status -eq 0 ] || fail "exit code $status"
+start_game --scene Home
+click_element "Menu/MainButtons/Options" 190 308
+click_element "Menu/MainOptionsPanel/Controls" 490 344
+click_element "Menu/ControlsPanel/Body/Reload/Key" 894 337
+for _ in $(seq 10); do
+    xdotool key --window "$win" t
+    for _ in $(seq 30); do [ "$(log_count '^options: Reload bound to T$')" -gt 0 ] && break 2; sleep 0.1; done
+done
 grep -q "^options: Reload bound to T$" "$work/$run.log" || fail "the Reload key was not rebound"
+for _ in $(seq 100); do grep -q '"options.bind.Reload": "T"' "$settings" 2>/dev/null && break; sleep 0.1; done
+end_game
 grep -q '"options.bind.Reload": "T"' "$settings" || fail "the binding was not stored"
 
 run=play
@@ -39,13 +37,9 @@ xdotool key --window "$win" t; sleep 3
 # One more shot, then the old key: it must not reload any more.
 xdotool click --window "$win" 1; sleep 0.5
 xdotool key --window "$win" r; sleep 3
-xdotool key --window "$win" Escape; sleep 0.8
-click_at 640 400   # the pause menu's Quit
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $pid 2>/dev/null; then kill $pid; fail "Quit did not end the program"; fi
-wait $pid
-status=$?
-[ $status -eq 0 ] || fail "exit code $status"
+key_for_time_scale Escape 0
+click_element "UI/PauseCanvas/ReturnButton" 640 400   # the pause menu's Quit
+wait_exit "Quit did not end the program"
 grep -q "^warning: settings" "$work/$run.log" && fail "the stored options were read with a warning"
 # Reloaded by T (rounds gone from the reserve of 96), then one shot from the full magazine of 12
 # that R did not top up again.
