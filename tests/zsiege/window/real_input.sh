@@ -84,15 +84,30 @@ run=kit
 start_game --scene KitRange --dump
 xdotool mousemove --window "$win" 640 360
 for _ in $(seq 10); do xdotool mousemove_relative -- 20 0; sleep 0.03; done
-sleep 0.5
-for _ in $(seq 3); do xdotool click --window "$win" 1; sleep 0.4; done
+# The rifle fires from a press while the button is held: it is held until the shot is logged,
+# however few frames a second the machine draws, and pressed again if the press went to the
+# interface (the frames just after the pause menu closes).
+shoot_rifle() {
+    local shots
+    shots=$(log_count '^Shot: Rifle of KitPlayer$')
+    for _ in $(seq 10); do
+        xdotool mousedown --window "$win" 1
+        for _ in $(seq 30); do
+            [ "$(log_count '^Shot: Rifle of KitPlayer$')" -gt "$shots" ] && break 2
+            sleep 0.1
+        done
+        xdotool mouseup --window "$win" 1
+        sleep 0.2
+    done
+    xdotool mouseup --window "$win" 1
+    [ "$(log_count '^Shot: Rifle of KitPlayer$')" -gt "$shots" ] || fail "$1"
+    sleep 0.2
+}
+for _ in $(seq 3); do shoot_rifle "the left button did not fire"; done
 key_for_time_scale Escape 0
 click_element "PauseCanvas/ContinueButton" $continue_at
 wait_log '^time scale: 1$' 1 "Continue did not take the click"
-sleep 0.3
-shots=$(log_count '^Shot: Rifle of KitPlayer$')
-xdotool click --window "$win" 1
-wait_log '^Shot: Rifle of KitPlayer$' $((shots + 1)) "no shot after Continue"
+shoot_rifle "no shot after Continue"
 quit_by_menu PauseCanvas
 # Looked: the rifle's muzzle, 0.25 to the right of the eye at the start, swung round with the view.
 muzzle=$(grep -m1 "^object: KitPlayer/PlayerCamera/WeaponHolder/Rifle/Pivot/Model/Muzzle active=1 position=" \

@@ -44,15 +44,21 @@ wait_log() {
 
 # Clicks the interface pixel $2,$3 of the 1280 x 720 window until the window logs a click on an
 # element whose path matches $1: a menu still sliding in lets a click go past it, which a click a
-# moment later does not.
+# moment later does not. The pointer is moved twice: a move made while the game still holds the
+# cursor for looking around (the frame a pause menu opens) does not place it. A click that lands on
+# another element fails at once, since it has done something else.
 click_element() {
-    local pattern="^window: clicked $1\$" before
+    local pattern="^window: clicked $1\$" before others
     before=$(log_count "$pattern")
+    others=$(log_count "^window: clicked ")
     for _ in $(seq 20); do
+        xdotool mousemove --window "$win" "$2" "$3"; sleep 0.3
         xdotool mousemove --window "$win" "$2" "$3"; sleep 0.2
         xdotool click --window "$win" 1
         for _ in $(seq 30); do
             [ "$(log_count "$pattern")" -gt "$before" ] && return 0
+            [ "$(log_count "^window: clicked ")" -gt "$others" ] &&
+                fail "the click at $2,$3 for $1 landed on $(grep '^window: clicked ' "$work/$run.log" | tail -n1)"
             sleep 0.1
         done
     done
@@ -67,7 +73,11 @@ key_for_time_scale() {
     for _ in $(seq 10); do
         xdotool key --window "$win" "$1"
         for _ in $(seq 50); do
-            [ "$(log_count "$pattern")" -gt "$before" ] && return 0
+            if [ "$(log_count "$pattern")" -gt "$before" ]; then
+                # The cursor is freed or taken at the end of that frame: let it happen.
+                sleep 0.3
+                return 0
+            fi
             sleep 0.1
         done
     done
