@@ -50,6 +50,11 @@ struct Level {
         options.inputFile = std::move(file);
         return *this;
     }
+    /// The scene's object tree printed at the end (--dump), into output().
+    Level& dump() {
+        options.dump = true;
+        return *this;
+    }
     Level& layers(std::vector<TypeRegistration> registrations) {
         layerTypes = std::move(registrations);
         return *this;
