@@ -2,9 +2,10 @@
 # Borderless full screen on a 1920 x 1080 X server with no window manager (Xvfb alone): the window
 # covers the screen, and the frame is drawn for the size the window really has.
 #   fullscreen.sh ZSIEGE WORKDIR
-# The run starts with the stored option set; while it runs the X server is asked for the window's
-# geometry; the last frame (the screenshot) has the same size; a run in a window is drawn at
-# 1280 x 720, and so is one that leaves full screen for a window through the pause menu.
+# Each run starts with the stored option set: the X server is asked for the window's geometry while a
+# run the script ends itself is on screen, and a screenshot run's last frame has the same size; a run
+# in a window is drawn at 1280 x 720, and so is one that leaves full screen for a window through the
+# pause menu.
 set -u
 zsiege=$1
 work=$2

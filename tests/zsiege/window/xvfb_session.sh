@@ -93,8 +93,8 @@ wait_exit() {
     [ $status -eq 0 ] || fail "exit code $status"
 }
 
-# Ends a run that has nothing more to show: the window is closed the way a window manager closes it
-# (SDL turns the signal into a quit), and the program must exit cleanly.
+# Ends a run that has nothing more to show: SIGTERM, which SDL turns into the same quit event a
+# window manager's close button sends; the program must exit cleanly, with its summary and dump.
 end_game() {
     kill -TERM $pid 2>/dev/null
     wait_exit "the program did not end when told to"
