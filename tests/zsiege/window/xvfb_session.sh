@@ -56,9 +56,11 @@ click_element() {
         xdotool mousemove --window "$win" "$2" "$3"; sleep 0.2
         xdotool click --window "$win" 1
         for _ in $(seq 30); do
-            [ "$(log_count "$pattern")" -gt "$before" ] && return 0
-            [ "$(log_count "^window: clicked ")" -gt "$others" ] &&
+            if [ "$(log_count "^window: clicked ")" -gt "$others" ]; then
+                # Counted after the other lines, so that a line written in between is not missed.
+                [ "$(log_count "$pattern")" -gt "$before" ] && return 0
                 fail "the click at $2,$3 for $1 landed on $(grep '^window: clicked ' "$work/$run.log" | tail -n1)"
+            fi
             sleep 0.1
         done
     done
