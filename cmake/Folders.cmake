@@ -1,5 +1,5 @@
-# Folder conventions: a library is every .cpp below a source folder; a test binary is every .cpp in
-# one tests/ folder. New files are picked up on the next build (CONFIGURE_DEPENDS).
+# Folder conventions: a library is every .cpp below a source folder; a test binary is every .cpp below
+# the tests/ folders of one layer. New files are picked up on the next build (CONFIGURE_DEPENDS).
 #
 # Nothing puts the source root on an include path. Each folder gets an include root of its own in
 # the build tree, include/<key>/<folder>, a link to the source folder, so "platform/core/World.h"
@@ -46,14 +46,20 @@ function(zs_platform_folder folder)
   endif()
 endfunction()
 
-# zs_folder_test(<tests folder relative to tests/> LIBS <libs...>)
-function(zs_folder_test folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+# zs_layer_test(<target> FOLDERS <tests folders relative to tests/...> LIBS <libs...>): one test binary
+# for a whole layer, every .cpp below each folder. A binary per layer instead of per folder links the
+# engine's static libraries a few times instead of two dozen; ctest still sees each test by its own
+# name (one process per test, as before), so nothing a test sets up leaks into another.
+function(zs_layer_test target)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;LIBS" ${ARGN})
+  set(sources "")
+  foreach(folder ${ARG_FOLDERS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
   if(NOT sources)
     return()
   endif()
-  string(REPLACE "/" "_" target "test_${folder}")
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} zs_testsupport GTest::gtest_main GTest::gmock)
   # The support library's precompiled header (tests/CMakeLists.txt).

@@ -17,6 +17,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiDrawer.h"
 #include "platform/ui/UiSystem.h"
@@ -199,6 +200,10 @@ bool WindowHost::frame(float realSeconds) {
     }
     m_app.frame(realSeconds);
     m_times.simulation = millisecondsSince(t0);
+    // What the pointer clicked, by path: a script driving the window through the X server waits for
+    // this line instead of guessing how long a menu takes to answer on a slow machine.
+    for (const ElementClick& click : w.input().elementClicks())
+        if (click.option == ElementClick::kClick) Log::debug(fmt::format("window: clicked {}", click.path));
     // A person at the window sees a freeze; the log says why (a pause menu sets the time scale).
     if (w.clock().timeScale() != m_loggedTimeScale) {
         m_loggedTimeScale = w.clock().timeScale();
@@ -260,6 +265,7 @@ int WindowHost::run() {
     const long long drawFrom =
         m_options.drawLastFrames > 0 && frameLimit > 0 ? frameLimit - m_options.drawLastFrames : 0;
     bool drawn = false;
+    bool shown = false;
     while (!limitReached()) {
         m_drawThisFrame = m_app.framesRun() >= drawFrom;
         const bool more = frame();
@@ -268,6 +274,9 @@ int WindowHost::run() {
         const bool last = !more || limitReached();
         if (last && !m_options.screenshotFile.empty()) break;  // keep the back buffer for the shot
         SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
+        // The first frame on screen: from here on the window takes input (scripts wait for it).
+        if (!shown) Log::debug("window: first frame shown");
+        shown = true;
         if (!more) break;
         // Fixed-length frames (screenshots, tests) and measured ones run as fast as they draw.
         if (!m_options.measure && (m_options.fixedFrameSeconds <= 0 || m_options.holdToRealTime)) pace();

@@ -14,22 +14,6 @@ std::uint32_t u32(const std::uint8_t* p) {
 }
 std::uint16_t u16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 
-// Writes into a buffer sized up front: growing a vector byte by byte through insert() trips GCC 12's
-// -Wstringop-overflow false positive at -O3.
-struct ByteWriter {
-    std::uint8_t* p;
-    void tag(const char (&t)[5]) {
-        for (int i = 0; i < 4; ++i) *p++ = std::uint8_t(t[i]);
-    }
-    void u32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) *p++ = std::uint8_t(v >> (8 * i));
-    }
-    void u16(std::uint16_t v) {
-        *p++ = std::uint8_t(v);
-        *p++ = std::uint8_t(v >> 8);
-    }
-};
-
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 
@@ -124,25 +108,4 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::vector<std::int16_t> samp
     clip->samples = std::move(samples);
     clip->path = name;
     return clip;
-}
-
-std::vector<std::uint8_t> AudioClip::encodeWav(const std::vector<std::int16_t>& samples, int channels, int frequency) {
-    const std::uint32_t dataBytes = std::uint32_t(samples.size() * 2);
-    std::vector<std::uint8_t> out(44 + std::size_t(dataBytes));
-    ByteWriter w{out.data()};
-    w.tag("RIFF");
-    w.u32(36 + dataBytes);
-    w.tag("WAVE");
-    w.tag("fmt ");
-    w.u32(16);
-    w.u16(kFormatPcm);
-    w.u16(std::uint16_t(channels));
-    w.u32(std::uint32_t(frequency));
-    w.u32(std::uint32_t(frequency * channels * 2));
-    w.u16(std::uint16_t(channels * 2));
-    w.u16(16);
-    w.tag("data");
-    w.u32(dataBytes);
-    for (std::int16_t s : samples) w.u16(std::uint16_t(s));
-    return out;
 }

@@ -32,6 +32,4 @@ public:
     /// A clip made in code (tests, generated content).
     static std::shared_ptr<AudioClip> fromSamples(std::vector<std::int16_t> samples, int channels, int frequency,
                                                   const std::string& name);
-    /// The bytes of a 16-bit PCM WAV file holding these samples (the inverse of fromWav).
-    static std::vector<std::uint8_t> encodeWav(const std::vector<std::int16_t>& samples, int channels, int frequency);
 };

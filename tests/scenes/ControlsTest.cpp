@@ -24,6 +24,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/LevelRun.h"
 
 namespace {
 
@@ -87,20 +88,14 @@ protected:
     void SetUp() override { boot(); }
 
     void boot() {
-        RunOptions o;
-        o.headless = true;
-        o.scene = "Demogame";
-        app = std::make_unique<Application>(o);
-        app->typeRegistrations.push_back(registerPlatformTypes);
-        app->typeRegistrations.push_back(registerGameTypes);
-        std::string error;
-        ASSERT_TRUE(app->setup(error)) << error;
+        level = std::make_unique<LevelRun>(Level("Demogame").layers({registerGameTypes}));
+        ASSERT_TRUE(level->setup()) << level->error();
         world().system<AppServices>().setStoredSettings(std::make_shared<StoredSettings>(dir.path() / "settings.json"));
         desk = std::make_unique<DesktopInput>();
         frames(30);  // the player is made and lands
     }
 
-    World& world() { return app->world(); }
+    World& world() { return level->world(); }
     PlayerOptions& options() { return world().system<PlayerOptions>(); }
     Transform& player() { return world().findWithTag("Player")->transform(); }
     float yaw() { return player().eulerAngles().y; }
@@ -125,7 +120,7 @@ protected:
     }
 
     TempDir dir;
-    std::unique_ptr<Application> app;
+    std::unique_ptr<LevelRun> level;
     std::unique_ptr<DesktopInput> desk;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/ui/UiDrawer.h"
 #include "platform/ui/UiSystem.h"
 #include "tests/platform/ui/OffscreenGl.h"
+#include "tests/support/LevelRun.h"
 
 namespace {
 
@@ -25,20 +26,15 @@ constexpr Picture::Pixel kBlack{0, 0, 0, 255};
 class DemogameInterface : public testing::Test {
 protected:
     void SetUp() override {
-        RunOptions o;
-        o.headless = true;
-        o.scene = "Demogame";
-        app = std::make_unique<Application>(o);
-        app->typeRegistrations.push_back(registerPlatformTypes);
-        app->typeRegistrations.push_back(registerGameTypes);
+        level = std::make_unique<LevelRun>(Level("Demogame").layers({registerGameTypes}));
+        ASSERT_TRUE(level->setup()) << level->error();
         std::string error;
-        ASSERT_TRUE(app->setup(error)) << error;
         ASSERT_TRUE(gl.open(1280, 720, error)) << error;
         ASSERT_TRUE(drawer.init(gl.window, gl.context, error)) << error;
         world().system<UiSystem>().fitToWindow(gl.width, gl.height);
     }
 
-    World& world() { return app->world(); }
+    World& world() { return level->world(); }
 
     /// One frame as the window host runs it: the desktop's events, the step.
     void frame(std::initializer_list<SDL_Event> events = {}) {
@@ -93,7 +89,7 @@ protected:
     }
 
     LogCapture log;
-    std::unique_ptr<Application> app;
+    std::unique_ptr<LevelRun> level;
     OffscreenGl gl;
     UiDrawer drawer;
     DesktopInput desk;

@@ -9,23 +9,13 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/ui/TextLabel.h"
+#include "tests/support/LevelRun.h"
 
 TEST(Demogame, BootsWithOnePlayerAtTheSpawnPoint) {
-    RunOptions o;
-    o.headless = true;
-    o.scene = "Demogame";
-    o.frames = 300;
-    Application app(o);
-    app.typeRegistrations.push_back(registerPlatformTypes);
-    app.typeRegistrations.push_back(registerGameTypes);
-    LogCapture log;
-    std::string error;
-    ASSERT_TRUE(app.setup(error)) << error;
-    testing::internal::CaptureStdout();
-    app.runHeadless();
-    testing::internal::GetCapturedStdout();
-    World& w = app.world();
-    EXPECT_EQ(log.count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines().back().text);
+    auto run = runLevel(Level("Demogame").frames(300).layers({registerGameTypes}));
+    ASSERT_TRUE(run->ok()) << run->error();
+    World& w = run->world();
+    EXPECT_EQ(run->log().count(LogLevel::Error), 0) << run->firstError();
     auto players = w.findAllWithTag("Player");
     ASSERT_EQ(players.size(), 1u);
     Vec3 spawn = w.find("SpawnPoint")->transform().position();

@@ -22,6 +22,7 @@
 #include "platform/ui/TextLabel.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
+#include "tests/support/LevelRun.h"
 
 namespace {
 
@@ -63,15 +64,9 @@ TEST(HudLayout, NothingOverlapsInEitherLevelAtTheReferenceOrTheSmallestWindow) {
     const Size windows[] = {{WindowHost::kMinimumWidth, WindowHost::kMinimumHeight}, {1280, 720}, {1920, 1080},
                             {1280, 1024}, {2560, 1080}, {960, 1000}};
     for (const char* scene : {"Demogame", "CityScene"}) {
-        RunOptions o;
-        o.headless = true;
-        o.scene = scene;
-        Application app(o);
-        app.typeRegistrations.push_back(registerPlatformTypes);
-        app.typeRegistrations.push_back(registerGameTypes);
-        std::string error;
-        ASSERT_TRUE(app.setup(error)) << error;
-        World& w = app.world();
+        LevelRun run(Level(scene).layers({registerGameTypes}));
+        ASSERT_TRUE(run.setup()) << run.error();
+        World& w = run.world();
         struct Screen {
             Size size;
             bool fitted;  ///< laid out as the window does (UiSystem::fitToWindow)
@@ -131,23 +126,15 @@ TEST(HudLayout, ThePauseMenusPartsKeepClearOfEachOtherOnEveryWindow) {
     };
     const Size windows[] = {{WindowHost::kMinimumWidth, WindowHost::kMinimumHeight}, {1280, 720}, {1920, 1080},
                             {1280, 1024}, {2560, 1080}, {960, 1000}};
-    struct Level {
+    struct PauseMenu {
         const char* scene;
         std::string canvas;
     };
-    for (const Level& level : {Level{"Demogame", "UI/PauseCanvas"}, Level{"KitRange", "PauseCanvas"}}) {
-        RunOptions o;
-        o.headless = true;
-        o.scene = level.scene;
-        Application app(o);
-        app.typeRegistrations.push_back(registerPlatformTypes);
-        app.typeRegistrations.push_back(registerGameTypes);
-        app.typeRegistrations.push_back(registerShooterTypes);
-        app.typeRegistrations.push_back(registerKitTypes);
-        std::string error;
-        ASSERT_TRUE(app.setup(error)) << error;
-        app.frame(1.0f / 60.0f);  // the options panel builds its rows as it starts
-        World& w = app.world();
+    for (const PauseMenu& level : {PauseMenu{"Demogame", "UI/PauseCanvas"}, PauseMenu{"KitRange", "PauseCanvas"}}) {
+        LevelRun run(Level(level.scene).layers({registerGameTypes, registerShooterTypes, registerKitTypes}));
+        ASSERT_TRUE(run.setup()) << run.error();
+        run.app().frame(1.0f / 60.0f);  // the options panel builds its rows as it starts
+        World& w = run.world();
         UiSystem& ui = w.system<UiSystem>();
         for (const Size& s : windows) {
             ui.fitToWindow(s.width, s.height);

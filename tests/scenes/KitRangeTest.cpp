@@ -17,25 +17,14 @@
 #include "platform/ui/UiSystem.h"
 #include "shooter/ShooterWeapon.h"
 #include "shooter/WeaponHolder.h"
+#include "tests/support/LevelRun.h"
 
 TEST(KitRange, BootsArmedAndTheGunnersFireBack) {
-    RunOptions o;
-    o.headless = true;
-    o.scene = "KitRange";
-    o.frames = 60 * 20;
-    Application app(o);
-    app.typeRegistrations.push_back(registerPlatformTypes);
-    app.typeRegistrations.push_back(registerGameTypes);
-    app.typeRegistrations.push_back(registerShooterTypes);
-    app.typeRegistrations.push_back(registerKitTypes);
-    LogCapture log;
-    std::string error;
-    ASSERT_TRUE(app.setup(error)) << error;
-    testing::internal::CaptureStdout();
-    app.runHeadless();
-    testing::internal::GetCapturedStdout();
-    World& w = app.world();
-    EXPECT_EQ(log.count(LogLevel::Error), 0) << (log.texts(LogLevel::Error).empty() ? "" : log.texts(LogLevel::Error)[0]);
+    auto run = runLevel(Level("KitRange").frames(60 * 20).layers({registerGameTypes, registerShooterTypes, registerKitTypes}));
+    ASSERT_TRUE(run->ok()) << run->error();
+    World& w = run->world();
+    const LogCapture& log = run->log();
+    EXPECT_EQ(log.count(LogLevel::Error), 0) << run->firstError();
     WeaponHolder* m = WeaponHolder::find(w);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->weapons.size(), 3u);

@@ -11,6 +11,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/LevelRun.h"
 
 namespace {
 
@@ -30,12 +31,9 @@ struct DataDir : TempDir {
     }
 };
 
-RunOptions headless(const DataDir& d) {
-    RunOptions o;
-    o.headless = true;
-    o.dataDir = d.path().string();
-    o.frames = 10;
-    return o;
+/// Ten frames of the data folder's start scene, with the test's component registered.
+Level tenFrames(const DataDir& d) {
+    return Level().data(d.path().string()).frames(10).layers({[](TypeRegistry& r) { r.add<EmptyRefUser>(); }});
 }
 
 }  // namespace
@@ -55,11 +53,9 @@ TEST(Application, RefusedSceneFilesGiveOneLineNamingFileAndPath) {
     for (const auto& c : cases) {
         DataDir d;
         d.write("scenes/main.json", c.scene);
-        Application app(headless(d));
-        app.typeRegistrations.push_back(registerPlatformTypes);
-        app.typeRegistrations.push_back([](TypeRegistry& r) { r.add<EmptyRefUser>(); });
-        std::string error;
-        EXPECT_FALSE(app.setup(error));
+        LevelRun run(tenFrames(d));
+        EXPECT_FALSE(run.setup());
+        const std::string& error = run.error();
         EXPECT_EQ(error.find('\n'), std::string::npos);
         EXPECT_NE(error.find(c.error), std::string::npos) << "got: " << error;
     }
@@ -68,16 +64,13 @@ TEST(Application, RefusedSceneFilesGiveOneLineNamingFileAndPath) {
 TEST(Application, EmptyReferenceInAHookIsOneErrorLineThenACountAndTheRunFinishes) {
     DataDir d;
     d.write("scenes/main.json", R"({"name": "Main", "objects": [{"name": "User", "components": [{"type": "EmptyRefUser"}]}]})");
-    Application app(headless(d));
-    app.typeRegistrations.push_back(registerPlatformTypes);
-    app.typeRegistrations.push_back([](TypeRegistry& r) { r.add<EmptyRefUser>(); });
-    std::string error;
-    ASSERT_TRUE(app.setup(error)) << error;
-    LogCapture log;
+    LevelRun run(tenFrames(d));
+    ASSERT_TRUE(run.setup()) << run.error();
+    LogCapture& log = run.log();
+    log.clear();  // the run's lines, not the setup's
     Log::resetCounts();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(app.runHeadless(), 0);
-    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(run.run(), 0);
+    const std::string& out = run.output();
     // One line for the cause, then its count: ten frames of the same error are not ten lines.
     EXPECT_EQ(log.count(LogLevel::Error, "User (EmptyRefUser): update: missing reference"), 1);
     EXPECT_EQ(log.count(LogLevel::Warning, "User (EmptyRefUser): update: missing reference"), 1);

@@ -17,6 +17,7 @@
 #include "platform/scene/SceneManager.h"
 #include "tests/game/weapons/PlayerRig.h"
 #include "zsiege/Autopilot.h"
+#include "tests/support/LevelRun.h"
 
 using weapontest::PlayerRig;
 
@@ -123,23 +124,13 @@ TEST(Autopilot, OutOfAmmunitionItRunsForTheOpenExitInsteadOfBackingAway) {
 }
 
 TEST(Autopilot, PlaysDemogameKillingShoppingAndLeavingThroughTheOpenedExit) {
-    RunOptions o;
-    o.headless = true;
-    o.scene = "Demogame";
-    o.seconds = 250;
-    o.seed = 11;
-    Application app(o);
-    app.typeRegistrations.push_back(registerPlatformTypes);
-    app.typeRegistrations.push_back(registerGameTypes);
     Autopilot bot;
-    app.beforeFrame = [&](World& w) { bot.beforeFrame(w); };
-    LogCapture log;
-    std::string error;
-    ASSERT_TRUE(app.setup(error)) << error;
-    testing::internal::CaptureStdout();
-    app.runHeadless();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(log.count(LogLevel::Error), 0) << (log.lines().empty() ? "" : log.lines().back().text);
+    auto run = runLevel(Level("Demogame").seconds(250).seed(11).layers({registerGameTypes}).everyFrame([&](World& w) {
+        bot.beforeFrame(w);
+    }));
+    ASSERT_TRUE(run->ok()) << run->error();
+    const LogCapture& log = run->log();
+    EXPECT_EQ(log.count(LogLevel::Error), 0) << run->firstError();
     // "Enemy killed N" counts each weapon's kills: afresh for a bought weapon and in each level.
     int kills = 0, levels = 0;
     // Every purchase shows on the fund label as the offer's price taken off.
@@ -170,5 +161,5 @@ TEST(Autopilot, PlaysDemogameKillingShoppingAndLeavingThroughTheOpenedExit) {
     EXPECT_TRUE(log.contains("autopilot: heading for SceneChanger"));
     // CityScene started (the bot may well have left it through its door again since).
     EXPECT_GE(levels, 2);
-    EXPECT_GE(app.world().system<SceneManager>().loadCount(), 2);
+    EXPECT_GE(run->world().system<SceneManager>().loadCount(), 2);
 }

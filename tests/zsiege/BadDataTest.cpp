@@ -27,6 +27,7 @@
 #include "platform/core/World.h"
 #include "shooter/GameSettings.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/LevelRun.h"
 
 namespace fs = std::filesystem;
 
@@ -61,22 +62,9 @@ struct SmallData : TempDir {
         const char* names[] = {"scenes/main.json", "templates/t.json", "animators/a.json",
                                "build.json",       "deployment.json",  "input.json"};
         write(names[int(file)], text);
-        RunOptions o;
-        o.headless = true;
-        o.dataDir = path().string();
-        o.inputFile = (path() / "input.json").string();
-        o.frames = 3;
-        Application app(o);
-        app.typeRegistrations.push_back(registerPlatformTypes);
-        app.typeRegistrations.push_back(registerGameTypes);
-        std::string error;
-        if (app.setup(error)) {
-            testing::internal::CaptureStdout();
-            app.runHeadless();
-            testing::internal::GetCapturedStdout();
-            return "";
-        }
-        return error;
+        auto run = runLevel(
+            Level().data(path().string()).input((path() / "input.json").string()).frames(3).layers({registerGameTypes}));
+        return run->ok() ? "" : run->error();
     }
 };
 

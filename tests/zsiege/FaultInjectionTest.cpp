@@ -16,6 +16,7 @@
 #include "platform/core/World.h"
 #include "tests/support/TempDir.h"
 #include "zsiege/Autopilot.h"
+#include "tests/support/LevelRun.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -90,30 +91,25 @@ TEST(FaultInjection, DemogameWithEveryMissingReferenceRunsToItsEnd) {
     for (const char* folder : {"templates", "animators"}) fs::create_directory_symlink(data / folder, dir.path() / folder);
     fs::copy_file(data / "deployment.json", dir.path() / "deployment.json");
 
-    RunOptions o;
-    o.headless = true;
-    o.dataDir = dir.path().string();
-    o.seconds = 60;
-    o.seed = 4;
-    Application app(o);
-    app.typeRegistrations.push_back(registerPlatformTypes);
-    app.typeRegistrations.push_back(registerGameTypes);
-    app.typeRegistrations.push_back([](TypeRegistry& r) { r.add<SelfDestruct>(); });
     Autopilot bot;
     long long frame = 0;
-    app.beforeFrame = [&](World& w) {
+    auto play = [&](World& w) {
         bot.beforeFrame(w);
         // Damage reaches the holders after the decoy they forward to is gone.
         if (++frame % 600 == 0)
             for (const char* name : {"Limb", "Stray"})
                 if (SceneObject* s = w.find(name)) s->getComponent<HealthManager>()->ApplyDamage(10);
     };
-    LogCapture log;
-    std::string error;
-    ASSERT_TRUE(app.setup(error)) << error;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(app.runHeadless(), 0);
-    const std::string out = testing::internal::GetCapturedStdout();
+    LevelRun run(Level()
+                     .data(dir.path().string())
+                     .seconds(60)
+                     .seed(4)
+                     .layers({registerGameTypes, [](TypeRegistry& r) { r.add<SelfDestruct>(); }})
+                     .everyFrame(play));
+    ASSERT_TRUE(run.setup()) << run.error();
+    EXPECT_EQ(run.run(), 0);
+    const LogCapture& log = run.log();
+    const std::string& out = run.output();
     EXPECT_NE(out.find("summary: frames=3600 "), std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
     // The missing template is named once per spawn point that tried it, and nothing else is an error.
     const auto errors = log.texts(LogLevel::Error);
@@ -121,5 +117,5 @@ TEST(FaultInjection, DemogameWithEveryMissingReferenceRunsToItsEnd) {
     for (const auto& e : errors) spawnErrors += e.find("no \"Zombie\" template to spawn") != std::string::npos;
     EXPECT_EQ(spawnErrors, 3);
     for (const auto& e : errors) EXPECT_NE(e.find("no \"Zombie\" template"), std::string::npos) << e;
-    EXPECT_EQ(app.world().find("Decoy"), nullptr);
+    EXPECT_EQ(run.world().find("Decoy"), nullptr);
 }

@@ -9,28 +9,16 @@
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "tests/support/LevelRun.h"
 #include "zsiege/Autopilot.h"
 
 TEST(KitAutopilot, PlaysTheRange) {
-    RunOptions o;
-    o.headless = true;
-    o.scene = "KitRange";
-    o.seconds = 60;
-    o.autopilot = true;
-    Application app(o);
-    app.typeRegistrations.push_back(registerPlatformTypes);
-    app.typeRegistrations.push_back(registerGameTypes);
-    app.typeRegistrations.push_back(registerShooterTypes);
-    app.typeRegistrations.push_back(registerKitTypes);
     Autopilot bot;
-    app.beforeFrame = [&](World& w) { bot.beforeFrame(w); };
-    LogCapture log;
-    std::string error;
-    ASSERT_TRUE(app.setup(error)) << error;
-    testing::internal::CaptureStdout();
-    app.runHeadless();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(log.count(LogLevel::Error), 0) << (log.texts(LogLevel::Error).empty() ? "" : log.texts(LogLevel::Error)[0]);
+    auto run = runLevel(Level("KitRange").seconds(60).autopilot().layers({registerGameTypes, registerShooterTypes, registerKitTypes})
+                            .everyFrame([&](World& w) { bot.beforeFrame(w); }));
+    ASSERT_TRUE(run->ok()) << run->error();
+    const LogCapture& log = run->log();
+    EXPECT_EQ(log.count(LogLevel::Error), 0) << run->firstError();
     EXPECT_GT(log.count(LogLevel::Debug, "Shot: Rifle of KitPlayer"), 20);
     EXPECT_GT(log.count(LogLevel::Debug, "Reload: Rifle finished"), 0);
     EXPECT_GT(log.count(LogLevel::Debug, "(DamagePoint)"), 0) << "head hits";

@@ -22,6 +22,7 @@
 #include "platform/ui/UiSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/zsiege/WindowFrames.h"
+#include "tests/support/LevelRun.h"
 
 namespace {
 
@@ -62,6 +63,16 @@ Application& withTypes(Application& app) {
     app.typeRegistrations.push_back(registerKitTypes);
     app.typeRegistrations.push_back(registerDemoTypes);
     return app;
+}
+
+/// The recorded run replayed headless, as `zsiege --headless --input` replays it, with the dump.
+Level replayOf(const std::string& recording, std::uint64_t seed, long long frames) {
+    return Level("Demogame")
+        .seed(seed)
+        .frames(frames)
+        .input(recording)
+        .dump()
+        .layers({registerGameTypes, registerShooterTypes, registerKitTypes, registerDemoTypes});
 }
 
 /// The game's lines: what the window adds of its own (sound device, time scale, display) is not
@@ -177,21 +188,11 @@ TEST(WindowRecord, TheWindowsDevicesAreRecordedAndReplayHeadlessToTheSameLog) {
 
     std::vector<std::string> replayed;
     {
-        RunOptions o;
-        o.headless = true;
-        o.scene = "Demogame";
-        o.seed = 11;
-        o.frames = kFrames;
-        o.inputFile = recording;
-        o.dump = true;
-        Application app(o);
-        withTypes(app);
-        LogCapture log;
-        ASSERT_TRUE(app.setup(error)) << error;
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(app.runHeadless(), 0);
-        replayedState = stateLines(testing::internal::GetCapturedStdout());
-        replayed = gameLines(log);
+        LevelRun run(replayOf(recording, 11, kFrames));
+        ASSERT_TRUE(run.setup()) << run.error();
+        EXPECT_EQ(run.run(), 0);
+        replayedState = stateLines(run.output());
+        replayed = gameLines(run.log());
     }
     // Shots were fired and a reload followed: the weapon's reserve went down.
     const std::string ammo = "text: UI/InGameUI/WeaponStatus/AmmoText ";
@@ -345,22 +346,12 @@ TEST(WindowRecord, TheMenusWorkedInAWindowAreRecordedAndReplayHeadless) {
                                                  rows + "/GameTab", rows + "/ControlsTab", canvas + "/ContinueButton"}));
     EXPECT_FLOAT_EQ(playedLook, 1.1f);
     {
-        RunOptions o;
-        o.headless = true;
-        o.scene = "Demogame";
-        o.seed = 5;
-        o.frames = kFrames;
-        o.inputFile = recording;
-        o.dump = true;
-        Application app(o);
-        withTypes(app);
-        LogCapture log;
-        ASSERT_TRUE(app.setup(error)) << error;
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(app.runHeadless(), 0);
-        replayedState = stateLines(testing::internal::GetCapturedStdout());
-        replayed = gameLines(log);
-        replayedLook = app.world().system<PlayerOptions>().lookSensitivity();
+        LevelRun run(replayOf(recording, 5, kFrames));
+        ASSERT_TRUE(run.setup()) << run.error();
+        EXPECT_EQ(run.run(), 0);
+        replayedState = stateLines(run.output());
+        replayed = gameLines(run.log());
+        replayedLook = run.world().system<PlayerOptions>().lookSensitivity();
     }
     if (oldData) setenv("XDG_DATA_HOME", savedData.c_str(), 1);
     else unsetenv("XDG_DATA_HOME");

@@ -23,9 +23,7 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <fcntl.h>
 #include <malloc.h>
-#include <unistd.h>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -42,12 +40,11 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "game/GameTypes.h"
-#include "platform/PlatformTypes.h"
-#include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "tests/support/LevelRun.h"
 #include "platform/scene/SceneManager.h"
 #include "zsiege/Autopilot.h"
 #include "zsiege/demo/DemoComponents.h"
@@ -121,23 +118,13 @@ int main(int argc, char** argv) {
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    RunOptions options;
-    options.headless = true;
-    options.autopilot = true;
-    options.scene = "Demogame";
-    options.seconds = seconds;
-    options.seed = seed;
-    Application app(options);
-    app.typeRegistrations.push_back(registerPlatformTypes);
-    app.typeRegistrations.push_back(registerGameTypes);
-    app.typeRegistrations.push_back(registerDemoTypes);
     Autopilot autopilot;
     std::vector<Sample> samples;
     std::map<std::string, int> visits;
     int lastLoads = -1;
     long long frame = 0;
     const long long framesPerMinute = 3600;
-    app.beforeFrame = [&](World& w) {
+    auto sample = [&](World& w) {
         auto& scenes = w.system<SceneManager>();
         if (scenes.loadCount() != lastLoads) {
             lastLoads = scenes.loadCount();
@@ -160,23 +147,21 @@ int main(int argc, char** argv) {
         }
         autopilot.beforeFrame(w);
     };
-    // The game's log goes to its own file; stdout is the soak's report.
-    std::fflush(stdout);
-    const int savedStdout = ::dup(STDOUT_FILENO);
-    const int logFile = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (logFile >= 0) ::dup2(logFile, STDOUT_FILENO);
-    std::string error;
-    if (!app.setup(error)) {
-        std::fprintf(stderr, "error: %s\n", error.c_str());
+    // The game's log goes to its own file (stdout is the soak's report), and the run keeps none of
+    // its lines: over hours they would be the growth the soak looks for.
+    LevelRun run(Level("Demogame")
+                     .seconds(seconds)
+                     .seed(seed)
+                     .autopilot()
+                     .layers({registerGameTypes, registerDemoTypes})
+                     .output(logPath)
+                     .withoutLog()
+                     .everyFrame(sample));
+    if (!run.setup()) {
+        std::fprintf(stderr, "error: %s\n", run.error().c_str());
         return 1;
     }
-    app.runHeadless();
-    std::fflush(stdout);
-    if (logFile >= 0) {
-        ::dup2(savedStdout, STDOUT_FILENO);
-        ::close(logFile);
-    }
-    ::close(savedStdout);
+    run.run();
 
     if (!csv.empty()) {
         std::ofstream out(csv);
@@ -199,7 +184,7 @@ int main(int argc, char** argv) {
     // every few visits.
     double cycleEnd = samples.empty() ? 0 : samples.back().minute;
     for (const Sample& s : samples)
-        if (s.scene == options.scene && s.visit >= 2) {
+        if (s.scene == run.app().options().scene && s.visit >= 2) {
             cycleEnd = s.minute;
             break;
         }

@@ -10,48 +10,22 @@
 #include "game/enemies/EnemySpawner.h"
 #include "game/enemies/Pursuer.h"
 #include "game/services/HealthManager.h"
-#include "platform/PlatformTypes.h"
-#include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
+#include "tests/support/LevelRun.h"
 
 namespace {
 
-struct LevelRun {
-    Application app;
-    LogCapture log;
-
-    LevelRun(const char* scene, double seconds) : app(options(scene, seconds)) {
-        app.typeRegistrations.push_back(registerPlatformTypes);
-        app.typeRegistrations.push_back(registerGameTypes);
-    }
-    static RunOptions options(const char* scene, double seconds) {
-        RunOptions o;
-        o.headless = true;
-        o.scene = scene;
-        o.seconds = seconds;
-        o.seed = 3;
-        return o;
-    }
-    void go() {
-        std::string error;
-        ASSERT_TRUE(app.setup(error)) << error;
-        testing::internal::CaptureStdout();
-        app.runHeadless();
-        testing::internal::GetCapturedStdout();
-    }
-    std::string firstError() const {
-        auto e = log.texts(LogLevel::Error);
-        return e.empty() ? "" : e.front();
-    }
-};
+Level zombieLevel(const char* scene, double seconds) {
+    return Level(scene).seconds(seconds).seed(3).layers({registerGameTypes});
+}
 
 }  // namespace
 
 TEST(Levels, DemogameZombiesHuntDownTheIdlePlayerAndTheHomeSceneLoads) {
-    LevelRun r("Demogame", 200);
+    Level level = zombieLevel("Demogame", 200);
     struct Strike {
         double time;
         float distance, degrees;  ///< of the nearest pursuer facing him
@@ -59,7 +33,7 @@ TEST(Levels, DemogameZombiesHuntDownTheIdlePlayerAndTheHomeSceneLoads) {
     std::vector<Strike> strikes;
     bool spawnerGotThePlayer = false;
     float lastHealth = -1;
-    r.app.beforeFrame = [&](World& w) {
+    level.everyFrame([&](World& w) {
         SceneObject* player = w.findWithTag("Player");
         if (!player) return;
         if (auto* spawner = w.findComponent<EnemySpawner>())
@@ -77,36 +51,35 @@ TEST(Levels, DemogameZombiesHuntDownTheIdlePlayerAndTheHomeSceneLoads) {
             strikes.push_back(s);
         }
         lastHealth = health;
-    };
-    r.go();
+    });
+    auto r = runLevel(std::move(level));
+    ASSERT_TRUE(r->ok()) << r->error();
     const auto clock = [&] {
         std::vector<std::string> out;
-        for (auto& t : r.log.texts(LogLevel::Debug))
+        for (auto& t : r->log().texts(LogLevel::Debug))
             if (t == "0" || t == "3" || t == "6" || t == "9") out.push_back(t);
         return out;
     }();
     ASSERT_GE(clock.size(), 2u);
     EXPECT_EQ(clock[0], "0");
     EXPECT_EQ(clock[1], "3");
-    EXPECT_EQ(r.log.count(LogLevel::Debug, "ENEMY SPAWNED"), 3 * int(clock.size()));
-    EXPECT_GE(r.log.count(LogLevel::Debug, "ENEMY UPGRADED"), 1);
+    EXPECT_EQ(r->log().count(LogLevel::Debug, "ENEMY SPAWNED"), 3 * int(clock.size()));
+    EXPECT_GE(r->log().count(LogLevel::Debug, "ENEMY UPGRADED"), 1);
     EXPECT_TRUE(spawnerGotThePlayer);
     ASSERT_GE(strikes.size(), 7u);  // 100 health, 15 and more a strike
     for (const Strike& s : strikes) {
         EXPECT_LE(s.distance, 2.05f) << s.time;  // he may have settled a little since
         EXPECT_LE(s.degrees, 60.0f) << s.time;
     }
-    EXPECT_EQ(r.app.world().system<SceneManager>().activeName(), "Home");
-    EXPECT_EQ(r.log.count(LogLevel::Error), 0) << r.firstError();
+    EXPECT_EQ(r->world().system<SceneManager>().activeName(), "Home");
+    EXPECT_EQ(r->log().count(LogLevel::Error), 0) << r->firstError();
 }
 
 TEST(Levels, CitySceneRunsWithItsDropSpawners) {
-    LevelRun r("CityScene", 60);
     int mostPursuers = 0;
-    r.app.beforeFrame = [&](World& w) {
-        mostPursuers = std::max(mostPursuers, int(w.findComponents<Pursuer>().size()));
-    };
-    r.go();
+    auto r = runLevel(zombieLevel("CityScene", 60).everyFrame(
+        [&](World& w) { mostPursuers = std::max(mostPursuers, int(w.findComponents<Pursuer>().size())); }));
+    ASSERT_TRUE(r->ok()) << r->error();
     EXPECT_GE(mostPursuers, 7);  // one from each zombie dropper at once
-    EXPECT_EQ(r.log.count(LogLevel::Error), 0) << r.firstError();
+    EXPECT_EQ(r->log().count(LogLevel::Error), 0) << r->firstError();
 }

@@ -8,53 +8,40 @@
 
 #include "game/GameTypes.h"
 #include "game/frontend/MainMenuController.h"
-#include "platform/PlatformTypes.h"
-#include "platform/app/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
+#include "tests/support/LevelRun.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 struct HomeRun {
     TempDir dir{"zs-home"};
-    RunOptions options;
-    std::unique_ptr<Application> app;
-    LogCapture log;
+    std::unique_ptr<LevelRun> level;
 
     /// Boots build index 0 for `seconds`, replaying `events` (a JSON array) when given.
     explicit HomeRun(double seconds, const std::string& events = {}) {
-        options.headless = true;
-        options.scene.assign(1, '0');  // not = "0": GCC 12 warns falsely (-Wrestrict) at -O3
-        options.seconds = seconds;
+        Level home(std::string(1, '0'));  // not "0": GCC 12 warns falsely (-Wrestrict) at -O3
+        home.seconds(seconds).layers({registerGameTypes});
         if (!events.empty()) {
             dir.write("input.json", R"({"events": )" + events + "}");
-            options.inputFile = (dir.path() / "input.json").string();
+            home.input((dir.path() / "input.json").string());
         }
-        app = std::make_unique<Application>(options);
-        app->typeRegistrations.push_back(registerPlatformTypes);
-        app->typeRegistrations.push_back(registerGameTypes);
+        level = std::make_unique<LevelRun>(std::move(home));
     }
     bool setup() {
-        std::string error;
-        const bool ok = app->setup(error);
-        EXPECT_TRUE(ok) << error;
+        const bool ok = level->setup();
+        EXPECT_TRUE(ok) << level->error();
         return ok;
     }
-    void run() {
-        testing::internal::CaptureStdout();
-        app->runHeadless();
-        testing::internal::GetCapturedStdout();
-    }
-    World& world() { return app->world(); }
+    void run() { level->run(); }
+    World& world() { return level->world(); }
+    const LogCapture& log() const { return level->log(); }
     std::string scene() { return world().system<SceneManager>().activeName(); }
-    std::string firstError() const {
-        auto e = log.texts(LogLevel::Error);
-        return e.empty() ? "" : e.front();
-    }
+    std::string firstError() const { return level->firstError(); }
 };
 
 }  // namespace
@@ -63,8 +50,8 @@ TEST(HomeScene, BootsTheMenuAndTheAdsInOrderWithoutAnErrorLine) {
     HomeRun r(10);
     ASSERT_TRUE(r.setup());
     r.run();
-    EXPECT_EQ(r.log.count(LogLevel::Error), 0) << r.firstError();
-    EXPECT_EQ(r.log.count(LogLevel::Warning), 0);
+    EXPECT_EQ(r.log().count(LogLevel::Error), 0) << r.firstError();
+    EXPECT_EQ(r.log().count(LogLevel::Warning), 0);
     EXPECT_EQ(r.scene(), "Home");
 
     const std::vector<std::string> expected = {
@@ -73,10 +60,10 @@ TEST(HomeScene, BootsTheMenuAndTheAdsInOrderWithoutAnErrorLine) {
         "Banner view loaded an ad with response : ", "Interstitial ad loaded with response : ",
     };
     std::size_t next = 0;
-    for (const auto& line : r.log.lines())
+    for (const auto& line : r.log().lines())
         if (next < expected.size() && line.text.rfind(expected[next], 0) == 0) ++next;
     EXPECT_EQ(next, expected.size()) << "missing or out of order: " << (next < expected.size() ? expected[next] : "");
-    EXPECT_EQ(r.log.count(LogLevel::Debug, "Placement Ads initialization complete."), 1);
+    EXPECT_EQ(r.log().count(LogLevel::Debug, "Placement Ads initialization complete."), 1);
 
     // The banner sits in the top-right corner; the menu shows its main buttons and hides the rest.
     World& w = r.world();
@@ -105,7 +92,7 @@ TEST(HomeScene, ScriptedClicksStartTheTwoGames) {
         ASSERT_TRUE(r.setup());
         r.run();
         EXPECT_EQ(r.scene(), c.scene);
-        EXPECT_EQ(r.log.count(LogLevel::Error), 0) << r.firstError();
+        EXPECT_EQ(r.log().count(LogLevel::Error), 0) << r.firstError();
     }
 }
 
@@ -118,7 +105,7 @@ TEST(HomeScene, WithoutASceneNameBothGameButtonsOnlyLogTheirLine) {
     r.run();
     EXPECT_EQ(r.scene(), "Home");
     EXPECT_EQ(r.world().system<SceneManager>().loadCount(), 1);  // only the home scene itself
-    EXPECT_EQ(r.log.count(LogLevel::Debug, "Please write a scene name in the 'newGameSceneName' field"), 2);
+    EXPECT_EQ(r.log().count(LogLevel::Debug, "Please write a scene name in the 'newGameSceneName' field"), 2);
 }
 
 TEST(HomeScene, OptionsOpenTheirSubPanelAndShowAdCoversTheScreenUntilClicked) {
@@ -134,10 +121,10 @@ TEST(HomeScene, OptionsOpenTheirSubPanelAndShowAdCoversTheScreenUntilClicked) {
     for (const char* other : {"Menu/GamePanel", "Menu/GfxPanel", "Menu/LoadGamePanel"})
         EXPECT_FALSE(w.findPath(other)->activeInHierarchy()) << other;
     EXPECT_FLOAT_EQ(w.findPath("Menu/ControlsPanel")->getComponent<UiRect>()->position.x, -60);  // slid in
-    EXPECT_EQ(r.log.count(LogLevel::Error), 0) << r.firstError();
+    EXPECT_EQ(r.log().count(LogLevel::Error), 0) << r.firstError();
     for (const char* line : {"Loading Ad: Interstitial_Android", "Showing Ad: Interstitial_Android",
                              "Showing interstitial ad.", "Interstitial ad full screen content opened.",
                              "Interstitial ad paid 1200 USD.", "Interstitial ad full screen content closed."})
-        EXPECT_EQ(r.log.count(LogLevel::Debug, line), 1) << line;
-    EXPECT_EQ(r.log.count(LogLevel::Debug, "Loading the interstitial ad."), 2);  // at start, and after closing
+        EXPECT_EQ(r.log().count(LogLevel::Debug, line), 1) << line;
+    EXPECT_EQ(r.log().count(LogLevel::Debug, "Loading the interstitial ad."), 2);  // at start, and after closing
 }

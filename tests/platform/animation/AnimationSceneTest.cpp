@@ -11,8 +11,8 @@
 #include "platform/animation/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/scene/SceneLoader.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/SceneText.h"
 
 namespace {
 
@@ -38,11 +38,7 @@ public:
 };
 
 bool load(World& w, Assets& assets, const std::string& text, std::string& error) {
-    SceneLoader loader(assets);
-    if (!loader.stageScene(w, nlohmann::json::parse(text), "scenes/test.json", error)) return false;
-    w.commitStaged();
-    w.notifySceneLoaded();
-    return true;
+    return loadSceneText(w, assets, text, "scenes/test.json", error);
 }
 
 }  // namespace

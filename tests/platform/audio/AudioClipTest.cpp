@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/WavEncoding.h"
 #include "platform/core/Asset.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST(AudioClip, ReadsMonoAndStereoAtAnyRateWithTheLengthFromTheData) {
         SCOPED_TRACE(c.rate);
         const auto samples = ramp(c.frames * std::size_t(c.channels));
         const std::string name = "sounds/clip_" + std::to_string(c.channels) + "_" + std::to_string(c.rate) + ".wav";
-        dir.write(name, AudioClip::encodeWav(samples, c.channels, c.rate));
+        dir.write(name, encodeWav(samples, c.channels, c.rate));
         std::string error;
         auto clip = assets.load<AudioClip>(name, error);
         ASSERT_TRUE(clip) << error;
@@ -85,7 +86,7 @@ TEST(AudioClip, ReadsMonoAndStereoAtAnyRateWithTheLengthFromTheData) {
 
 TEST(AudioClip, SkipsOtherChunksIncludingOddSizedOnesAndTrustsTheDataOverTheRiffSize) {
     const auto samples = ramp(100);
-    Bytes wav = AudioClip::encodeWav(samples, 1, 1000);
+    Bytes wav = encodeWav(samples, 1, 1000);
     // A 3-byte "LIST" chunk (padded to 4) between fmt and data, and a RIFF size that is wrong.
     const Bytes list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
     wav.insert(wav.begin() + 36, list.begin(), list.end());
@@ -98,7 +99,7 @@ TEST(AudioClip, SkipsOtherChunksIncludingOddSizedOnesAndTrustsTheDataOverTheRiff
 }
 
 TEST(AudioClip, RefusesDamagedAndUnsupportedFilesWithAReason) {
-    const Bytes good = AudioClip::encodeWav(ramp(200), 1, 8000);
+    const Bytes good = encodeWav(ramp(200), 1, 8000);
     struct Case {
         const char* what;
         Bytes bytes;

@@ -10,9 +10,10 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/audio/SilentAudioBackend.h"
+#include "platform/audio/WavEncoding.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/scene/SceneLoader.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/SceneText.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class Folder {
 public:
     Folder() : root(std::filesystem::temp_directory_path() / uniqueName("zs_audio_scene_test")) {
         std::filesystem::create_directories(root / "sounds");
-        const auto wav = AudioClip::encodeWav(std::vector<std::int16_t>(4410, 7), 1, 44100);
+        const auto wav = encodeWav(std::vector<std::int16_t>(4410, 7), 1, 44100);
         std::ofstream(root / "sounds" / "hum.wav", std::ios::binary)
             .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
         std::ofstream(root / "sounds" / "broken.wav", std::ios::binary) << "RIFF....WAVEjunk";
@@ -36,10 +37,7 @@ public:
 };
 
 bool load(World& w, Assets& assets, const std::string& text, std::string& error) {
-    SceneLoader loader(assets);
-    if (!loader.stageScene(w, nlohmann::json::parse(text), "scenes/test.json", error)) return false;
-    w.commitStaged();
-    return true;
+    return loadSceneText(w, assets, text, "scenes/test.json", error);
 }
 
 }  // namespace

@@ -9,9 +9,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/navigation/NavMeshSettings.h"
-#include "platform/scene/JsonFile.h"
-#include "platform/scene/SceneLoader.h"
 #include "tests/platform/navigation/NavTestSupport.h"
+#include "tests/support/SceneText.h"
 
 namespace {
 
@@ -469,7 +468,7 @@ TEST(NavAgent, ScenesDescribeAgentsAndSettings) {
     NavTestWorld w;
     Assets assets;
     std::string error;
-    auto json = parseJsonText(R"({"name": "Nav", "objects": [
+    ASSERT_TRUE(loadSceneText(w, assets, R"({"name": "Nav", "objects": [
         {"name": "Settings", "components": [{"type": "NavMeshSettings", "agentRadius": 1.0}]},
         {"name": "Floor", "position": [0, -0.5, 0],
          "components": [{"type": "BoxCollider", "size": [20, 1, 20], "navigationStatic": true}]},
@@ -477,11 +476,8 @@ TEST(NavAgent, ScenesDescribeAgentsAndSettings) {
          "components": [{"type": "NavAgent", "speed": 1.5, "angularSpeed": 200, "stoppingDistance": 1,
                          "obstacleAvoidance": "Low"}]}
     ]})",
-                              "nav.json", error);
-    ASSERT_TRUE(json) << error;
-    ASSERT_TRUE(SceneLoader(assets).stageScene(w, *json, "nav.json", error)) << error;
-    w.commitStaged();
-    w.notifySceneLoaded();
+                              "nav.json", error))
+        << error;
     NavAgent* a = w.find("Zombie")->getComponent<NavAgent>();
     ASSERT_TRUE(a);
     EXPECT_EQ(a->speed, 1.5f);
@@ -493,11 +489,9 @@ TEST(NavAgent, ScenesDescribeAgentsAndSettings) {
     EXPECT_FALSE(w.nav().isOnMesh({9.4f, 0, 0}, 0.2f));
     EXPECT_TRUE(w.nav().isOnMesh({8.9f, 0, 0}, 0.2f));
 
-    auto bad = parseJsonText(R"({"name": "Bad", "objects": [
+    EXPECT_FALSE(loadSceneText(w, assets, R"({"name": "Bad", "objects": [
         {"name": "Zombie", "components": [{"type": "NavAgent", "obstacleAvoidance": "Fast"}]}]})",
-                             "bad.json", error);
-    ASSERT_TRUE(bad);
-    EXPECT_FALSE(SceneLoader(assets).stageScene(w, *bad, "bad.json", error));
+                               "bad.json", error));
     EXPECT_NE(error.find("Fast"), std::string::npos) << error;
 }
 

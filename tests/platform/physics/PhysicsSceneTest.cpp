@@ -4,20 +4,14 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/TerrainCollider.h"
-#include "platform/scene/JsonFile.h"
-#include "platform/scene/SceneLoader.h"
 #include "tests/platform/physics/PhysicsTestSupport.h"
+#include "tests/support/SceneText.h"
 
 namespace {
 
 bool load(World& w, const std::string& text, std::string& error) {
-    auto json = parseJsonText(text, "scene.json", error);
-    if (!json) return false;
     Assets assets;
-    SceneLoader loader(assets);
-    if (!loader.stageScene(w, *json, "scene.json", error)) return false;
-    w.commitStaged();
-    return true;
+    return loadSceneText(w, assets, text, "scene.json", error);
 }
 
 float signedVolume(const std::vector<Vec3>& v, const std::vector<int>& idx) {

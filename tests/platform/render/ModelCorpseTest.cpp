@@ -23,6 +23,7 @@
 #include "tests/platform/render/RenderTestSupport.h"
 #include "tests/platform/render/TestFigure.h"
 #include "tests/platform/ui/OffscreenGl.h"
+#include "tests/support/SceneText.h"
 
 namespace {
 
@@ -103,10 +104,7 @@ struct CorpseFrame : ::testing::Test {
           {"name": "Figure", "components": [
             {"type": "Animator", "controller": "animators/zombie.json"},
             {"type": "ModelRenderer", "model": "models/figure.glb", "animator": "Figure"}]}]})";
-        SceneLoader loader(w.assets);
-        ASSERT_TRUE(loader.stageScene(w, nlohmann::json::parse(text), "corpse_test.json", error)) << error;
-        w.commitStaged();
-        w.notifySceneLoaded();
+        ASSERT_TRUE(loadSceneText(w, w.assets, text, "corpse_test.json", error)) << error;
         w.step();
     }
     void TearDown() override {

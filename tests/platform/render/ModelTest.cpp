@@ -24,6 +24,7 @@
 #include "tests/platform/render/RenderTestSupport.h"
 #include "tests/platform/render/TestFigure.h"
 #include "tests/platform/ui/OffscreenGl.h"
+#include "tests/support/SceneText.h"
 
 namespace {
 
@@ -140,10 +141,7 @@ struct ModelWorld {
                 {{"type": "Animator", "controller": "{}"}},
                 {{"type": "ModelRenderer", "model": "{}", "animator": "{}", "strideSpeed": 1}}]}}]}})",
             name, at.x, at.y, at.z, controller, file, name);
-        SceneLoader loader(w.assets);
-        EXPECT_TRUE(loader.stageScene(w, nlohmann::json::parse(text), "model_test.json", error)) << error;
-        w.commitStaged();
-        w.notifySceneLoaded();
+        EXPECT_TRUE(loadSceneText(w, w.assets, text, "model_test.json", error)) << error;
         return *w.findPath(name)->getComponent<ModelRenderer>();
     }
 };
@@ -466,15 +464,12 @@ struct Played : ::testing::Test {
     void SetUp() override {
         testfigure::write(mw.dir / "models/figure.glb", 0);
         std::string error;
-        SceneLoader loader(mw.w.assets);
-        ASSERT_TRUE(loader.stageScene(mw.w, nlohmann::json::parse(R"({"name": "S", "objects": [{"name": "Gun", "components": [
+        ASSERT_TRUE(loadSceneText(mw.w, mw.w.assets, R"({"name": "S", "objects": [{"name": "Gun", "components": [
             {"type": "AnimationPlayer", "playAutomatically": false,
              "clips": [{"name": "RaiseRight", "length": 2.0}, {"name": "Idle", "length": 2.0, "loop": true}]},
-            {"type": "ModelRenderer", "model": "models/figure.glb", "player": "Gun"}]}]})"),
-                                      "played.json", error))
+            {"type": "ModelRenderer", "model": "models/figure.glb", "player": "Gun"}]}]})",
+                                  "played.json", error))
             << error;
-        mw.w.commitStaged();
-        mw.w.notifySceneLoaded();
         mr = mw.w.findPath("Gun")->getComponent<ModelRenderer>();
         player = mw.w.findPath("Gun")->getComponent<AnimationPlayer>();
     }
@@ -541,14 +536,11 @@ TEST(PlayedRefusal, APlayerClipTheModelLacksIsOneErrorLineAndAPlaceholder) {
     ModelWorld mw("played_refusal");
     testfigure::write(mw.dir / "models/figure.glb", 0);
     std::string error;
-    SceneLoader loader(mw.w.assets);
-    ASSERT_TRUE(loader.stageScene(mw.w, nlohmann::json::parse(R"({"name": "S", "objects": [{"name": "Gun", "components": [
+    ASSERT_TRUE(loadSceneText(mw.w, mw.w.assets, R"({"name": "S", "objects": [{"name": "Gun", "components": [
         {"type": "AnimationPlayer", "clips": [{"name": "fire", "length": 0.1}]},
-        {"type": "ModelRenderer", "model": "models/figure.glb", "player": "Gun"}]}]})"),
-                                  "played.json", error))
+        {"type": "ModelRenderer", "model": "models/figure.glb", "player": "Gun"}]}]})",
+                              "played.json", error))
         << error;
-    mw.w.commitStaged();
-    mw.w.notifySceneLoaded();
     ModelRenderer& mr = *mw.w.findPath("Gun")->getComponent<ModelRenderer>();
     mr.bind(&mw.w.assets, error);
     EXPECT_NE(error.find("models/figure.glb"), std::string::npos) << error;

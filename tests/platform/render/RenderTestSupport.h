@@ -8,19 +8,15 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
-#include "platform/scene/SceneLoader.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/SceneText.h"
 
 class RenderWorld : public TestWorld {
 public:
     RenderWorld() { registerRenderTypes(TypeRegistry::instance()); }
 
-    bool load(const std::string& text, std::string& error) {
-        SceneLoader loader(assets);
-        if (!loader.stageScene(*this, nlohmann::json::parse(text), "render_test.json", error)) return false;
-        commitStaged();
-        notifySceneLoaded();
-        return true;
+    bool load(std::string_view text, std::string& error) {
+        return loadSceneText(*this, assets, text, "render_test.json", error);
     }
 
     Assets assets;

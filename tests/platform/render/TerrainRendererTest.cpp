@@ -21,15 +21,23 @@ TEST(TerrainRenderer, DrawsTheCollidersTerrainOrItsOwn) {
     registerPhysicsTypes(TypeRegistry::instance());
     LogCapture log;
     std::string error;
-    std::string scene = std::string(R"({"name": "Level", "objects": [
+    // Appended rather than added up: GCC 12 at -O3 warns falsely (-Warray-bounds) about the sum.
+    std::string scene;
+    scene.append(R"({"name": "Level", "objects": [
         {"name": "Ground", "components": [
-          {"type": "TerrainCollider", "terrainData": {"size": [20, 5, 10], )") + kLayers + R"(}},
+          {"type": "TerrainCollider", "terrainData": {"size": [20, 5, 10], )")
+        .append(kLayers)
+        .append(R"(}},
           {"type": "TerrainRenderer"}]},
         {"name": "Backdrop", "components": [
-          {"type": "TerrainRenderer", "terrainData": {"size": [500, 50, 500], )" + kLayers + R"(}}]},
+          {"type": "TerrainRenderer", "terrainData": {"size": [500, 50, 500], )")
+        .append(kLayers)
+        .append(R"(}}]},
         {"name": "Twice", "components": [
           {"type": "TerrainCollider", "terrainData": {"size": [1, 1, 1]}},
-          {"type": "TerrainRenderer", "terrainData": {"size": [2, 2, 2], )" + kLayers + R"(}}]}]})";
+          {"type": "TerrainRenderer", "terrainData": {"size": [2, 2, 2], )")
+        .append(kLayers)
+        .append(R"(}}]}]})");
     ASSERT_TRUE(w.load(scene, error)) << error;
     w.step();
 

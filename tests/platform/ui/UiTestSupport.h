@@ -10,10 +10,10 @@
 
 #include "platform/core/Asset.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/scene/SceneLoader.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/SceneText.h"
 
 /// Receives the operations buttons and dropdowns are bound to, and records them.
 class MenuProbe : public Component {
@@ -46,11 +46,7 @@ public:
     /// Loads a scene from JSON text into this world (objects live at once); false with `error`.
     bool load(const std::string& text, std::string& error, std::vector<std::filesystem::path> roots = {}) {
         assets.setRoots(std::move(roots));
-        SceneLoader loader(assets);
-        if (!loader.stageScene(*this, nlohmann::json::parse(text), "ui_test.json", error)) return false;
-        commitStaged();
-        notifySceneLoaded();
-        return true;
+        return loadSceneText(*this, assets, text, "ui_test.json", error);
     }
 
     Assets assets;

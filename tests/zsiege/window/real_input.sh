@@ -15,13 +15,14 @@ mkdir -p "$work"
 source "$(dirname "$0")/xvfb_session.sh"
 
 run=intro
-start_game --seconds 12
-xdotool key --window "$win" Return
-wait $pid
-status=$?
-[ $status -eq 0 ] || fail "exit code $status"
-grep -q "^Enter$" "$work/$run.log" || fail "the intro did not see Enter"
-grep -q "scene: loaded Home" "$work/$run.log" || fail "the home scene did not load"
+start_game
+for _ in $(seq 10); do
+    xdotool key --window "$win" Return
+    for _ in $(seq 30); do [ "$(log_count '^Enter$')" -gt 0 ] && break 2; sleep 0.1; done
+done
+wait_log "^Enter$" 1 "the intro did not see Enter"
+wait_log "scene: loaded Home" 1 "the home scene did not load"
+end_game
 
 run=play
 start_game --scene Demogame --dump
@@ -29,17 +30,12 @@ xdotool mousemove --window "$win" 640 360
 xdotool keydown --window "$win" w; sleep 1.5; xdotool keyup --window "$win" w
 for _ in $(seq 10); do xdotool mousemove_relative -- 20 0; sleep 0.03; done
 for _ in $(seq 3); do xdotool click --window "$win" 1; sleep 0.4; done
-xdotool key --window "$win" Escape; sleep 0.5
-xdotool key --window "$win" Escape; sleep 0.5
-xdotool key --window "$win" Escape; sleep 0.8
+key_for_time_scale Escape 0
+key_for_time_scale Escape 1
+key_for_time_scale Escape 0
 # The pause menu's Quit button: 40 interface pixels below the middle of the 1280 x 720 window.
-xdotool mousemove --window "$win" 640 400; sleep 0.3
-xdotool click --window "$win" 1
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $pid 2>/dev/null; then kill $pid; fail "Quit did not end the program"; fi
-wait $pid
-status=$?
-[ $status -eq 0 ] || fail "exit code $status"
+click_element "UI/PauseCanvas/ReturnButton" 640 400
+wait_exit "Quit did not end the program"
 
 # Moved: the player is no longer at the spawn point (0, 1, -20).
 pos=$(grep -m1 "^object: Player active=1 position=" "$work/$run.log" | sed 's/.*position=(\(.*\))/\1/')
@@ -59,29 +55,24 @@ grep -q "^summary: " "$work/$run.log" || fail "no summary"
 continue_at="640 320"
 quit_at="640 400"
 graphics_at="1179 277"
+# $1: the pause menu's path in the level (UI/PauseCanvas in Demogame, PauseCanvas in KitRange).
 quit_by_menu() {
-    xdotool key --window "$win" Escape; sleep 0.8
-    xdotool mousemove --window "$win" $quit_at; sleep 0.3
-    xdotool click --window "$win" 1
-    for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    if kill -0 $pid 2>/dev/null; then kill $pid; fail "Quit did not end the program"; fi
-    wait $pid
-    status=$?
-    [ $status -eq 0 ] || fail "exit code $status"
+    key_for_time_scale Escape 0
+    click_element "$1/ReturnButton" $quit_at
+    wait_exit "Quit did not end the program"
 }
 
 run=pause
 start_game --scene Demogame --dump
-xdotool key --window "$win" Escape; sleep 0.8
-xdotool mousemove --window "$win" $graphics_at; sleep 0.3
-xdotool click --window "$win" 1; sleep 0.5
+key_for_time_scale Escape 0
+click_element "UI/PauseCanvas/Options/Rows/GraphicsTab" $graphics_at
 # Beside every button: a shot if the click reached the game.
 xdotool mousemove --window "$win" 200 600; sleep 0.2
 xdotool click --window "$win" 1; sleep 0.5
 xdotool mousemove_relative -- 80 0; sleep 0.3
-xdotool mousemove --window "$win" $continue_at; sleep 0.3
-xdotool click --window "$win" 1; sleep 0.8
-quit_by_menu
+click_element "UI/PauseCanvas/ContinueButton" $continue_at
+wait_log '^time scale: 1$' 1 "Continue did not take the click after an option"
+quit_by_menu UI/PauseCanvas
 [ "$(grep -c '^time scale: 0$' "$work/$run.log")" -ge 2 ] || fail "the pause did not toggle"
 grep -q '^time scale: 1$' "$work/$run.log" || fail "Continue did not take the click after an option"
 grep -q '^object: UI/PauseCanvas/Options/Rows/Graphics active=1 ' "$work/$run.log" \
@@ -93,13 +84,31 @@ run=kit
 start_game --scene KitRange --dump
 xdotool mousemove --window "$win" 640 360
 for _ in $(seq 10); do xdotool mousemove_relative -- 20 0; sleep 0.03; done
-sleep 0.5
-for _ in $(seq 3); do xdotool click --window "$win" 1; sleep 0.4; done
-xdotool key --window "$win" Escape; sleep 0.8
-xdotool mousemove --window "$win" $continue_at; sleep 0.3
-xdotool click --window "$win" 1; sleep 0.8
-xdotool click --window "$win" 1; sleep 0.5
-quit_by_menu
+# The rifle fires from a press while the button is held: it is held until the shot is logged,
+# however few frames a second the machine draws, and pressed again if the press went to the
+# interface (the frames just after the pause menu closes).
+shoot_rifle() {
+    local shots
+    shots=$(log_count '^Shot: Rifle of KitPlayer$')
+    for _ in $(seq 10); do
+        xdotool mousedown --window "$win" 1
+        for _ in $(seq 30); do
+            [ "$(log_count '^Shot: Rifle of KitPlayer$')" -gt "$shots" ] && break 2
+            sleep 0.1
+        done
+        xdotool mouseup --window "$win" 1
+        sleep 0.2
+    done
+    xdotool mouseup --window "$win" 1
+    [ "$(log_count '^Shot: Rifle of KitPlayer$')" -gt "$shots" ] || fail "$1"
+    sleep 0.2
+}
+for _ in $(seq 3); do shoot_rifle "the left button did not fire"; done
+key_for_time_scale Escape 0
+click_element "PauseCanvas/ContinueButton" $continue_at
+wait_log '^time scale: 1$' 1 "Continue did not take the click"
+shoot_rifle "no shot after Continue"
+quit_by_menu PauseCanvas
 # Looked: the rifle's muzzle, 0.25 to the right of the eye at the start, swung round with the view.
 muzzle=$(grep -m1 "^object: KitPlayer/PlayerCamera/WeaponHolder/Rifle/Pivot/Model/Muzzle active=1 position=" \
     "$work/$run.log" | sed 's/.*position=(\(.*\))/\1/')
