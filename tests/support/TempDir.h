@@ -19,3 +19,6 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+/// The whole of a file as bytes, or "" when it cannot be read.
+std::string readText(const std::filesystem::path& file);

@@ -34,13 +34,6 @@ ZS_ENUM_NAMES(Shade, {Shade::Warm, "Warm"}, {Shade::Cold, "Cold"});
 
 namespace {
 
-std::string readText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 fs::path docsDir() { return fs::path(Application::defaultDataDir()).parent_path() / "docs"; }
 
 struct RunResult {
