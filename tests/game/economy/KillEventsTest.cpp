@@ -36,9 +36,10 @@ TEST(KillEvents, SharesArePaidExperienceFundLineWhoeverListenedFirstAndOnlyToThe
 
     // A receiver the weapon no longer names, and one that is gone, take nothing; the rest still do.
     l.paid.clear();
+    const Ref<Component> gone = fund;  // held as a handle: the component itself is freed below
     l.w.destroy(fund.object());
     l.w.step();
-    l.events.paid({4, 6, {line, fund, Ref<Component>()}});
+    l.events.paid({4, 6, {line, gone, Ref<Component>()}});
     EXPECT_EQ(l.paid, (std::vector<std::string>{"line 4/6"}));
 }
 
