@@ -32,13 +32,16 @@ void ModelAsset::buildLevelsOfDetail() {
     // bags of a sandbag wall, a fence's boards): edge collapses at an error of a few percent of
     // its size take each piece apart into shards that read as noise however far off, and the
     // triangles saved are few. Figures and weapons (skinned or with moving parts) and big
-    // meshes get their levels.
-    if (boneCount == 0 && lods.front().triangles < kRigidLevelsFrom) return;
+    // meshes get all their levels; a small rigid prop only the first, whose error stays within
+    // a couple of percent and which still halves what it costs far off.
+    const bool smallRigid = boneCount == 0 && lods.front().triangles < kRigidLevelsFrom;
     for (const ModelSubmesh& sub : lods.front().submeshes)
         meshopt_optimizeVertexCache(indices.data() + sub.firstIndex, indices.data() + sub.firstIndex, sub.indexCount,
                                     vertices.size());
     std::vector<std::uint32_t> scratch, sloppy;
     for (const LevelGoal& goal : kGoals) {
+        // A small rigid prop gets the first, gentle level only (see above).
+        if (smallRigid && &goal != &kGoals[0]) break;
         const ModelLod& finer = lods.back();
         ModelLod level;
         for (std::size_t k = 0; k < lods.front().submeshes.size(); ++k) {

@@ -344,14 +344,16 @@ TEST(ModelLevels, CoarserLevelsKeepEveryPart) {
     }
 }
 
-TEST(ModelLevels, ASmallRigidPropKeepsItsOneLevel) {
-    // Simplified, a prop of a few hundred triangles made of small closed pieces falls apart into
-    // shards; it is drawn whole at every distance instead.
+TEST(ModelLevels, ASmallRigidPropGetsOnlyTheGentleLevel) {
+    // Simplified hard, a prop of a few hundred triangles made of small closed pieces falls apart
+    // into shards; it gets at most the first level, of a couple of percent's error.
     std::string error;
-    auto m = crateWithBattens(scratchDir("levels-small"), 4, error);
-    ASSERT_TRUE(m) << error;
-    EXPECT_LT(m->lods.front().triangles, 4000u);
-    EXPECT_EQ(m->lods.size(), 1u);
+    auto fine = crateWithBattens(scratchDir("levels-fine"), 24, error);
+    auto small = crateWithBattens(scratchDir("levels-small"), 4, error);
+    ASSERT_TRUE(fine && small) << error;
+    EXPECT_LT(small->lods.front().triangles, 4000u);
+    EXPECT_LE(small->lods.size(), 2u);
+    EXPECT_GT(fine->lods.size(), 2u);
 }
 
 // ---- animator-driven clips (no GPU) ------------------------------------------------------------------
