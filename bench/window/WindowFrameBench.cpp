@@ -145,28 +145,33 @@ struct MeasuredDemogame {
     WindowHost host;
 };
 
-void WindowFrame_Demogame(benchmark::State& state) {
-    MeasuredDemogame run;
-    if (!run.open(state)) return;
-    Application& app = run.app;
-    WindowHost& host = run.host;
+// Demogame after half a second, with `zombies` of the game's template standing in rows 6-24 m in
+// front of the player and facing him, then settled for a second and a half; false (the case
+// skipped) when the level or the template cannot be had.
+bool standZombies(benchmark::State& state, MeasuredDemogame& run, int zombies) {
+    if (!run.open(state)) return false;
     std::string error;
-    World& world = app.world();
-    for (int i = 0; i < 30; ++i) host.frame();
-    auto tpl = app.assets().load<Template>("templates/zombie.json", error);
+    World& world = run.app.world();
+    for (int i = 0; i < 30; ++i) run.host.frame();
+    auto tpl = run.app.assets().load<Template>("templates/zombie.json", error);
     Camera* eye = Camera::main(world);
     if (!tpl || !eye) {
         state.SkipWithError(tpl ? "no main camera" : error.c_str());
-        return;
+        return false;
     }
     const Vec3 at = eye->transform().position();
-    for (int i = 0; i < int(state.range(0)); ++i) {
+    for (int i = 0; i < zombies; ++i) {
         const Vec3 p{at.x - 9.0f + 2.0f * float(i % 10), 0.9f, at.z + 6.0f + 2.0f * float(i / 10)};
         world.instantiate(*tpl, p, Quat::euler({0, 180, 0}));
     }
-    for (int i = 0; i < 90; ++i) host.frame();
+    for (int i = 0; i < 90; ++i) run.host.frame();
+    return true;
+}
 
-    measure(state, host, host.renderer().deviceName());
+void WindowFrame_Demogame(benchmark::State& state) {
+    MeasuredDemogame run;
+    if (!standZombies(state, run, int(state.range(0)))) return;
+    measure(state, run.host, run.host.renderer().deviceName());
 }
 // The empty level beside the full one: what the hundred zombies add.
 BENCHMARK(WindowFrame_Demogame)->ArgName("zombies")->Arg(0)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -233,26 +238,9 @@ BENCHMARK(WindowFrame_Horde)->ArgName("figures")->Arg(100)->Arg(1000)->Iteration
 // occlusion on) with 100 zombies, with the same counters as the others.
 void WindowFrame_Quality(benchmark::State& state) {
     MeasuredDemogame run(int(state.range(0)));
-    if (!run.open(state)) return;
-    Application& app = run.app;
-    WindowHost& host = run.host;
-    std::string error;
-    World& world = app.world();
-    for (int i = 0; i < 30; ++i) host.frame();
-    auto tpl = app.assets().load<Template>("templates/zombie.json", error);
-    Camera* eye = Camera::main(world);
-    if (!tpl || !eye) {
-        state.SkipWithError(tpl ? "no main camera" : error.c_str());
-        return;
-    }
-    const Vec3 at = eye->transform().position();
-    for (int i = 0; i < 100; ++i) {
-        const Vec3 p{at.x - 9.0f + 2.0f * float(i % 10), 0.9f, at.z + 6.0f + 2.0f * float(i / 10)};
-        world.instantiate(*tpl, p, Quat::euler({0, 180, 0}));
-    }
-    for (int i = 0; i < 90; ++i) host.frame();
+    if (!standZombies(state, run, 100)) return;
     static const char* const names[] = {"low", "medium", "high", "high with ambient occlusion"};
-    measure(state, host, fmt::format("{}, {}", names[std::clamp(int(state.range(0)), 0, 3)], host.renderer().deviceName()));
+    measure(state, run.host, fmt::format("{}, {}", names[std::clamp(int(state.range(0)), 0, 3)], run.host.renderer().deviceName()));
 }
 BENCHMARK(WindowFrame_Quality)->ArgName("quality")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
