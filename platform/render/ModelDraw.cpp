@@ -246,6 +246,24 @@ struct ModelPass::Impl {
     std::vector<Mat4> matrices;
 
     GpuModel& gpuOf(const ModelAsset& m, const std::shared_ptr<const ModelAsset>& hold);
+    /// A chunk ready to draw: its palette block bound, its model's vertex array bound, and the
+    /// level its instances draw.
+    struct BoundChunk {
+        const ModelAsset& model;
+        GpuModel& gpu;
+        int bones;
+        const ModelLod& level;
+    };
+    BoundChunk bindChunk(const Chunk& c) {
+        const Entry& first = entries[order[std::size_t(c.first)]];
+        const ModelAsset& m = *first.model;
+        const int bones = int(m.skeleton.bones.size());
+        glBindBufferRange(GL_UNIFORM_BUFFER, kPaletteBinding, paletteBuffer, GLintptr(c.offset),
+                          GLsizeiptr(std::size_t(c.count) * std::size_t(bones * kRowsPerBone) * 16));
+        GpuModel& g = gpuOf(m, first.hold);
+        glBindVertexArray(g.vao);
+        return {m, g, bones, m.lods[std::size_t(std::min<int>(first.lod, int(m.lods.size()) - 1))]};
+    }
     void releaseModel(GpuModel& g);
     void report(const std::string& line);
     /// Sorts `order` by level, model and distance from `eye`, splits it into uniform blocks and
@@ -643,14 +661,11 @@ void ModelPass::draw(const Camera& camera, const Mat4& viewProjection, int layer
     glCullFace(GL_BACK);
     glEnable(GL_CULL_FACE);
     for (const Impl::Chunk& c : d.chunks) {
-        const Impl::Entry& first = d.entries[d.order[std::size_t(c.first)]];
-        const ModelAsset& m = *first.model;
-        const int bones = int(m.skeleton.bones.size());
-        glBindBufferRange(GL_UNIFORM_BUFFER, kPaletteBinding, d.paletteBuffer, GLintptr(c.offset),
-                          GLsizeiptr(std::size_t(c.count) * std::size_t(bones * kRowsPerBone) * 16));
-        GpuModel& g = d.gpuOf(m, first.hold);
-        glBindVertexArray(g.vao);
-        const ModelLod& level = m.lods[std::size_t(std::min<int>(first.lod, int(m.lods.size()) - 1))];
+        const Impl::BoundChunk b = d.bindChunk(c);
+        const ModelAsset& m = b.model;
+        GpuModel& g = b.gpu;
+        const int bones = b.bones;
+        const ModelLod& level = b.level;
         for (const ModelSubmesh& sub : level.submeshes) {
             if (!sub.indexCount) continue;
             const ModelMaterial& mat = m.materials[std::size_t(std::clamp(sub.material, 0, int(m.materials.size()) - 1))];
@@ -712,15 +727,9 @@ void ModelPass::drawShadowCasters(const Mat4& viewProjection, int layers, Render
     glUseProgram(d.depth.id);
     glUniformMatrix4fv(d.depth.viewProjection, 1, GL_FALSE, viewProjection.m);
     for (const Impl::Chunk& c : d.chunks) {
-        const Impl::Entry& first = d.entries[d.order[std::size_t(c.first)]];
-        const ModelAsset& m = *first.model;
-        const int bones = int(m.skeleton.bones.size());
-        glBindBufferRange(GL_UNIFORM_BUFFER, kPaletteBinding, d.paletteBuffer, GLintptr(c.offset),
-                          GLsizeiptr(std::size_t(c.count) * std::size_t(bones * kRowsPerBone) * 16));
-        GpuModel& g = d.gpuOf(m, first.hold);
-        glBindVertexArray(g.vao);
-        glUniform1i(d.depth.bones, bones);
-        const ModelLod& level = m.lods[std::size_t(std::min<int>(first.lod, int(m.lods.size()) - 1))];
+        const Impl::BoundChunk b = d.bindChunk(c);
+        glUniform1i(d.depth.bones, b.bones);
+        const ModelLod& level = b.level;
         if (level.submeshes.empty()) continue;
         // One draw for the whole level: materials do not matter to depth, and the submeshes of a
         // level lie one after another in the index array.
