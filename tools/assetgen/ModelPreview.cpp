@@ -14,6 +14,7 @@ Preview renderPreview(const Model& model, const std::string& clip, float time, c
     std::vector<float> depth(static_cast<std::size_t>(cam.width) * static_cast<std::size_t>(cam.height), std::numeric_limits<float>::infinity());
     std::vector<char> front(depth.size(), 0);
     std::vector<char> hit(depth.size(), 0);
+    std::vector<char> watched(depth.size(), 0);
 
     const std::vector<glm::mat4> world = model.pose(clip, time);
     const std::vector<glm::mat4> rest = model.pose("", 0.0f);
@@ -81,6 +82,7 @@ Preview renderPreview(const Model& model, const std::string& clip, float time, c
                     depth[i] = z;
                     front[i] = isFront;
                     hit[i] = 1;
+                    watched[i] = cam.watchNode >= 0 && d.node == cam.watchNode;
                     out.image.at(x, y) = colour;
                 }
         }
@@ -91,6 +93,7 @@ Preview renderPreview(const Model& model, const std::string& clip, float time, c
             if (!hit[i]) continue;
             ++out.covered;
             if (!front[i]) ++out.backFaces;
+            if (watched[i]) ++out.watched;
             if (x >= cam.width / 2 && y >= cam.height / 2) ++out.coveredLowerRight;
         }
     return out;

@@ -13,6 +13,8 @@ struct PreviewCamera {
     float fovY = 60.0f;  ///< degrees
     int width = 640;
     int height = 360;
+    /// A node whose rigid triangles are counted where they are the nearest surface (-1: none).
+    int watchNode = -1;
 };
 
 struct Preview {
@@ -20,6 +22,7 @@ struct Preview {
     int covered = 0;     ///< pixels the model covers
     int backFaces = 0;   ///< pixels where a back face was nearest
     int coveredLowerRight = 0;  ///< covered pixels in the lower right quarter
+    int watched = 0;     ///< pixels where the camera's watchNode is the nearest surface
 };
 
 /// Draws `model` posed at `time` of `clip` ("" for the rest pose).

@@ -178,10 +178,14 @@ struct MagReload {
     float length, out, in, bolt, end;
     vec3 tiltOffset{-0.03f, 0.05f, -0.02f};
     vec3 tiltEuler{-10.0f, 8.0f, 24.0f};
+    /// Where the gun goes once the new magazine is seated, for working the bolt (when set): a
+    /// gun canted to bare its well is not the pose that bares its charging handle.
+    std::optional<vec3> rackOffset, rackEuler;
     vec3 magDown{0.0f, -1.0f, 0.0f};  ///< along the magazine, out of the well
     /// How far the magazine travels away below the well while the hand swaps it: far enough to
     /// read as a swap, short enough that it dips to the bottom of the view rather than vanishing.
     float magSwing = 0.17f;
+    vec3 magAside{-0.05f, 0.0f, -0.05f};  ///< and how far it goes to the side (gun space)
     std::string boltPart;             ///< slide or bolt that is racked at `bolt`
     vec3 boltTravel{0.0f, 0.0f, -0.06f};
     HandPose leftRest;  ///< gun space
@@ -197,15 +201,16 @@ struct MagReload {
 Frame magReload(const Weapon& w, const MagReload& r, float t, bool boltHeldBackAtStart = false) {
     Frame f;
     const float tilt = ramp(t, 0.0f, std::max(0.12f, r.out - 0.05f)) * (1.0f - ramp(t, r.bolt + 0.05f, r.end));
-    f.gunOffset = r.tiltOffset * tilt;
-    f.gunEuler = r.tiltEuler * tilt;
+    const float toRack = r.rackOffset ? ramp(t, r.in + 0.02f, r.in + 0.3f) : 0.0f;
+    f.gunOffset = glm::mix(r.tiltOffset, r.rackOffset.value_or(r.tiltOffset), toRack) * tilt;
+    f.gunEuler = glm::mix(r.tiltEuler, r.rackEuler.value_or(r.tiltEuler), toRack) * tilt;
     const float gap = r.in - r.out;
     const float s1 = ramp(t, r.out - 0.06f, r.out + 0.04f);
     const float s2 = ramp(t, r.out + 0.04f, r.out + 0.04f + gap * 0.35f);
     const float s3 = ramp(t, r.in - gap * 0.4f, r.in - 0.1f);
     const float s4 = ramp(t, r.in - 0.1f, r.in - 0.02f);
     PartPose mag;
-    mag.offset = r.magDown * (0.05f * (s1 - s4)) + (r.magDown * r.magSwing + vec3(-0.05f, 0.0f, -0.05f)) * (s2 - s3);
+    mag.offset = r.magDown * (0.05f * (s1 - s4)) + (r.magDown * r.magSwing + r.magAside) * (s2 - s3);
     mag.euler = vec3(25.0f, 0.0f, -30.0f) * (s2 - s3);
     f.parts["Magazine"] = mag;
     PartPose bolt;
@@ -358,9 +363,12 @@ WeaponModel glock(bool kit) {
     MagReload r;
     // The pistol comes up and in towards the middle of the view while it is reloaded, so the
     // magazine well, the fresh magazine going in and the slide being worked stay on screen.
-    r.tiltOffset = {-0.06f, 0.095f, -0.01f};
-    r.tiltEuler = {-14.0f, 12.0f, 28.0f};
+    r.tiltOffset = {-0.05f, 0.11f, 0.0f};
+    r.tiltEuler = {-30.0f, 6.0f, -22.0f};
     r.magDown = glm::normalize(vec3(0.0f, -0.985f, -0.17f));
+    // A short swing: the fresh magazine stays in the view's lower half while the hands swap it.
+    r.magSwing = 0.09f;
+    r.magAside = {-0.11f, 0.02f, -0.04f};
     r.boltPart = "Slide";
     r.boltTravel = {0.0f, 0.0f, -0.035f * k};
     r.leftRest = left;
@@ -396,6 +404,10 @@ WeaponModel glock(bool kit) {
     if (kit) {
         w.clip("fire", 0.1f, [&](float t) { return fire(t, 0.1f, false); });
         MagReload kr = r;
+        // The kit's pistol hangs lower and further out than the main one: it comes up further.
+        kr.tiltOffset = {-0.10f, 0.17f, 0.0f};
+        kr.tiltEuler = {-30.0f, 6.0f, -22.0f};
+        kr.magSwing = 0.12f;
         kr.length = 1.4f;
         kr.out = 0.3f;
         kr.in = 0.8f;
@@ -468,8 +480,11 @@ WeaponModel akm() {
     MagReload r;
     // The gun comes up and rolls while the magazine is changed, so the well under the receiver
     // comes towards the view.
-    r.tiltOffset = {-0.05f, 0.085f, 0.02f};
-    r.tiltEuler = {-4.0f, 10.0f, 30.0f};
+    r.tiltOffset = {-0.07f, 0.12f, 0.07f};
+    r.tiltEuler = {-14.0f, -4.0f, -35.0f};
+    r.rackOffset = vec3{-0.06f, 0.10f, 0.0f};
+    r.rackEuler = vec3{-6.0f, 6.0f, 25.0f};
+    r.magSwing = 0.13f;
     r.length = 2.4f;
     r.out = 0.45f;
     r.in = 1.35f;
@@ -530,7 +545,9 @@ WeaponModel kitRifle() {
     w.mesh(bolt, kSteel, side({{0.0f, -0.006f}, {-0.02f, -0.006f}, {-0.02f, 0.006f}, {0.0f, 0.006f}}, 0.032f, 0.003f));
     const int mag = w.part("Magazine", {0.0f, -0.010f, 0.0f});
     w.mesh(mag, kSteel, curvedMagazine({0.060f, 0.012f}, 0.17f, 0.03f, 0.060f, 0.062f, 0.012f));
-    w.restTurn({0.0f, 0.04f, 0.6f}, {0.0f, -5.0f, -3.0f});
+    // Pitched about the muzzle so that its back end, the grip hand and the magazine well come up
+    // into the view from below its bottom edge.
+    w.restTurn({0.0f, 0.04f, 0.6f}, {7.0f, -5.0f, -3.0f});
     const HandPose right = handAt({0.019f, -0.055f, -0.082f}, {0.0f, -0.30f, 0.95f}, {1.0f, 0.1f, 0.0f}, 1.45f, 0.35f, 0.5f);
     const HandPose left = handAt({-0.010f, -0.020f, 0.32f}, {1.0f, 0.35f, 0.15f}, {-0.45f, -1.0f, 0.0f}, 1.15f, 1.0f, 0.25f);
     w.arms(right, left);
@@ -548,6 +565,13 @@ WeaponModel kitRifle() {
     r.end = 1.35f;
     r.boltPart = "Bolt";
     r.boltTravel = {0.0f, 0.0f, -0.06f};
+    r.tiltOffset = {-0.08f, 0.13f, 0.05f};
+    r.tiltEuler = {-12.0f, -4.0f, -35.0f};
+    // The charging handle is at the back: racked with the gun lower, so the arm reaching for it
+    // does not fill the view.
+    r.rackOffset = vec3{-0.02f, 0.03f, 0.05f};
+    r.rackEuler = vec3{-4.0f, 4.0f, 8.0f};
+    r.magSwing = 0.13f;
     r.leftRest = left;
     r.leftMag = handAt({-0.016f, -0.10f, 0.07f}, {0.15f, -0.3f, 1.0f}, {-1.0f, 0.0f, 0.0f}, 1.35f, 1.25f, 0.5f);
     r.leftBolt = handAt({0.0f, 0.012f, -0.02f}, {1.0f, -0.4f, 0.0f}, {0.0f, 1.0f, 0.0f}, 1.3f, 1.3f, 0.8f);
@@ -602,8 +626,11 @@ WeaponModel mp5k() {
     MagReload r;
     // The gun comes up and rolls while the magazine is changed, so the well under the receiver
     // comes towards the view.
-    r.tiltOffset = {-0.05f, 0.085f, 0.02f};
-    r.tiltEuler = {-4.0f, 10.0f, 30.0f};
+    r.tiltOffset = {-0.06f, 0.11f, 0.06f};
+    r.tiltEuler = {-12.0f, -4.0f, -35.0f};
+    r.rackOffset = vec3{-0.05f, 0.085f, 0.02f};
+    r.rackEuler = vec3{-4.0f, 10.0f, 20.0f};
+    r.magSwing = 0.13f;
     r.length = 2.0f;
     r.out = 0.35f;
     r.in = 1.1f;
@@ -740,8 +767,10 @@ WeaponModel m870(bool kit) {
     w.arms(s.right, transformed(pumpRest, s.leftPump));
     addShell(w);
 
-    const vec3 tiltOffset{-0.02f, 0.035f, 0.0f};
-    const vec3 tiltEuler{-8.0f, 6.0f, -28.0f};  // rolled to show the loading port
+    // Raised and rolled while it is loaded, so the loading port under the receiver, the shells
+    // going in and the pump's last stroke are in the middle of the view, not at its bottom edge.
+    const vec3 tiltOffset = kit ? vec3(-0.02f, 0.035f, 0.0f) : vec3(-0.07f, 0.12f, 0.07f);
+    const vec3 tiltEuler = kit ? vec3(-8.0f, 6.0f, -28.0f) : vec3(-12.0f, -4.0f, -34.0f);
     // A frame with the pump at `pumpBack` (0 home, 1 fully back) and the left hand on it.
     const auto onPump = [&](Frame f, float pumpBack) {
         PartPose pump;

@@ -8,6 +8,7 @@
 #include "tools/assetgen/PropModels.h"
 #include "tools/assetgen/WeaponModels.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -60,6 +61,36 @@ TEST(ModelPreview, WeaponsFillTheLowerRightAndShowNoBackFaces) {
         side.position = {0.6f, 0.05f, 0.1f};
         side.target = {0.0f, 0.0f, 0.1f};
         save(renderPreview(w.model, "", 0.0f, side), stem(w.file) + "_side");
+    }
+}
+
+/// Pixels of a weapon's part that the view sees at a time of a clip.
+int seen(const WeaponModel& w, const std::string& part, const std::string& clip, float time) {
+    PreviewCamera c = viewOf(w.file);
+    c.watchNode = w.model.findNode(part);
+    EXPECT_GE(c.watchNode, 0) << w.file << " has no " << part;
+    return renderPreview(w.model, clip, time, c).watched;
+}
+
+TEST(ModelPreview, MagazineChangesHappenInView) {
+    // The magazine is seen leaving the well, while it is swapped and going back in: a reload that
+    // happens below the view or behind the receiver reads as the gun dipping for nothing. The
+    // times are the magazine's: out of the well, the swap's middle, just before it seats.
+    const struct {
+        const char* file;
+        const char* clip;
+        float out, in;
+    } reloads[] = {{"models/glock.glb", "FPSHand|Reload", 0.3f, 0.95f},  {"models/akm.glb", "FPSHand|Reload", 0.45f, 1.35f},
+                   {"models/mp5k.glb", "FPSHand|Reload", 0.35f, 1.1f},   {"models/kit_rifle.glb", "reload", 0.3f, 0.8f},
+                   {"models/kit_pistol.glb", "reload", 0.3f, 0.8f}};
+    const std::vector<WeaponModel> all = buildWeaponModels();
+    for (const auto& r : reloads) {
+        const auto it = std::find_if(all.begin(), all.end(), [&](const WeaponModel& w) { return w.file == r.file; });
+        ASSERT_NE(it, all.end()) << r.file;
+        for (const float t : {r.out + 0.1f, 0.5f * (r.out + r.in), r.in - 0.08f}) {
+            const int pixels = seen(*it, "Magazine", r.clip, t);
+            EXPECT_GT(pixels, 640 * 360 / 400) << r.file << " at " << t << " s of " << r.clip;
+        }
     }
 }
 
