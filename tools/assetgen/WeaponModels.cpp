@@ -769,8 +769,8 @@ WeaponModel m870(bool kit) {
 
     // Raised and rolled while it is loaded, so the loading port under the receiver, the shells
     // going in and the pump's last stroke are in the middle of the view, not at its bottom edge.
-    const vec3 tiltOffset = kit ? vec3(-0.02f, 0.035f, 0.0f) : vec3(-0.07f, 0.12f, 0.07f);
-    const vec3 tiltEuler = kit ? vec3(-8.0f, 6.0f, -28.0f) : vec3(-12.0f, -4.0f, -34.0f);
+    const vec3 tiltOffset = kit ? vec3(-0.03f, 0.07f, 0.08f) : vec3(-0.07f, 0.12f, 0.07f);
+    const vec3 tiltEuler = kit ? vec3(-8.0f, 4.0f, -28.0f) : vec3(-12.0f, -4.0f, -34.0f);
     // A frame with the pump at `pumpBack` (0 home, 1 fully back) and the left hand on it.
     const auto onPump = [&](Frame f, float pumpBack) {
         PartPose pump;
