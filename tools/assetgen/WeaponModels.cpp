@@ -547,7 +547,7 @@ WeaponModel kitRifle() {
     w.mesh(mag, kSteel, curvedMagazine({0.060f, 0.012f}, 0.17f, 0.03f, 0.060f, 0.062f, 0.012f));
     // Pitched about the muzzle so that its back end, the grip hand and the magazine well come up
     // into the view from below its bottom edge.
-    w.restTurn({0.0f, 0.04f, 0.6f}, {7.0f, -5.0f, -3.0f});
+    w.restTurn({0.0f, 0.04f, 0.6f}, {4.0f, -5.0f, -3.0f});
     const HandPose right = handAt({0.019f, -0.055f, -0.082f}, {0.0f, -0.30f, 0.95f}, {1.0f, 0.1f, 0.0f}, 1.45f, 0.35f, 0.5f);
     const HandPose left = handAt({-0.010f, -0.020f, 0.32f}, {1.0f, 0.35f, 0.15f}, {-0.45f, -1.0f, 0.0f}, 1.15f, 1.0f, 0.25f);
     w.arms(right, left);
