@@ -357,7 +357,8 @@ WeaponModel glock(bool kit) {
     const float k = kit ? 1.5f : 1.0f;
     w.restTurn(vec3(0.0f, 0.03f, 0.16f) * k, {0.0f, -7.0f, -4.0f});
     const HandPose right = handAt(vec3(0.0145f, -0.042f, -0.016f) * k + vec3(0.004f, 0, 0), {0.0f, -0.15f, 1.0f}, {1.0f, 0.15f, 0.0f}, 1.45f, 0.35f, 0.5f);
-    const HandPose left = handAt(vec3(-0.016f, -0.056f, -0.006f) * k - vec3(0.006f, 0, 0), {0.35f, -0.35f, 1.0f}, {-1.0f, -0.35f, 0.0f}, 1.5f, 1.3f, 0.2f);
+    // The support hand's thumb curls in against the frame: straighter, it stood up in the air beside the slide.
+    const HandPose left = handAt(vec3(-0.016f, -0.056f, -0.006f) * k - vec3(0.006f, 0, 0), {0.35f, -0.35f, 1.0f}, {-1.0f, -0.35f, 0.0f}, 1.5f, 1.3f, 0.8f);
     w.arms(right, left);
 
     MagReload r;
