@@ -21,8 +21,10 @@ constexpr float kTau = 6.2831853f;
 constexpr float kKeyRate = 30.0f;
 
 // --- looks ----------------------------------------------------------------------------------------
-const Look kSteel = makeLook("steel", {0.16f, 0.17f, 0.18f, 1}, 0.85f, 0.38f, "metal", 128);
-const Look kBlued = makeLook("blued", {0.09f, 0.095f, 0.11f, 1}, 0.9f, 0.3f);
+// Gun steel is only half metallic here: the level's lights give a metal little to reflect, and a
+// fully metallic dark finish drew every receiver as a flat black cut-out.
+const Look kSteel = makeLook("steel", {0.24f, 0.25f, 0.26f, 1}, 0.45f, 0.42f, "metal", 128);
+const Look kBlued = makeLook("blued", {0.15f, 0.155f, 0.17f, 1}, 0.5f, 0.35f);
 const Look kPolymer = makeLook("polymer", {0.085f, 0.085f, 0.08f, 1}, 0.0f, 0.65f);
 const Look kBore = makeLook("bore", {0.01f, 0.01f, 0.01f, 1}, 0.5f, 0.9f);
 const Look kWood = makeLook("wood_furniture", {0.80f, 0.55f, 0.36f, 1}, 0.0f, 0.55f, "gun_wood", 128);
