@@ -704,9 +704,11 @@ ShotgunParts shotgunGeometry(Weapon& w, bool kit) {
     w.mesh(gun, kit ? kRubber : kBore, dark);
     MeshPart stock;
     if (kit) {
-        stock = side({{-0.085f, 0.042f}, {-0.085f, -0.012f}, {-0.100f, -0.016f}, {-0.135f, -0.100f}, {-0.105f, -0.108f}, {-0.095f, -0.060f},
-                      {-0.20f, -0.060f}, {-0.316f, -0.085f}, {-0.316f, 0.032f}, {-0.20f, 0.038f}},
-                     0.019f, 0.006f);
+        // Pistol grip, wrist and butt as three convex pieces: the chamfer's inset folded over itself
+        // in the one concave outline's narrow corner and left the grip with a face turned inwards.
+        stock = side({{-0.085f, -0.012f}, {-0.090f, -0.050f}, {-0.105f, -0.108f}, {-0.135f, -0.100f}, {-0.100f, -0.016f}}, 0.017f, 0.005f);
+        stock.append(side({{-0.085f, 0.042f}, {-0.085f, -0.012f}, {-0.095f, -0.060f}, {-0.20f, -0.060f}, {-0.20f, 0.038f}}, 0.019f, 0.006f));
+        stock.append(side({{-0.20f, 0.038f}, {-0.20f, -0.060f}, {-0.316f, -0.085f}, {-0.316f, 0.032f}}, 0.019f, 0.006f));
     } else {
         stock = side({{-0.085f, 0.042f}, {-0.085f, -0.012f}, {-0.10f, -0.022f}, {-0.14f, -0.035f}, {-0.20f, -0.055f}, {-0.316f, -0.085f},
                       {-0.316f, 0.030f}, {-0.20f, 0.036f}, {-0.12f, 0.042f}},

@@ -53,10 +53,15 @@ TEST(ModelPreview, WeaponsFillTheLowerRightAndShowNoBackFaces) {
         PreviewCamera close = viewOf(w.file);
         close.fovY = 22.0f;
         close.target = glm::vec3(0.0f, -0.03f, 0.0f);
-        save(renderPreview(w.model, weaponClips(w.file).front().name, 0.0f, close), stem(w.file) + "_close");
         PreviewCamera below = close;
         below.position = glm::vec3(0.25f, -0.35f, -0.1f);
-        save(renderPreview(w.model, weaponClips(w.file).front().name, 0.0f, below), stem(w.file) + "_below");
+        // Close up and from below, where a raised reload shows the grip and the stock: a face
+        // turned inwards there is a hole in the gun.
+        for (const auto& [camera, view] : {std::pair{close, "_close"}, std::pair{below, "_below"}}) {
+            const Preview p = renderPreview(w.model, weaponClips(w.file).front().name, 0.0f, camera);
+            save(p, stem(w.file) + view);
+            EXPECT_LT(p.backFaces, p.covered / 400 + 20) << w.file << view;
+        }
         PreviewCamera side;
         side.position = {0.6f, 0.05f, 0.1f};
         side.target = {0.0f, 0.0f, 0.1f};
