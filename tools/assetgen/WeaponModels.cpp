@@ -27,7 +27,8 @@ const Look kSteel = makeLook("steel", {0.24f, 0.25f, 0.26f, 1}, 0.45f, 0.42f, "m
 const Look kBlued = makeLook("blued", {0.15f, 0.155f, 0.17f, 1}, 0.5f, 0.35f);
 const Look kPolymer = makeLook("polymer", {0.085f, 0.085f, 0.08f, 1}, 0.0f, 0.65f);
 const Look kBore = makeLook("bore", {0.01f, 0.01f, 0.01f, 1}, 0.5f, 0.9f);
-const Look kWood = makeLook("wood_furniture", {0.80f, 0.55f, 0.36f, 1}, 0.0f, 0.55f, "gun_wood", 128);
+// Oiled furniture wood is a deep red-brown: the lighter tint read as orange plastic in the view.
+const Look kWood = makeLook("wood_furniture", {0.64f, 0.42f, 0.28f, 1}, 0.0f, 0.6f, "gun_wood", 128);
 const Look kBakelite = makeLook("bakelite", {0.30f, 0.13f, 0.07f, 1}, 0.0f, 0.45f);
 const Look kRubber = makeLook("rubber", {0.05f, 0.05f, 0.05f, 1}, 0.0f, 0.95f);
 const Look kShellHull = makeLook("shell_hull", {0.62f, 0.08f, 0.06f, 1}, 0.0f, 0.5f);
