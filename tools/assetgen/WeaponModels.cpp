@@ -742,7 +742,8 @@ ShotgunParts shotgunGeometry(Weapon& w, bool kit) {
         w.mesh(pump, kSteel, bars);
     }
     ShotgunParts p;
-    p.right = handAt({0.021f, -0.006f, -0.118f}, {0.0f, -0.45f, 1.0f}, {1.0f, 0.3f, 0.0f}, 1.45f, 0.35f, 0.5f);
+    // The stock's wrist is thin: the grip fingers curl tighter to close round it.
+    p.right = handAt({0.021f, -0.006f, -0.118f}, {0.0f, -0.45f, 1.0f}, {1.0f, 0.3f, 0.0f}, 1.75f, 0.35f, 0.5f);
     if (kit) p.right = handAt({0.017f, -0.055f, -0.112f}, {0.0f, -0.40f, 0.92f}, {1.0f, 0.1f, 0.0f}, 1.45f, 0.35f, 0.5f);
     p.leftPump = handAt({-0.010f, -0.024f, 0.0f}, {1.0f, 0.30f, 0.1f}, {-0.45f, -1.0f, 0.0f}, 1.2f, 1.05f, 0.3f);
     p.leftBelow = handAt({0.0f, -0.075f, 0.075f}, {0.3f, 0.2f, 1.0f}, {-0.2f, -1.0f, 0.0f}, 0.9f, 0.8f, 0.9f);
