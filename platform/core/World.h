@@ -87,9 +87,15 @@ public:
     template <class T>
     std::vector<T*> findComponents(bool includeInactive = false) const {
         std::vector<T*> out;
+        findComponents(out, includeInactive);
+        return out;
+    }
+    /// The same into `out` (cleared first), whose storage a caller that asks often keeps.
+    template <class T>
+    void findComponents(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
         forEachOfClass<T>(includeInactive, [&](T* t) { out.push_back(t); });
         std::sort(out.begin(), out.end(), [](const T* a, const T* b) { return comesBefore(*a, *b); });
-        return out;
     }
     /// Every live object in creation order (also inactive ones).
     std::vector<SceneObject*> objects() const;

@@ -136,19 +136,16 @@ int PhysicsWorldImpl::layerOf(const PhysicsOwner& o) {
 
 bool PhysicsWorldImpl::ignoredBetween(const PhysicsOwner& a, const PhysicsOwner& b) const {
     if (ignored.empty()) return false;
-    auto handles = [](const PhysicsOwner& o, std::vector<Handle>& out) {
-        if (o.isBody)
-            for (ColliderState* m : static_cast<const BodyState&>(o).members) out.push_back(m->collider->handle());
-        else
-            out.push_back(static_cast<const ColliderState&>(o).collider->handle());
+    // The broadphase asks this for every new pair: the owners' colliders are walked in place.
+    auto forEachHandle = [](const PhysicsOwner& o, auto&& f) {
+        if (!o.isBody) return f(static_cast<const ColliderState&>(o).collider->handle());
+        for (ColliderState* m : static_cast<const BodyState&>(o).members)
+            if (f(m->collider->handle())) return true;
+        return false;
     };
-    std::vector<Handle> ha, hb;
-    handles(a, ha);
-    handles(b, hb);
-    for (Handle x : ha)
-        for (Handle y : hb)
-            if (ignored.count(PairKey::of(x, y))) return true;
-    return false;
+    return forEachHandle(a, [&](Handle x) {
+        return forEachHandle(b, [&](Handle y) { return ignored.count(PairKey::of(x, y)) != 0; });
+    });
 }
 
 bool PhysicsWorldImpl::pairAllowed(const PhysicsOwner& a, const PhysicsOwner& b) const {
