@@ -208,12 +208,15 @@ void Autopilot::beforeFrame(World& world) {
 
 SceneObject* Autopilot::chooseErrand(World& world, SceneObject& player, WeaponBase* weapon, WeaponManager* slots) {
     SceneObject* exit = nullptr;
-    for (SceneChangerScript* changer : world.findComponents<SceneChangerScript>())
+    world.findComponents(m_changerScratch);
+    for (SceneChangerScript* changer : m_changerScratch)
         if (changer->isActiveAndEnabled()) exit = &changer->object();
     // A gate still standing may be in the way out: its box comes first.
-    if (exit)
-        for (BoxPicker* box : world.findComponents<BoxPicker>())
+    if (exit) {
+        world.findComponents(m_boxScratch);
+        for (BoxPicker* box : m_boxScratch)
             if (box->isActiveAndEnabled() && box->gate) exit = &box->object();
+    }
     FundSystem* funds = player.getComponent<FundSystem>();
     if (!funds || !weapon || !slots) return exit;
     const int fund = funds->GetFund();
@@ -223,7 +226,8 @@ SceneObject* Autopilot::chooseErrand(World& world, SceneObject& player, WeaponBa
     int firearmPrice = 0;
     SceneObject* upgrade = nullptr;
     int upgradePrice = 0;
-    for (Shop* s : world.findComponents<Shop>()) {
+    world.findComponents(m_shopScratch);
+    for (Shop* s : m_shopScratch) {
         if (!s->isActiveAndEnabled() || s->object().tag != "Shop") continue;
         switch (s->shopType) {
             case ShopType::AMMO: ammo = &s->object(); break;

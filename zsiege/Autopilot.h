@@ -26,6 +26,9 @@ class HealthManager;
 class Collider;
 class TextLabel;
 class KitAutopilot;
+class SceneChangerScript;
+class BoxPicker;
+class Shop;
 
 class Autopilot {
 public:
@@ -111,7 +114,11 @@ private:
     bool m_glance = false;   ///< this frame looks at the whole scene
     std::vector<Seen> m_seen;
     std::vector<Zombie> m_zombies;                 ///< findZombies' answer, kept for its storage
-    std::vector<HealthManager*> m_healthScratch;  ///< a glance's look-up, kept for its storage
+    // The glances' scene-wide look-ups, kept for their storage.
+    std::vector<HealthManager*> m_healthScratch;
+    std::vector<SceneChangerScript*> m_changerScratch;
+    std::vector<BoxPicker*> m_boxScratch;
+    std::vector<Shop*> m_shopScratch;
     std::vector<Ref<WeaponBase>> m_weapons;  ///< the current player's, for his kill count
     Ref<SceneObject> m_chosenErrand;         ///< the errand of the last glance (may be empty)
     Label m_fundLabel{"UI/InGameUI/CharacterStatus/FundText", {}};
