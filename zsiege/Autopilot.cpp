@@ -65,14 +65,15 @@ std::optional<RaycastHit> firstHitPast(World& world, SceneObject& player, Vec3 o
 
 }  // namespace
 
-std::string Autopilot::labelText(World& world, Label& label) {
+const std::string& Autopilot::labelText(World& world, Label& label) {
     // Looked up again only at a glance: a scene without the label costs no path search a frame.
     if (!label.label && m_glance) {
         SceneObject* o = world.findPath(label.path);
         label.label = Ref<TextLabel>(o ? o->getComponent<TextLabel>() : nullptr);
     }
+    static const std::string none;
     TextLabel* l = label.label.get();
-    return l ? l->text : std::string();
+    return l ? l->text : none;
 }
 
 std::string Autopilot::summary() const {
@@ -149,7 +150,7 @@ void Autopilot::beforeFrame(World& world) {
         if (SceneObject* go = slots->currentWeaponObject.get(); go && go->activeInHierarchy())
             weapon = go->getComponent<WeaponBase>();
 
-    const std::vector<Zombie> zombies = findZombies(world, *player, eye.position(), glance);
+    const std::vector<Zombie>& zombies = findZombies(world, *player, eye.position(), glance);
     const Zombie* target = nullptr;
     for (const Zombie& z : zombies)
         if (z.visible && (!target || z.distance < target->distance)) target = &z;
@@ -191,7 +192,7 @@ void Autopilot::beforeFrame(World& world) {
         sign.aimPoint.y = eye.position().y;
         turnToward(world, *fpc, *player, eye, &sign);
         fightWith(world, *player, weapon, eye, nullptr);
-        const std::string offer = labelText(world, m_shopLabel);
+        const std::string& offer = labelText(world, m_shopLabel);
         const double now = world.clock().unscaledTimePrecise();
         if (now >= m_nextPurchaseAt && offer.rfind(shop->title, 0) == 0) {
             world.input().tapButton("Ammo");
@@ -207,12 +208,15 @@ void Autopilot::beforeFrame(World& world) {
 
 SceneObject* Autopilot::chooseErrand(World& world, SceneObject& player, WeaponBase* weapon, WeaponManager* slots) {
     SceneObject* exit = nullptr;
-    for (SceneChangerScript* changer : world.findComponents<SceneChangerScript>())
+    world.findComponents(m_changerScratch);
+    for (SceneChangerScript* changer : m_changerScratch)
         if (changer->isActiveAndEnabled()) exit = &changer->object();
     // A gate still standing may be in the way out: its box comes first.
-    if (exit)
-        for (BoxPicker* box : world.findComponents<BoxPicker>())
+    if (exit) {
+        world.findComponents(m_boxScratch);
+        for (BoxPicker* box : m_boxScratch)
             if (box->isActiveAndEnabled() && box->gate) exit = &box->object();
+    }
     FundSystem* funds = player.getComponent<FundSystem>();
     if (!funds || !weapon || !slots) return exit;
     const int fund = funds->GetFund();
@@ -222,7 +226,8 @@ SceneObject* Autopilot::chooseErrand(World& world, SceneObject& player, WeaponBa
     int firearmPrice = 0;
     SceneObject* upgrade = nullptr;
     int upgradePrice = 0;
-    for (Shop* s : world.findComponents<Shop>()) {
+    world.findComponents(m_shopScratch);
+    for (Shop* s : m_shopScratch) {
         if (!s->isActiveAndEnabled() || s->object().tag != "Shop") continue;
         switch (s->shopType) {
             case ShopType::AMMO: ammo = &s->object(); break;
@@ -311,10 +316,11 @@ bool Autopilot::walkTo(World& world, SceneObject& player, Vec3 goal) {
     return false;
 }
 
-std::vector<Autopilot::Zombie> Autopilot::findZombies(World& world, SceneObject& player, Vec3 eye, bool glance) {
+const std::vector<Autopilot::Zombie>& Autopilot::findZombies(World& world, SceneObject& player, Vec3 eye, bool glance) {
     if (glance) {
         m_seen.clear();
-        for (HealthManager* h : world.findComponents<HealthManager>()) {
+        world.findComponents(m_healthScratch);
+        for (HealthManager* h : m_healthScratch) {
             // Forwarding holders (heads and limbs) belong to a main holder that is listed itself.
             if (h->referer.get() || h->IsDead()) continue;
             SceneObject& o = h->object();
@@ -322,7 +328,8 @@ std::vector<Autopilot::Zombie> Autopilot::findZombies(World& world, SceneObject&
             m_seen.push_back({Ref<SceneObject>(&o), Ref<HealthManager>(h), Ref<Collider>(o.getComponent<Collider>()), false});
         }
     }
-    std::vector<Zombie> out;
+    std::vector<Zombie>& out = m_zombies;
+    out.clear();
     for (Seen& s : m_seen) {
         SceneObject* o = s.object.get();
         HealthManager* h = s.health.get();
@@ -489,25 +496,38 @@ bool Autopilot::planRetreat(World& world, Vec3 feet, const std::vector<Zombie>& 
 }
 
 namespace {
-// One log line per line of text: a label's line breaks are written as "\n".
+// One log line per line of text: a label's line breaks are written as "\n" (appended to `out`).
+void appendOneLine(std::string& out, const std::string& text) {
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+}
 std::string oneLine(const std::string& text) {
     std::string out;
-    for (char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    appendOneLine(out, text);
     return out;
 }
 }  // namespace
 
 void Autopilot::reportScreen(World& world) {
     // What a person would read: the countdown label and the texts of the GUI pass (exit hints).
-    const std::string countdown = labelText(world, m_countdownLabel);
+    // Read every frame, written to the log only when it changes: compared in place, without copies.
+    const std::string& countdown = labelText(world, m_countdownLabel);
     if (countdown != m_countdown) {
         m_countdown = countdown;
         if (!countdown.empty()) Log::debug(fmt::format("autopilot: reads \"{}\"", oneLine(countdown)));
     }
-    std::string gui;
+    std::string& gui = m_guiScratch;
+    gui.clear();
     if (UiSystem* ui = world.findSystem<UiSystem>())
         for (const auto& cmd : ui->gui().lastFrameRecord())
-            if (!cmd.text.empty()) gui += (gui.empty() ? "" : " | ") + oneLine(cmd.text);
+            if (!cmd.text.empty()) {
+                if (!gui.empty()) gui += " | ";
+                appendOneLine(gui, cmd.text);
+            }
     if (gui != m_guiText) {
         m_guiText = gui;
         if (!gui.empty()) Log::debug(fmt::format("autopilot: reads on screen \"{}\"", gui));
@@ -516,14 +536,14 @@ void Autopilot::reportScreen(World& world) {
 
 void Autopilot::reportHud(World& world) {
     reportScreen(world);
-    std::string fund = labelText(world, m_fundLabel);
-    std::string level = labelText(world, m_levelLabel);
-    std::string exp = labelText(world, m_expLabel);
+    const std::string& fund = labelText(world, m_fundLabel);
+    const std::string& level = labelText(world, m_levelLabel);
+    const std::string& exp = labelText(world, m_expLabel);
     if (fund == m_fund && level == m_level && exp == m_exp) return;
     if (!m_level.empty() && level != m_level && !level.empty())
         Log::debug(fmt::format("autopilot: level up: {}", level));
-    m_fund = std::move(fund);
-    m_level = std::move(level);
-    m_exp = std::move(exp);
+    m_fund = fund;
+    m_level = level;
+    m_exp = exp;
     Log::debug(fmt::format("autopilot: {} | {} | {}", m_fund, m_level, m_exp));
 }

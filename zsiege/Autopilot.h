@@ -26,6 +26,9 @@ class HealthManager;
 class Collider;
 class TextLabel;
 class KitAutopilot;
+class SceneChangerScript;
+class BoxPicker;
+class Shop;
 
 class Autopilot {
 public:
@@ -69,8 +72,10 @@ private:
 
     void releaseAll(World& world);
     void adoptPlayer(World& world, SceneObject* player);
-    std::vector<Zombie> findZombies(World& world, SceneObject& player, Vec3 eye, bool glance);
-    std::string labelText(World& world, Label& label);
+    /// The zombies in range this frame (a list the bot keeps, filled anew).
+    const std::vector<Zombie>& findZombies(World& world, SceneObject& player, Vec3 eye, bool glance);
+    /// The label's text; empty without the label.
+    const std::string& labelText(World& world, Label& label);
     void turnToward(World& world, FirstPersonController& fpc, SceneObject& player, Transform& eye,
                     const Zombie* target);
     void fightWith(World& world, SceneObject& player, WeaponBase* weapon, Transform& eye, const Zombie* target);
@@ -108,6 +113,12 @@ private:
     long long m_frame = 0;   ///< frames the bot has been called for
     bool m_glance = false;   ///< this frame looks at the whole scene
     std::vector<Seen> m_seen;
+    std::vector<Zombie> m_zombies;                 ///< findZombies' answer, kept for its storage
+    // The glances' scene-wide look-ups, kept for their storage.
+    std::vector<HealthManager*> m_healthScratch;
+    std::vector<SceneChangerScript*> m_changerScratch;
+    std::vector<BoxPicker*> m_boxScratch;
+    std::vector<Shop*> m_shopScratch;
     std::vector<Ref<WeaponBase>> m_weapons;  ///< the current player's, for his kill count
     Ref<SceneObject> m_chosenErrand;         ///< the errand of the last glance (may be empty)
     Label m_fundLabel{"UI/InGameUI/CharacterStatus/FundText", {}};
@@ -117,4 +128,5 @@ private:
     Label m_countdownLabel{"UI/InGameUI/StartupText", {}};
     std::string m_fund, m_level, m_exp;
     std::string m_countdown, m_guiText;
+    std::string m_guiScratch;  ///< this frame's screen text, written in place
 };

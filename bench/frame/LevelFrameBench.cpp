@@ -31,9 +31,13 @@
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -52,6 +56,7 @@
 #include "game/services/HealthManager.h"
 #include "platform/PlatformTypes.h"
 #include "platform/app/Application.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -80,15 +85,59 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::atomic<long> g_allocations{0};
+
+// Where the warm frames' allocations come from: with ZS_BENCH_ALLOC_TRACE=FILE the call stacks of
+// the first kTraced allocations of the measured frames are kept (in place: taking them must not
+// allocate) and written to FILE at exit as "module+offset" lines, one stack after another, for
+// addr2line or gdb's "info symbol".
+constexpr int kTraced = 256, kTraceDepth = 24;
+struct AllocTrace {
+    std::atomic<bool> armed{false};
+    std::atomic<int> count{0};
+    void* frames[kTraced][kTraceDepth];
+    int depth[kTraced];
+    std::size_t bytes[kTraced];
+};
+AllocTrace g_trace;
+thread_local bool t_tracing = false;
+
+[[gnu::always_inline]] inline void traceAllocation(std::size_t n) {
+    if (!g_trace.armed.load(std::memory_order_relaxed) || t_tracing) return;
+    const int i = g_trace.count.fetch_add(1, std::memory_order_relaxed);
+    if (i >= kTraced) return;
+    t_tracing = true;
+    g_trace.depth[i] = backtrace(g_trace.frames[i], kTraceDepth);
+    g_trace.bytes[i] = n;
+    t_tracing = false;
 }
+
+void writeAllocTraces(const char* path) {
+    FILE* f = std::fopen(path, "w");
+    if (!f) return;
+    const int n = std::min(g_trace.count.load(), kTraced);
+    std::fprintf(f, "%d allocations in the measured frames, %d traced\n", g_trace.count.load(), n);
+    for (int i = 0; i < n; ++i) {
+        std::fprintf(f, "--- %zu bytes\n", g_trace.bytes[i]);
+        for (int d = 1; d < g_trace.depth[i]; ++d) {  // past operator new (traceAllocation is inlined)
+            Dl_info info{};
+            if (dladdr(g_trace.frames[i][d], &info) && info.dli_fname)
+                std::fprintf(f, "%s+0x%zx\n", info.dli_fname,
+                             std::size_t(static_cast<char*>(g_trace.frames[i][d]) - static_cast<char*>(info.dli_fbase)));
+        }
+    }
+    std::fclose(f);
+}
+}  // namespace
 void* operator new(std::size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    traceAllocation(n);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }
 void* operator new(std::size_t n, std::align_val_t a) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    traceAllocation(n);
     if (void* p = std::aligned_alloc(std::size_t(a), (n + std::size_t(a) - 1) / std::size_t(a) * std::size_t(a)))
         return p;
     throw std::bad_alloc();
@@ -191,6 +240,7 @@ struct LevelScene {
         world.system<PhysicsWorld>();
         world.system<RenderSystem>();
         world.system<UiSystem>();
+        world.system<AudioSystem>();
         // The level: floor and boxes as static navigation geometry, as a scene file gives them.
         SceneObject& geometry = world.create("Level");
         auto addBox = [&](Vec3 lo, Vec3 hi) {
@@ -253,9 +303,19 @@ void BM_LevelFrame(benchmark::State& state) {
         const long strikesBefore = scene->runner->strikes, hitsBefore = scene->runner->aimHits,
                    headBefore = scene->runner->headHits;
         const long allocsBefore = g_allocations.load();
+        const char* tracePath = std::getenv("ZS_BENCH_ALLOC_TRACE");
+        if (tracePath) {
+            void* warm[4];
+            backtrace(warm, 4);  // its first call loads the unwinder, which allocates
+            g_trace.armed = true;
+        }
         state.ResumeTiming();
         measure(scene->world, frames, times);
         state.PauseTiming();
+        if (tracePath) {
+            g_trace.armed = false;
+            writeAllocTraces(tracePath);
+        }
         allocs += g_allocations.load() - allocsBefore;
         strikes += scene->runner->strikes - strikesBefore;
         aimHits += scene->runner->aimHits - hitsBefore;

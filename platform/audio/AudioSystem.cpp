@@ -18,7 +18,11 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 
-AudioSystem::AudioSystem(World& world) : WorldSystem(world), m_backend(std::make_unique<SilentAudioBackend>()) {}
+AudioSystem::AudioSystem(World& world) : WorldSystem(world), m_backend(std::make_unique<SilentAudioBackend>()) {
+    // Room for the voices a busy level sounds at once: a strike or a shot starts one without
+    // the heap.
+    m_voices.reserve(kVoiceRoom);
+}
 
 AudioSystem::~AudioSystem() {
     for (auto& v : m_voices) m_backend->stop(v.id);
@@ -215,6 +219,9 @@ void AudioSystem::addEmitter(SoundEmitter& emitter) {
     e.emitter = Ref<SoundEmitter>(emitter);
     e.serial = m_nextEmitter++;
     m_emitters.push_back(e);
+    // Every channel of every emitter may be a candidate for a voice: room for them now, when an
+    // emitter joins, rather than in the frame that first hears them all.
+    m_candidates.reserve(m_emitters.capacity() * SoundEmitter::kChannels);
 }
 
 void AudioSystem::removeEmitter(const SoundEmitter& emitter) {

@@ -162,6 +162,7 @@ private:
     void advanceMusic(double dt);
     void advanceEmitters(double dt, Vec3 listener);
 
+    static constexpr std::size_t kVoiceRoom = 256;
     std::unique_ptr<AudioBackend> m_backend;
     std::vector<Voice> m_voices;
     std::vector<Music> m_music;

@@ -23,31 +23,47 @@ void writePath(std::string& out, const SceneObject* o) {
 }
 }  // namespace
 
+SilentAudioBackend::SilentAudioBackend() {
+    m_journal.reserve(kJournalLimit);
+    m_active.reserve(kActiveRoom);
+    m_pathBuffer.reserve(256);
+}
+
+std::uint32_t SilentAudioBackend::textNumber(std::string_view text) {
+    if (text.empty()) return 0;
+    if (auto it = m_textNumbers.find(text); it != m_textNumbers.end()) return it->second;
+    const auto n = std::uint32_t(m_texts.size());
+    m_texts.emplace_back(text);
+    m_textNumbers.emplace(m_texts.back(), n);
+    return n;
+}
+
 void SilentAudioBackend::start(const AudioVoiceStart& v) {
-    Entry* e;
+    Record* r;
     if (m_journal.size() < kJournalLimit) {
-        e = &m_journal.emplace_back();
+        r = &m_journal.emplace_back();
     } else {
-        e = &m_journal[m_journalNext];
+        r = &m_journal[m_journalNext];
         m_journalNext = (m_journalNext + 1) % kJournalLimit;
     }
-    if (v.clip)
-        e->clip.assign(v.clip->path);
-    else
-        e->clip.clear();
-    e->volume = v.params.volume;
-    e->pitch = v.params.pitch;
-    e->time = v.worldTime;
-    writePath(e->object, v.object);
-    e->oneShot = v.oneShot;
-    e->loop = v.params.loop;
+    r->clip = v.clip ? textNumber(v.clip->path) : 0;
+    writePath(m_pathBuffer, v.object);
+    r->object = textNumber(m_pathBuffer);
+    r->volume = v.params.volume;
+    r->pitch = v.params.pitch;
+    r->time = v.worldTime;
+    r->oneShot = v.oneShot;
+    r->loop = v.params.loop;
     m_active.push_back({v.id, v.clip, v.params});
 }
 
 std::vector<SilentAudioBackend::Entry> SilentAudioBackend::journal() const {
     std::vector<Entry> out;
     out.reserve(m_journal.size());
-    for (std::size_t i = 0; i < m_journal.size(); ++i) out.push_back(m_journal[(m_journalNext + i) % m_journal.size()]);
+    for (std::size_t i = 0; i < m_journal.size(); ++i) {
+        const Record& r = m_journal[(m_journalNext + i) % m_journal.size()];
+        out.push_back({m_texts[r.clip], r.volume, r.pitch, r.time, m_texts[r.object], r.oneShot, r.loop});
+    }
     return out;
 }
 

@@ -37,8 +37,12 @@ const std::string& Component::typeName() const {
 }
 
 const std::string& Component::demangledName() const {
-    if (m_demangled.empty()) m_demangled = demangledTypeName(typeid(*this));
-    return m_demangled;
+    // Process-wide, one per C++ class (no game state), rather than a string in every component.
+    // Main thread only, as idOf.
+    static std::unordered_map<std::type_index, std::string> names;
+    auto [it, added] = names.try_emplace(typeid(*this));
+    if (added) it->second = demangledTypeName(typeid(*this));
+    return it->second;
 }
 
 std::string Component::logName() const {

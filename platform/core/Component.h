@@ -137,7 +137,6 @@ private:
     Transform* m_transform = nullptr;  ///< the object's, set with m_object
     const TypeInfo* m_type = nullptr;
     std::uint32_t m_classId = 0;
-    mutable std::string m_demangled;
     /// The scheduler entries this component owns, oldest first: a list threaded through the
     /// entries themselves, so that starting a routine never allocates here (0: none).
     std::uint32_t m_firstRoutine = 0;
@@ -149,9 +148,11 @@ private:
     bool m_destroyPending = false;
     bool m_live = false;  ///< cached: enabled and the object active in the hierarchy
     bool m_destroyed = false;
-    std::size_t m_slot = 0;  ///< index in the world's component list
-    std::size_t m_hookSlot[4] = {0, 0, 0, 0};  ///< indices in the world's per-hook lists
-    std::size_t m_classSlot = 0;                ///< index in the world's list of its class
+    // 32-bit indices: every component of a horde carries them, and a world never holds four
+    // billion components.
+    std::uint32_t m_slot = 0;  ///< index in the world's component list
+    std::uint32_t m_hookSlot[4] = {0, 0, 0, 0};  ///< indices in the world's per-hook lists
+    std::uint32_t m_classSlot = 0;                ///< index in the world's list of its class
 };
 
 // ---- "is this component a T?" without dynamic_cast ----

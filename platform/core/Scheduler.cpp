@@ -12,6 +12,15 @@
 
 Scheduler::~Scheduler() { stopEverything(); }
 
+std::uint32_t Scheduler::nameNumber(std::string_view name) {
+    if (name.empty()) return 0;
+    if (auto it = m_nameNumbers.find(name); it != m_nameNumbers.end()) return it->second;
+    const auto n = std::uint32_t(m_names.size());
+    m_names.emplace_back(name);
+    m_nameNumbers.emplace(m_names.back(), n);
+    return n;
+}
+
 RoutineHandle Scheduler::start(Component& owner, Routine routine, std::string_view name) {
     if (!routine.valid()) return {};
     if (!owner.object().activeInHierarchy()) {
@@ -23,6 +32,21 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine, std::string_vi
         index = m_free.back();
         m_free.pop_back();
     } else {
+        if (m_entries.size() == 1) {
+            // A level's routines from its first start on (a small level's whole horde recovering
+            // and refreshing at once) without the tables growing mid-game; a template's world
+            // never starts one and takes nothing.
+            constexpr std::size_t kRoom = 512;
+            m_entries.reserve(kRoom);
+            m_free.reserve(kRoom);
+            std::vector<Timed> scaled, unscaled;
+            scaled.reserve(kRoom);
+            unscaled.reserve(kRoom);
+            if (m_scaled.empty()) m_scaled = TimedQueue(std::greater<Timed>(), std::move(scaled));
+            if (m_unscaled.empty()) m_unscaled = TimedQueue(std::greater<Timed>(), std::move(unscaled));
+            m_nextFrame.reserve(kRoom);
+            m_endOfFrame.reserve(kRoom);
+        }
         index = static_cast<std::uint32_t>(m_entries.size());
         m_entries.emplace_back();
         // Every entry can come back to the free list: room for all of them, so that ending a
@@ -33,7 +57,7 @@ RoutineHandle Scheduler::start(Component& owner, Routine routine, std::string_vi
     e.owner = owner;
     e.top = routine.release();
     e.leaf = {};
-    e.name.assign(name);
+    e.name = nameNumber(name);
     e.alive = true;
     e.running = false;
     e.stopRequested = false;
@@ -74,7 +98,13 @@ void Scheduler::stopOwned(Component& owner, Pick&& pick) {
 }
 
 void Scheduler::stop(Component& owner, std::string_view name) {
-    stopOwned(owner, [&](const Entry& e) { return e.name == name; });
+    std::uint32_t number = 0;  // the unnamed ones
+    if (!name.empty()) {
+        const auto it = m_nameNumbers.find(name);
+        if (it == m_nameNumbers.end()) return;  // no routine was ever started under it
+        number = it->second;
+    }
+    stopOwned(owner, [&](const Entry& e) { return e.name == number; });
 }
 
 void Scheduler::stopAll(Component& owner) {
@@ -118,7 +148,7 @@ void Scheduler::release(std::uint32_t entry) {
     }
     e.prevOfOwner = e.nextOfOwner = 0;
     e.owner.reset();
-    e.name.clear();
+    e.name = 0;
     m_free.push_back(entry);
     --m_live;
     // Destroyed last: the frame's locals may run destructors that start or stop other routines.
@@ -143,9 +173,9 @@ void Scheduler::resume(std::uint32_t entry) {
             try {
                 std::rethrow_exception(ex);
             } catch (const std::exception& err) {
-                Log::error(fmt::format("{}: routine '{}': {}", where, e.name, err.what()));
+                Log::error(fmt::format("{}: routine '{}': {}", where, m_names[e.name], err.what()));
             } catch (...) {
-                Log::error(fmt::format("{}: routine '{}': unknown exception", where, e.name));
+                Log::error(fmt::format("{}: routine '{}': unknown exception", where, m_names[e.name]));
             }
         }
         release(entry);

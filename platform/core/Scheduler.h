@@ -10,6 +10,7 @@
 #include <queue>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -27,8 +28,8 @@ public:
 
     /// Starts a routine owned by a component and runs its first step now. Returns an empty handle
     /// when the routine finished in that first step.
-    /// The name is copied into the entry's own buffer, which a reused entry keeps: a warm game starts
-    /// named routines without allocating.
+    /// The name is kept by number (the scheduler's table of the names it has seen), so a warm game
+    /// starts named routines without allocating.
     RoutineHandle start(Component& owner, Routine routine, std::string_view name);
     void stop(RoutineHandle h);
     void stop(Component& owner, std::string_view name);
@@ -53,7 +54,7 @@ private:
         Ref<Component> owner;
         Routine::Handle top;
         std::coroutine_handle<> leaf;
-        std::string name;
+        std::uint32_t name = 0;  ///< in m_names; 0: none
         std::uint32_t generation = 1;
         std::uint32_t token = 0;
         bool alive = false;
@@ -87,7 +88,16 @@ private:
     template <class Pick>
     void stopOwned(Component& owner, Pick&& pick);
 
+    /// The number of a routine name, added on first sight.
+    std::uint32_t nameNumber(std::string_view name);
+
     Clock& m_clock;
+    std::vector<std::string> m_names{std::string()};
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> m_nameNumbers;
     std::vector<Entry> m_entries = std::vector<Entry>(1);  // entry 0 is never used
     std::vector<std::uint32_t> m_free;
     std::size_t m_live = 0;

@@ -27,12 +27,6 @@ const char* hookName(Component::Hook bit) {
 }
 }  // namespace
 
-struct UpdateArena {
-    explicit UpdateArena(int threads) : threads(threads), arena(threads) {}
-    int threads;
-    tbb::task_arena arena;
-};
-
 World::World(std::uint64_t seed, bool dormant) : m_scheduler(m_clock), m_random(seed), m_dormant(dormant) {}
 
 World::~World() {
@@ -300,8 +294,12 @@ void World::runFrameHook() {
     }
 }
 
+int World::threadCount() const {
+    return updateThreads > 0 ? updateThreads : std::min(8, std::max(1, tbb::info::default_concurrency()));
+}
+
 bool World::prepareSplitUpdates(const std::vector<Component*>& list, std::size_t from, std::size_t n) {
-    int threads = updateThreads > 0 ? updateThreads : std::min(8, std::max(1, tbb::info::default_concurrency()));
+    const int threads = threadCount();
     if (threads <= 1) return false;
     m_splitBatch.clear();
     for (std::size_t i = from; i < n; ++i) {
@@ -311,8 +309,7 @@ bool World::prepareSplitUpdates(const std::vector<Component*>& list, std::size_t
             m_splitBatch.push_back(c);
     }
     if (m_splitBatch.size() < kMinSplitUpdates) return false;
-    if (!m_updateArena || m_updateArena->threads != threads) m_updateArena = std::make_unique<UpdateArena>(threads);
-    m_updateArena->arena.execute([&] {
+    m_workArena.execute(threads, [&] {
         tbb::parallel_for(tbb::blocked_range<std::size_t>(0, m_splitBatch.size(), 32),
                           [&](const tbb::blocked_range<std::size_t>& r) {
                               for (std::size_t k = r.begin(); k != r.end(); ++k) {

@@ -32,6 +32,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/WorkArena.h"
 #include "platform/core/WorldSystem.h"
 #include "platform/input/Input.h"
 #include "platform/math/Quat.h"
@@ -86,9 +87,15 @@ public:
     template <class T>
     std::vector<T*> findComponents(bool includeInactive = false) const {
         std::vector<T*> out;
+        findComponents(out, includeInactive);
+        return out;
+    }
+    /// The same into `out` (cleared first), whose storage a caller that asks often keeps.
+    template <class T>
+    void findComponents(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
         forEachOfClass<T>(includeInactive, [&](T* t) { out.push_back(t); });
         std::sort(out.begin(), out.end(), [](const T* a, const T* b) { return comesBefore(*a, *b); });
-        return out;
     }
     /// Every live object in creation order (also inactive ones).
     std::vector<SceneObject*> objects() const;
@@ -118,6 +125,11 @@ public:
     /// Runnable split-update instances from which their prepareUpdate()s run on several threads:
     /// below it handing the work out costs more than it saves (the crowd step's threshold too).
     static constexpr std::size_t kMinSplitUpdates = 768;
+    /// updateThreads with 0 resolved (one per core, at most 8).
+    int threadCount() const;
+    /// The arena every parallel pass of this world runs in (split updates, colliders' poses, the
+    /// crowd step): one set of worker threads for the whole frame.
+    WorkArena& workArena() { return m_workArena; }
     /// Steps whole frames until `seconds` of real time have passed.
     void simulate(float seconds);
     void setTimeScale(float scale) { m_clock.setTimeScale(scale); }
@@ -213,8 +225,7 @@ private:
     std::vector<Component*> m_hookLists[4];
     /// This frame's split updates prepared at once (kept to spare the allocation).
     std::vector<Component*> m_splitBatch;
-    /// The update threads' oneTBB arena, made on first use.
-    std::unique_ptr<struct UpdateArena> m_updateArena;
+    WorkArena m_workArena;
     /// Runs prepareUpdate() of the runnable split updates from `list[from]` on, on the update
     /// threads, when there are enough of them; false (nothing run) otherwise.
     bool prepareSplitUpdates(const std::vector<Component*>& list, std::size_t from, std::size_t n);

@@ -28,12 +28,6 @@ constexpr int kQueryNodes = 512;
 constexpr std::size_t kGrain = 32;
 }  // namespace
 
-struct NavCrowdArena {
-    explicit NavCrowdArena(int threads) : threads(threads), arena(threads) {}
-    int threads;
-    tbb::task_arena arena;
-};
-
 /// What one thread needs for a pass: Detour's queries keep search state, so each has its own.
 struct NavCrowd::Scratch {
     dtNavMeshQuery* query = nullptr;
@@ -51,8 +45,10 @@ struct NavCrowd::Scratch {
     }
 };
 
-std::unique_ptr<NavCrowd> NavCrowd::create(dtNavMesh& mesh, float maxAgentRadius, int capacity) {
+std::unique_ptr<NavCrowd> NavCrowd::create(dtNavMesh& mesh, float maxAgentRadius, int capacity, WorkArena* arena) {
     std::unique_ptr<NavCrowd> c(new NavCrowd());
+    if (!arena) arena = (c->m_ownArena = std::make_unique<WorkArena>()).get();
+    c->m_arena = arena;
     c->m_crowd = dtAllocCrowd();
     if (!c->m_crowd || !c->m_crowd->init(capacity, maxAgentRadius, &mesh)) return nullptr;
     c->m_capacity = capacity;
@@ -102,7 +98,7 @@ void NavCrowd::forEachAgent(F&& f) {
         for (int slot : m_active) f(slot, s);
         return;
     }
-    m_arena->arena.execute([&] {
+    m_arena->execute(m_threads, [&] {
         tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, kGrain), [&](const tbb::blocked_range<std::size_t>& r) {
             const int worker = tbb::this_task_arena::current_thread_index();
             Scratch& s = *m_scratch[std::size_t(std::clamp(worker, 0, int(m_scratch.size()) - 1))];
@@ -117,8 +113,7 @@ void NavCrowd::forRange(std::size_t n, int threads, void* context, void (*fn)(vo
         fn(context, 0, n);
         return;
     }
-    if (!m_arena || m_arena->threads != threads) m_arena = std::make_unique<NavCrowdArena>(threads);
-    m_arena->arena.execute([&] {
+    m_arena->execute(threads, [&] {
         tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, kGrain),
                           [&](const tbb::blocked_range<std::size_t>& r) { fn(context, r.begin(), r.end()); });
     });
@@ -272,7 +267,7 @@ void NavCrowd::fillGrid() {
     const bool parallel = m_threads > 1 && n >= kParallelGridAgents;
     auto pass = [&](auto&& f) {
         if (!parallel) return f(std::size_t(0), n);
-        m_arena->arena.execute([&] {
+        m_arena->execute(m_threads, [&] {
             tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, kGrain * 8),
                               [&](const tbb::blocked_range<std::size_t>& r) { f(r.begin(), r.end()); });
         });
@@ -422,10 +417,9 @@ void NavCrowd::planVelocity(int slot, Scratch& s) {
 void NavCrowd::update(float dt, int threads) {
     if (dt <= 0) return;
     threads = std::max(1, threads);
-    if (threads > 1 && (!m_arena || m_arena->threads != threads)) m_arena = std::make_unique<NavCrowdArena>(threads);
     m_threads = threads;
     ++m_steps;
-    const std::size_t workers = threads > 1 ? std::size_t(m_arena->arena.max_concurrency()) : 1;
+    const std::size_t workers = threads > 1 ? std::size_t(m_arena->concurrency(threads)) : 1;
     while (m_scratch.size() < workers) {
         auto s = std::make_unique<Scratch>();
         s->query = dtAllocNavMeshQuery();

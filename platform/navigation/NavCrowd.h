@@ -37,6 +37,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/WorkArena.h"
 #include "platform/navigation/NavNeighbourGrid.h"
 
 class NavCrowd {
@@ -46,7 +47,10 @@ public:
 
     /// A crowd of `capacity` slots on `mesh` (which must outlive it). Null when Detour cannot make
     /// it (out of memory).
-    static std::unique_ptr<NavCrowd> create(dtNavMesh& mesh, float maxAgentRadius, int capacity);
+    /// Its parallel passes run in `arena` (a world's, which must outlive it) or, without one, in
+    /// an arena of its own.
+    static std::unique_ptr<NavCrowd> create(dtNavMesh& mesh, float maxAgentRadius, int capacity,
+                                            WorkArena* arena = nullptr);
     ~NavCrowd();
     NavCrowd(const NavCrowd&) = delete;
     NavCrowd& operator=(const NavCrowd&) = delete;
@@ -74,7 +78,7 @@ public:
     const dtQueryFilter& filter() const { return *m_crowd->getFilter(0); }
 
     /// Calls `fn(context, begin, end)` over [0, n) in ranges, on up to `threads` threads (the
-    /// crowd step's own oneTBB arena; the calling thread alone for one thread or a small n), and
+    /// crowd step's oneTBB arena; the calling thread alone for one thread or a small n), and
     /// returns once all have run. For the navigation phase's passes over its records beside the
     /// step: each call must write only the items of its range.
     void forRange(std::size_t n, int threads, void* context, void (*fn)(void*, std::size_t, std::size_t));
@@ -128,7 +132,8 @@ private:
     std::vector<float> m_vel;             ///< velocities by slot, integrated, until the first round
     std::vector<unsigned char> m_replan;  ///< by slot
     std::vector<std::unique_ptr<Scratch>> m_scratch;
-    std::unique_ptr<struct NavCrowdArena> m_arena;
+    std::unique_ptr<WorkArena> m_ownArena;  ///< when no world's arena was given
+    WorkArena* m_arena = nullptr;
     int m_threads = 1;  ///< of the current step
     unsigned m_steps = 0;  ///< steps taken (the parity of kAvoidEveryOtherStep)
     int m_capacity = 0;

@@ -214,7 +214,8 @@ void NavMesh::attachMesh() {
     // dtCrowd sizes the cells of its neighbour grid from this radius (three radii a cell). Cells
     // one and a half neighbour ranges wide keep each agent's look-up to a few of them instead of
     // dozens (measured fastest for sparse and crowded agents alike).
-    m.crowd = NavCrowd::create(*m.mesh, 0.5f * kNeighbourRange * std::max(m.settings.agentRadius, 0.1f), capacity);
+    m.crowd = NavCrowd::create(*m.mesh, 0.5f * kNeighbourRange * std::max(m.settings.agentRadius, 0.1f), capacity,
+                               &world().workArena());
     if (!m.crowd) {
         Log::error("navigation mesh: out of memory for the agents");
         m.query.reset();

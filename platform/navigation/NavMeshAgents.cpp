@@ -11,6 +11,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
+#include "platform/core/World.h"
 #include "platform/math/Quat.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/NavCrowd.h"
@@ -166,7 +167,7 @@ void NavMesh::leaveCrowd(Record& r, NavAgent& agent) {
 
 void NavMesh::resizeCrowd(int capacity) {
     Impl& m = *m_impl;
-    auto resized = NavCrowd::create(*m.mesh, m.crowd->maxAgentRadius(), capacity);
+    auto resized = NavCrowd::create(*m.mesh, m.crowd->maxAgentRadius(), capacity, &world().workArena());
     if (!resized) {
         if (capacity > m.crowd->capacity())
             Log::error(fmt::format("navigation mesh: out of memory growing the crowd past {} agents", m.crowd->capacity()));

@@ -184,8 +184,6 @@ struct PhysicsWorldImpl {
     std::vector<btRigidBody*> sleepers;
     /// The groups the current sync poses, in slot order (kept to spare the allocation).
     std::vector<BodyState*> groupPass;
-    /// The update threads' arena for the group poses, made on first use.
-    std::unique_ptr<struct PhysicsArena> arena;
     /// Groups from which their poses are worked out on several threads (as the world's split
     /// updates): below it handing the work out costs more than it saves.
     static constexpr std::size_t kMinParallelGroups = 768;

@@ -4,9 +4,7 @@
 
 #include <fmt/format.h>
 #include <tbb/blocked_range.h>
-#include <tbb/info.h>
 #include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cmath>
@@ -138,19 +136,16 @@ int PhysicsWorldImpl::layerOf(const PhysicsOwner& o) {
 
 bool PhysicsWorldImpl::ignoredBetween(const PhysicsOwner& a, const PhysicsOwner& b) const {
     if (ignored.empty()) return false;
-    auto handles = [](const PhysicsOwner& o, std::vector<Handle>& out) {
-        if (o.isBody)
-            for (ColliderState* m : static_cast<const BodyState&>(o).members) out.push_back(m->collider->handle());
-        else
-            out.push_back(static_cast<const ColliderState&>(o).collider->handle());
+    // The broadphase asks this for every new pair: the owners' colliders are walked in place.
+    auto forEachHandle = [](const PhysicsOwner& o, auto&& f) {
+        if (!o.isBody) return f(static_cast<const ColliderState&>(o).collider->handle());
+        for (ColliderState* m : static_cast<const BodyState&>(o).members)
+            if (f(m->collider->handle())) return true;
+        return false;
     };
-    std::vector<Handle> ha, hb;
-    handles(a, ha);
-    handles(b, hb);
-    for (Handle x : ha)
-        for (Handle y : hb)
-            if (ignored.count(PairKey::of(x, y))) return true;
-    return false;
+    return forEachHandle(a, [&](Handle x) {
+        return forEachHandle(b, [&](Handle y) { return ignored.count(PairKey::of(x, y)) != 0; });
+    });
 }
 
 bool PhysicsWorldImpl::pairAllowed(const PhysicsOwner& a, const PhysicsOwner& b) const {
@@ -566,19 +561,12 @@ void PhysicsWorldImpl::updateChildPoses(BodyState& bs) {
 
 // ---- the sync ----
 
-struct PhysicsArena {
-    explicit PhysicsArena(int threads) : threads(threads), arena(threads) {}
-    int threads;
-    tbb::task_arena arena;
-};
-
 void PhysicsWorldImpl::poseGroupsAtOnce(bool anyMoved, int threads) {
     // What poseGroup and updateChildPoses read from the scene, per group: each thread writes only
     // the groups (and their members' versions) of its range, and nothing of Bullet's.
-    if (!arena || arena->threads != threads) arena = std::make_unique<PhysicsArena>(threads);
     // The first read of a hierarchy version starts watching it, which writes up the tree: here.
     for (BodyState* g : groupPass) g->nextVersion = anyMoved ? g->anchor->transform().hierarchyVersion() : g->version;
-    arena->arena.execute([&] {
+    world.workArena().execute(threads, [&] {
         tbb::parallel_for(tbb::blocked_range<std::size_t>(0, groupPass.size(), 32), [&](const tbb::blocked_range<std::size_t>& r) {
             for (std::size_t k = r.begin(); k != r.end(); ++k) {
                 BodyState& g = *groupPass[k];
@@ -689,9 +677,7 @@ void PhysicsWorldImpl::syncAll(bool beforeStep) {
         }
         groupPass.push_back(&g);
     }
-    const int threads = groupPass.size() < kMinParallelGroups ? 1
-                        : world.updateThreads > 0   ? world.updateThreads
-                                                    : std::min(8, std::max(1, tbb::info::default_concurrency()));
+    const int threads = groupPass.size() < kMinParallelGroups ? 1 : world.threadCount();
     if (threads > 1) {
         poseGroupsAtOnce(anyMoved, threads);
     } else {
