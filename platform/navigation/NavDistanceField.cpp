@@ -3,6 +3,8 @@
 
 #include <DetourCommon.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <queue>
 #include <utility>
@@ -65,12 +67,22 @@ void NavPolygonGraph::build(const dtNavMesh& mesh, const dtQueryFilter& filter) 
                 dtVlerp(left, v0, v1, float(link.bmin) / 255.0f);
                 dtVlerp(right, v0, v1, float(link.bmax) / 255.0f);
             }
-            Edge e{to, {}};
-            dtVlerp(e.mid, left, right, 0.5f);
+            Edge e{int(k), to, -1, {}, {}};
+            dtVcopy(e.a, left);
+            dtVcopy(e.b, right);
             m_edges.push_back(e);
         }
     }
     m_first[m_refs.size()] = int(m_edges.size());
+    for (Edge& e : m_edges) {
+        // Tiles may link a pair more than once: the way back is the one over the same edge.
+        float best = 3.0e38f;
+        for (const Edge* b = edgesBegin(e.to); b != edgesEnd(e.to); ++b) {
+            if (b->to != e.from) continue;
+            const float d = dtVdistSqr(b->a, e.b) + dtVdistSqr(b->b, e.a);  // the same edge runs the other way
+            if (d < best) best = d, e.back = edgeIndex(b);
+        }
+    }
 }
 
 int NavPolygonGraph::indexOf(dtPolyRef ref) const {
@@ -81,58 +93,131 @@ int NavPolygonGraph::indexOf(dtPolyRef ref) const {
     return m_localIndex[std::size_t(m_tileBase[tile]) + poly];
 }
 
+namespace {
+/// The point of the segment a-b nearest `p` (seen from above), at its height there.
+void nearestOnEdge(const NavPolygonGraph::Edge& e, const float* p, float* out) {
+    float t = 0;
+    dtDistancePtSegSqr2D(p, e.a, e.b, t);
+    dtVlerp(out, e.a, e.b, t);
+}
+}  // namespace
+
+bool NavDistanceField::sees(const NavPolygonGraph& graph, const float* from, int crossing, const float* to,
+                            int anchorEdge) const {
+    constexpr int kLongestLook = 256;
+    for (int k = 0; crossing >= 0 && crossing != anchorEdge; crossing = m_next[std::size_t(crossing)], ++k) {
+        if (k == kLongestLook) return false;
+        const NavPolygonGraph::Edge& e = graph.edge(crossing);
+        float s, t;
+        if (!dtIntersectSegSeg2D(from, to, e.a, e.b, s, t) || t < -1e-4f || t > 1.0f + 1e-4f || s < -1e-4f ||
+            s > 1.0f + 1e-4f)
+            return false;
+    }
+    return true;
+}
+
 void NavDistanceField::build(const NavPolygonGraph& graph, int goal, const float* end) {
-    const std::size_t n = std::size_t(graph.size());
+    const std::size_t edges = std::size_t(graph.edgeCount());
     m_goal = goal;
-    dtVcopy(m_end, end);
-    m_left.assign(n, kUnreached);
-    m_next.assign(n, -1);
-    m_exitEdge.assign(n, -1);
-    // Dijkstra from the goal. A polygon's cost left is counted from its exit point, which is final
-    // once the polygon is taken from the queue: only then does it pass costs on to its neighbours
-    // (the same segments, in reverse, that Detour's search adds up from the start).
+    m_left.assign(edges, kUnreached);
+    m_point.assign(edges * 3, 0.0f);
+    m_next.assign(edges, -1);
+    m_anchor.assign(edges, Anchor{{end[0], end[1], end[2]}, 0.0f, kToEnd});
+    m_bestOut.assign(std::size_t(graph.size()), -1);
+    // Dijkstra from the goal over the crossings, looking past the crossing each comes from as
+    // Theta* does: the cost of a crossing is the straight line from its point to its anchor plus
+    // the anchor's cost.
     using Item = std::pair<float, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-    std::vector<unsigned char> done(n, 0);
-    m_left[std::size_t(goal)] = 0;
-    open.push({0.0f, goal});
+    std::vector<unsigned char> done(edges, 0);
+    for (const NavPolygonGraph::Edge* e = graph.edgesBegin(goal); e != graph.edgesEnd(goal); ++e) {
+        if (e->back < 0) continue;
+        float* p = &m_point[std::size_t(e->back) * 3];
+        nearestOnEdge(graph.edge(e->back), end, p);
+        const float c = dtVdist(p, end) * graph.cost(goal);
+        m_left[std::size_t(e->back)] = c;
+        open.push({c, e->back});
+    }
+    float candidate[3];
     while (!open.empty()) {
         const auto [cost, at] = open.top();
         open.pop();
         if (done[std::size_t(at)]) continue;
         done[std::size_t(at)] = 1;
-        const float* from = exit(graph, at);
-        const float areaCost = graph.cost(at);
-        for (const NavPolygonGraph::Edge* e = graph.edgesBegin(at); e != graph.edgesEnd(at); ++e) {
-            if (done[std::size_t(e->to)]) continue;
-            const float through = cost + dtVdist(e->mid, from) * areaCost;
-            if (through < m_left[std::size_t(e->to)]) {
-                m_left[std::size_t(e->to)] = through;
-                m_next[std::size_t(e->to)] = at;
-                // The neighbour leaves by this same edge, seen from its side: the midpoint is one.
-                m_exitEdge[std::size_t(e->to)] = graph.edgeIndex(e);
-                open.push({through, e->to});
+        const NavPolygonGraph::Edge& crossing = graph.edge(at);
+        const int polygon = crossing.from;  // the crossings into it may be followed by this one
+        const float areaCost = graph.cost(polygon);
+        if (m_bestOut[std::size_t(polygon)] < 0) m_bestOut[std::size_t(polygon)] = at;  // the cheapest, as taken first
+        const Anchor far = m_anchor[std::size_t(at)];
+        const float* here = point(at);
+        // A straight view across polygons of one cost only: elsewhere costs add up polygon by polygon.
+        const bool evenCost = areaCost == (far.edge == kToEnd ? graph.cost(goal) : graph.cost(graph.edge(far.edge).to)) &&
+                              areaCost == graph.cost(crossing.to);
+        // The corners the way may turn round at this edge: its two ends, each seeing the anchor
+        // or else reaching it by way of this crossing's point.
+        Anchor corners[2];
+        for (int k = 0; k < 2; ++k) {
+            const float* c = k == 0 ? crossing.a : crossing.b;
+            Anchor& a = corners[k];
+            dtVcopy(a.point, c);
+            a.edge = at;
+            a.left = evenCost && sees(graph, c, m_next[std::size_t(at)], far.point, far.edge)
+                         ? far.left + dtVdist(c, far.point) * areaCost
+                         : cost + dtVdist(c, here) * areaCost;
+        }
+        for (const NavPolygonGraph::Edge* out = graph.edgesBegin(polygon); out != graph.edgesEnd(polygon); ++out) {
+            const int in = out->back;  // from that neighbour into this polygon
+            if (in < 0 || done[std::size_t(in)] || out->to == goal || out->to == crossing.to) continue;
+            const NavPolygonGraph::Edge& inEdge = graph.edge(in);
+            float through = kUnreached, best[3] = {0, 0, 0};
+            Anchor seen = far;
+            auto consider = [&](const Anchor& a, const float* p) {
+                const float c = a.left + dtVdist(p, a.point) * areaCost;
+                if (c < through) through = c, seen = a, dtVcopy(best, p);
+            };
+            if (evenCost) {
+                // Straight on to the anchor: from the new edge's point nearest it, if that sees
+                // it, and from where the line from the anchor through this crossing's point meets
+                // the new edge (which sees it as this point does).
+                nearestOnEdge(inEdge, far.point, candidate);
+                if (sees(graph, candidate, at, far.point, far.edge)) consider(far, candidate);
+                float s, t, beyond[3];
+                dtVlerp(beyond, far.point, here, 1000.0f);
+                if (dtIntersectSegSeg2D(far.point, beyond, inEdge.a, inEdge.b, s, t) && t >= 0 && t <= 1 && s > 0) {
+                    dtVlerp(candidate, inEdge.a, inEdge.b, t);
+                    consider(far, candidate);
+                }
+            }
+            // Round a corner of this edge (in this convex polygon every point of the new edge
+            // sees both).
+            for (const Anchor& c : corners) {
+                nearestOnEdge(inEdge, c.point, candidate);
+                consider(c, candidate);
+            }
+            if (through < m_left[std::size_t(in)]) {
+                m_left[std::size_t(in)] = through;
+                m_next[std::size_t(in)] = at;
+                m_anchor[std::size_t(in)] = seen;
+                dtVcopy(&m_point[std::size_t(in) * 3], best);
+                open.push({through, in});
             }
         }
     }
 }
 
-const float* NavDistanceField::exit(const NavPolygonGraph& graph, int index) const {
-    const int e = m_exitEdge[std::size_t(index)];
-    return e < 0 ? m_end : graph.edge(e).mid;
-}
-
-int NavDistanceField::firstStep(const NavPolygonGraph& graph, int from, const float* start) const {
+int NavDistanceField::firstEdge(const NavPolygonGraph& graph, int from, const float* start) const {
     if (from == m_goal || !reaches(from)) return -1;
-    int best = m_next[std::size_t(from)];
+    int best = -1;
     float bestCost = kUnreached;
     const float areaCost = graph.cost(from);
     for (const NavPolygonGraph::Edge* e = graph.edgesBegin(from); e != graph.edgesEnd(from); ++e) {
-        // A neighbour whose own way leads back here is never shorter than this polygon's way.
-        if (!reaches(e->to) || m_next[std::size_t(e->to)] == from) continue;
-        const float c = dtVdist(start, e->mid) * areaCost + dtVdist(e->mid, exit(graph, e->to)) * graph.cost(e->to) +
-                        m_left[std::size_t(e->to)];
-        if (c < bestCost) bestCost = c, best = e->to;
+        const int k = graph.edgeIndex(e);
+        if (m_left[std::size_t(k)] >= kUnreached) continue;
+        // Straight to the crossing's anchor when the start sees it, else by way of its point.
+        const Anchor& far = m_anchor[std::size_t(k)];
+        const float c = sees(graph, start, k, far.point, far.edge) ? far.left + dtVdist(start, far.point) * areaCost
+                                                                  : dtVdist(start, point(k)) * areaCost + m_left[std::size_t(k)];
+        if (c < bestCost) bestCost = c, best = k;
     }
     return best;
 }

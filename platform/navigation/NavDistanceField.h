@@ -3,12 +3,19 @@
 //
 // NavPolygonGraph is the mesh's polygons as a plain graph (neighbours, the midpoints of the edges
 // between them, each polygon's travel cost), built once per mesh. NavDistanceField is a search run
-// backwards from a destination over that graph with the costs Detour's path search uses (straight
-// lines between edge midpoints, times the area cost of the polygon crossed; the destination point
-// itself inside its polygon): every polygon gets the cost left to the destination and its next
-// polygon on the way there. An agent then walks down the field, neighbour by neighbour, instead of
-// searching the mesh itself; the funnel over those polygons straightens its way as it would a
-// searched path. A field stays right while its destination stays in its polygon.
+// backwards from a destination over that graph, with the costs of Detour's path search (straight
+// lines between points on the edges crossed, times the area cost of the polygon they run through,
+// and the destination point itself in the last polygon) but better points: Detour's search takes
+// each edge at its midpoint, which over the big polygons of an open level misjudges the ways
+// badly enough to choose ones a fifth longer. Here each crossing looks straight down the way as far
+// as it can see (its anchor: the end, or the corner the way last turns round), and its point is
+// where a string pulled taut from there crosses its edge. So its cost is close to the length of
+// the way once straightened, the length the agents walk. The search's nodes are the crossings, each way, not the polygons: a polygon's best way on
+// depends on the edge it was entered by. Every crossing gets the cost left to the destination and
+// the crossing that follows it. An agent walks
+// down the field, polygon by polygon, instead of searching the mesh itself; the funnel over those
+// polygons straightens its way as it would a searched path. A field stays right while its
+// destination stays in its polygon.
 #pragma once
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -25,10 +32,15 @@ public:
     int indexOf(dtPolyRef ref) const;
     dtPolyRef ref(int index) const { return m_refs[std::size_t(index)]; }
     int size() const { return int(m_refs.size()); }
+    int edgeCount() const { return int(m_edges.size()); }
 
+    /// A crossing from a polygon into a neighbour.
     struct Edge {
-        int to;         ///< the neighbour's index
-        float mid[3];   ///< midpoint of the shared edge (of the part the two polygons share)
+        int from;      ///< the polygon's index
+        int to;        ///< the neighbour's index
+        int back;      ///< the crossing the other way (-1 when the neighbour has no link back)
+        float a[3];    ///< ends of the shared edge (of the part the two polygons share)
+        float b[3];
     };
     const Edge* edgesBegin(int index) const { return m_edges.data() + m_first[std::size_t(index)]; }
     const Edge* edgesEnd(int index) const { return m_edges.data() + m_first[std::size_t(index) + 1]; }
@@ -54,29 +66,37 @@ public:
     /// The field toward `end` in the polygon of index `goal`.
     void build(const NavPolygonGraph& graph, int goal, const float* end);
     int goal() const { return m_goal; }
-    const float* end() const { return m_end; }
     /// False for a polygon from which the destination cannot be reached.
-    bool reaches(int index) const { return m_left[std::size_t(index)] < kUnreached; }
-    /// Cost left from where the polygon is left toward the destination (its exit) to the end.
-    float left(int index) const { return m_left[std::size_t(index)]; }
-    /// The next polygon toward the destination (-1 for the goal and unreached polygons).
-    int next(int index) const { return m_next[std::size_t(index)]; }
-    /// Where the way leaves the polygon (the midpoint of the edge to next(), or the end in the goal).
-    const float* exit(const NavPolygonGraph& graph, int index) const;
+    bool reaches(int index) const { return index == m_goal || m_bestOut[std::size_t(index)] >= 0; }
 
-    /// The polygon to take first from `start` inside polygon `from`: the neighbour through which
-    /// the way from that very point costs least (a big polygon is left by the edge nearest the
-    /// way, not the one its exit was found for). -1 when `from` is the goal or unreached.
-    int firstStep(const NavPolygonGraph& graph, int from, const float* start) const;
+    /// The edge to leave polygon `from` by, from the point `start` in it: the one through which
+    /// the way from that very point costs least. -1 in the goal and where it is not reached.
+    int firstEdge(const NavPolygonGraph& graph, int from, const float* start) const;
+    /// The edge by which the way leaves the polygon that `edge` enters; -1 when that is the goal.
+    int nextEdge(int edge) const { return m_next[std::size_t(edge)]; }
+    /// Where the way crosses `edge`.
+    const float* point(int edge) const { return &m_point[std::size_t(edge) * 3]; }
 
     /// Bumped by the owner on each use, to keep the fields used last.
     std::uint64_t lastUsed = 0;
 
 private:
     static constexpr float kUnreached = 3.0e38f;
+    static constexpr int kToEnd = -1;  ///< an anchor on no edge: the destination point itself
+    /// The farthest point down the way a crossing's point sees straight: the end, or a corner the
+    /// way turns round (or, failing both, the next crossing's point).
+    struct Anchor {
+        float point[3];
+        float left;  ///< cost from there on
+        int edge;    ///< the crossing whose edge holds it, kToEnd for the end
+    };
+    /// Whether the straight line from `from` to `to` passes every edge the way crosses from
+    /// `crossing` on, up to (not including) `anchorEdge`'s.
+    bool sees(const NavPolygonGraph& graph, const float* from, int crossing, const float* to, int anchorEdge) const;
     int m_goal = -1;
-    float m_end[3] = {0, 0, 0};
-    std::vector<float> m_left;
-    std::vector<int> m_next;
-    std::vector<int> m_exitEdge;  ///< the graph's edge to next() (by its index among all edges)
+    std::vector<float> m_left;     ///< by edge: cost from its crossing point on
+    std::vector<float> m_point;    ///< by edge: the crossing point (x, y, z)
+    std::vector<int> m_next;       ///< by edge: the edge the way takes next
+    std::vector<Anchor> m_anchor;  ///< by edge
+    std::vector<int> m_bestOut;    ///< by polygon: its cheapest edge out, -1 when none leads there
 };

@@ -90,16 +90,18 @@ int nav_mesh::followField(const NavPolygonGraph& graph, const NavDistanceField& 
     if (at < 0 || !field.reaches(at) || maxPath < 1) return 0;
     int count = 0;
     path[count++] = startRef;
-    for (int next = field.firstStep(graph, at, start); next >= 0 && count < maxPath; next = field.next(at)) {
-        path[count++] = graph.ref(next);
-        at = next;
+    int crossing = field.firstEdge(graph, at, start);
+    for (; crossing >= 0 && count < maxPath; crossing = field.nextEdge(crossing)) {
+        at = graph.edge(crossing).to;
+        path[count++] = graph.ref(at);
     }
     if (at == field.goal()) {
         outcome = PathOutcome::Reached;
         dtVcopy(corridorEnd, end);
     } else {
+        // Cut short: the way on leaves the last polygon over the next crossing.
         outcome = PathOutcome::TooLong;
-        dtVcopy(corridorEnd, field.exit(graph, at));
+        dtVcopy(corridorEnd, field.point(crossing));
     }
     return count;
 }
