@@ -299,14 +299,11 @@ void NavMesh::computePath(Record& r, NavAgent& agent) {
             if (const NavDistanceField* field = m.routes.field(*m.mesh, m.filter, endRef, end))
                 count = followField(m.routes.graph, *field, ag.corridor.getFirstPoly(), ag.npos, end, path,
                                     kFieldPathPolys, corridorEnd, outcome);
-        const bool followed = count > 0;
-        if (!followed)
+        if (count == 0)
             count = planPath(*m.query, m.filter, ag.corridor.getFirstPoly(), ag.npos, endRef, end, path,
                              NavCrowd::kMaxPath - 1, corridorEnd, outcome);
         if (count == 0) return fail();
-        // A way from the field that stops short of the destination is only its start: the rest
-        // comes from the field again when the agent nears its end.
-        r.shortened = followed && outcome == PathOutcome::TooLong;
+        r.shortened = false;
         if (count > kCorridorPolys) {
             // The crowd gets the start of the path, ending where the shortest way crosses into a
             // later polygon: the corners up to there are those of the whole path.
@@ -321,7 +318,8 @@ void NavMesh::computePath(Record& r, NavAgent& agent) {
                 for (int i = 0; i < pointCount; ++i) {
                     while (polygon < count && path[polygon] != entered[i]) ++polygon;
                     if (polygon >= count) break;
-                    if (polygon >= kCorridorPolys && dtVdist2DSqr(ag.npos, &points[i * 3]) >= reach * reach) {
+                    if (polygon >= kCorridorPolys && (dtVdist2DSqr(ag.npos, &points[i * 3]) >= reach * reach ||
+                                                      polygon >= NavCrowd::kCorridorCapacity - 1)) {
                         dtVcopy(corridorEnd, &points[i * 3]);
                         count = polygon;
                         r.shortened = true;
@@ -330,6 +328,14 @@ void NavMesh::computePath(Record& r, NavAgent& agent) {
                 }
             }
         }
+        if (count > NavCrowd::kCorridorCapacity - 1) {
+            // No crossing to cut at (the straight path failed): the start, ending in its last polygon.
+            count = NavCrowd::kCorridorCapacity - 1;
+            m.query->closestPointOnPoly(path[count - 1], end, corridorEnd, nullptr);
+            r.shortened = true;
+        }
+        // A path cut short by the search's own limit is only its start, too.
+        if (outcome == PathOutcome::TooLong) r.shortened = true;
         // The crowd's own target is where the corridor ends: it never plans paths itself.
         crowd.setPath(r.crowdIndex, path[count - 1], corridorEnd, path, count, corridorEnd,
                       outcome == PathOutcome::Unreachable);
