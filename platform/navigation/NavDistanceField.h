@@ -1,21 +1,20 @@
 // platform/navigation/NavDistanceField.h — private to platform/navigation: routes to one destination
 // shared by many agents (a horde hunting the one player), planned once for all of them.
 //
-// NavPolygonGraph is the mesh's polygons as a plain graph (neighbours, the midpoints of the edges
-// between them, each polygon's travel cost), built once per mesh. NavDistanceField is a search run
-// backwards from a destination over that graph, with the costs of Detour's path search (straight
-// lines between points on the edges crossed, times the area cost of the polygon they run through,
-// and the destination point itself in the last polygon) but better points: Detour's search takes
-// each edge at its midpoint, which over the big polygons of an open level misjudges the ways
-// badly enough to choose ones a fifth longer. Here each crossing looks straight down the way as far
-// as it can see (its anchor: the end, or the corner the way last turns round), and its point is
-// where a string pulled taut from there crosses its edge. So its cost is close to the length of
-// the way once straightened, the length the agents walk. The search's nodes are the crossings, each way, not the polygons: a polygon's best way on
-// depends on the edge it was entered by. Every crossing gets the cost left to the destination and
-// the crossing that follows it. An agent walks
-// down the field, polygon by polygon, instead of searching the mesh itself; the funnel over those
-// polygons straightens its way as it would a searched path. A field stays right while its
-// destination stays in its polygon.
+// NavPolygonGraph is the mesh's polygons as a plain graph (neighbours, the edges they share, each
+// polygon's travel cost), built once per mesh. NavDistanceField is a search run backwards from a
+// destination over the crossings of those edges, each way (a polygon's best way on depends on the
+// edge it was entered by): every crossing gets the cost left to the destination and the crossing
+// that follows it. The costs are those of Detour's path search (straight lines between points on
+// the edges crossed, times the area cost of the polygon they run through, the destination point
+// itself in the last polygon), but not its points: Detour takes each edge at its midpoint, which
+// over the big polygons of an open level misjudges ways badly enough to choose some a fifth longer.
+// Here each crossing looks straight down the way as far as it can see (its anchor: the end, or the
+// corner the way last turns round, as Theta* does on grids) and its point is where a string pulled
+// taut from there crosses its edge, so its cost is close to the length of the way once straightened,
+// the length the agents walk. An agent walks down the field, polygon by polygon, instead of
+// searching the mesh; the funnel over those polygons straightens its way as it would a searched
+// path. A field stays right while its destination stays in its polygon.
 #pragma once
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
