@@ -104,7 +104,8 @@ Routine Pursuer::LateDistanceUpdate(float duration) {
     // The target may move on meanwhile: a distant zombie walks to where it was, up to 5 s ago.
     // The whole horde hunts the same target, so its way is planned once for all of them.
     if (NavAgent* nav = agent.get())
-        if (const SceneObject* goal = target.get()) nav->setDestination(goal->transform().position(), Destination::Shared);
+        if (const SceneObject* goal = target.get())
+            nav->setDestination(goal->transform().position(), Destination::Shared);
     co_await waitSeconds(duration);
     isInLateUpdate = false;
     distanceRefresh = {};

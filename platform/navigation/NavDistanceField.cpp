@@ -151,8 +151,8 @@ void NavDistanceField::build(const NavPolygonGraph& graph, int goal, const float
         const Anchor far = m_anchor[std::size_t(at)];
         const float* here = point(at);
         // A straight view across polygons of one cost only: elsewhere costs add up polygon by polygon.
-        const bool evenCost = areaCost == (far.edge == kToEnd ? graph.cost(goal) : graph.cost(graph.edge(far.edge).to)) &&
-                              areaCost == graph.cost(crossing.to);
+        const float farCost = far.edge == kToEnd ? graph.cost(goal) : graph.cost(graph.edge(far.edge).to);
+        const bool evenCost = areaCost == farCost && areaCost == graph.cost(crossing.to);
         // The corners the way may turn round at this edge: its two ends, each seeing the anchor
         // or else reaching it by way of this crossing's point.
         Anchor corners[2];
@@ -215,8 +215,9 @@ int NavDistanceField::firstEdge(const NavPolygonGraph& graph, int from, const fl
         if (m_left[std::size_t(k)] >= kUnreached) continue;
         // Straight to the crossing's anchor when the start sees it, else by way of its point.
         const Anchor& far = m_anchor[std::size_t(k)];
-        const float c = sees(graph, start, k, far.point, far.edge) ? far.left + dtVdist(start, far.point) * areaCost
-                                                                  : dtVdist(start, point(k)) * areaCost + m_left[std::size_t(k)];
+        const float c = sees(graph, start, k, far.point, far.edge)
+                            ? far.left + dtVdist(start, far.point) * areaCost
+                            : dtVdist(start, point(k)) * areaCost + m_left[std::size_t(k)];
         if (c < bestCost) bestCost = c, best = k;
     }
     return best;

@@ -309,7 +309,8 @@ std::vector<Vec3> NavMesh::findPath(Vec3 from, Vec3 to, bool* complete, Destinat
     int count = 0;
     if (kind == Destination::Shared)
         if (const NavDistanceField* field = m.routes.field(*m.mesh, m.filter, endRef, end))
-            count = followField(m.routes.graph, *field, startRef, start, end, polys.data(), kQueryNodes, pathEnd, outcome);
+            count = followField(m.routes.graph, *field, startRef, start, end, polys.data(), kQueryNodes, pathEnd,
+                                outcome);
     if (count == 0)
         count = planPath(*m.query, m.filter, startRef, start, endRef, end, polys.data(), kQueryNodes, pathEnd, outcome);
     if (count == 0) return out;
