@@ -102,6 +102,37 @@ void nearestOnEdge(const NavPolygonGraph::Edge& e, const float* p, float* out) {
 }
 }  // namespace
 
+bool NavDistanceField::nearestInView(const NavPolygonGraph& graph, const NavPolygonGraph::Edge& edge,
+                                     const float* apex, int crossing, int anchorEdge, float* out) const {
+    auto side = [](const float* o, const float* a, const float* b) {
+        return (a[0] - o[0]) * (b[2] - o[2]) - (a[2] - o[2]) * (b[0] - o[0]);
+    };
+    // The points of the edge whose line to the apex passes an edge of the way lie in the wedge
+    // from the apex through that edge: the part of the edge inside every wedge up to the anchor,
+    // cut down one wedge at a time (each side's test is linear along the edge).
+    constexpr int kLongestLook = 256;
+    float t0 = 0, t1 = 1;
+    for (int k = 0; crossing >= 0 && crossing != anchorEdge; crossing = m_next[std::size_t(crossing)], ++k) {
+        if (k == kLongestLook) return false;
+        const NavPolygonGraph::Edge& through = graph.edge(crossing);
+        const float* lo = through.a;
+        const float* hi = through.b;
+        if (side(apex, lo, hi) < 0) std::swap(lo, hi);
+        for (int s = 0; s < 2; ++s) {
+            const float fa = s == 0 ? side(apex, lo, edge.a) : side(apex, edge.a, hi);
+            const float fb = s == 0 ? side(apex, lo, edge.b) : side(apex, edge.b, hi);
+            if (fa < 0 && fb < 0) return false;
+            if (fa < 0) t0 = std::max(t0, fa / (fa - fb));
+            if (fb < 0) t1 = std::min(t1, fa / (fa - fb));
+        }
+        if (t0 > t1) return false;
+    }
+    float t = 0;
+    dtDistancePtSegSqr2D(apex, edge.a, edge.b, t);
+    dtVlerp(out, edge.a, edge.b, std::clamp(t, t0, t1));
+    return true;
+}
+
 bool NavDistanceField::sees(const NavPolygonGraph& graph, const float* from, int crossing, const float* to,
                             int anchorEdge) const {
     constexpr int kLongestLook = 256;
@@ -176,11 +207,10 @@ void NavDistanceField::build(const NavPolygonGraph& graph, int goal, const float
                 if (c < through) through = c, seen = a, dtVcopy(best, p);
             };
             if (evenCost) {
-                // Straight on to the anchor: from the new edge's point nearest it, if that sees
-                // it, and from where the line from the anchor through this crossing's point meets
-                // the new edge (which sees it as this point does).
-                nearestOnEdge(inEdge, far.point, candidate);
-                if (sees(graph, candidate, at, far.point, far.edge)) consider(far, candidate);
+                // Straight on to the anchor: from the new edge's point nearest it among those that
+                // see it, and from where the line from the anchor through this crossing's point
+                // meets the new edge (which sees it as this point does).
+                if (nearestInView(graph, inEdge, far.point, at, far.edge, candidate)) consider(far, candidate);
                 float s, t, beyond[3];
                 dtVlerp(beyond, far.point, here, 1000.0f);
                 if (dtIntersectSegSeg2D(far.point, beyond, inEdge.a, inEdge.b, s, t) && t >= 0 && t <= 1 && s > 0) {

@@ -92,6 +92,10 @@ private:
     /// Whether the straight line from `from` to `to` passes every edge the way crosses from
     /// `crossing` on, up to (not including) `anchorEdge`'s.
     bool sees(const NavPolygonGraph& graph, const float* from, int crossing, const float* to, int anchorEdge) const;
+    /// The point of `edge` nearest `apex` among those whose straight line to it passes every edge
+    /// the way crosses from `crossing` on, up to `anchorEdge`'s; false when there is none.
+    bool nearestInView(const NavPolygonGraph& graph, const NavPolygonGraph::Edge& edge, const float* apex,
+                       int crossing, int anchorEdge, float* out) const;
     int m_goal = -1;
     std::vector<float> m_left;     ///< by edge: cost from its crossing point on
     std::vector<float> m_point;    ///< by edge: the crossing point (x, y, z)

@@ -130,7 +130,7 @@ TEST(SharedRoutes, AreAsShortAsEachPursuersOwnPathOnEveryLevel) {
                 if (lengthOf(own) > 1.0f) lengths.add(lengthOf(own), lengthOf(shared));
             }
         EXPECT_GT(lengths.ratios.size(), 1000u);
-        lengths.check("route length", scene, 0.001f, 1.10f);
+        lengths.check("route length", scene, 0.001f, 1.08f);
     }
 }
 
