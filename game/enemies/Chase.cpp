@@ -1,6 +1,8 @@
 // game/enemies/Chase.cpp
 #include "game/enemies/Chase.h"
 
+#include <string_view>
+
 #include "platform/core/SceneObject.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
@@ -16,7 +18,16 @@ void Chase::start() {
     imageHurt = world().findPath("UI/InGameUI/Image");
 }
 
-void Chase::refreshTarget() { target = world().findWithTag("Player"); }
+void Chase::refreshTarget() {
+    static constexpr std::string_view kTag = "Player";
+    const SceneObject* kept = m_found.get();
+    // Also scanned again when something else wrote `target` since, as the look-up overrides it.
+    if (!kept || target.get() != kept || !kept->activeInHierarchy() || kept->destroyPending() ||
+        !kept->compareTag(kTag)) {
+        m_found = world().findWithTag(kTag);
+        target = m_found;
+    }
+}
 
 void Chase::strikeLanded() { startRoutine(flashHurt(), "flashHurt"); }
 

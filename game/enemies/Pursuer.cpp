@@ -90,7 +90,7 @@ void Pursuer::update() {
             if (distanceRefresh) stopRoutine(distanceRefresh);
             distanceRefresh = {};
             isInLateUpdate = false;
-            if (nav) nav->setDestination(m_sight.at);
+            if (nav) nav->setDestination(m_sight.at, Destination::Shared);
         } else if (!isInLateUpdate) {
             distanceRefresh = startRoutine(LateDistanceUpdate(refreshPeriod(d)), "LateDistanceUpdate");
         }
@@ -102,8 +102,10 @@ void Pursuer::update() {
 Routine Pursuer::LateDistanceUpdate(float duration) {
     isInLateUpdate = true;
     // The target may move on meanwhile: a distant zombie walks to where it was, up to 5 s ago.
+    // The whole horde hunts the same target, so its way is planned once for all of them.
     if (NavAgent* nav = agent.get())
-        if (const SceneObject* goal = target.get()) nav->setDestination(goal->transform().position());
+        if (const SceneObject* goal = target.get())
+            nav->setDestination(goal->transform().position(), Destination::Shared);
     co_await waitSeconds(duration);
     isInLateUpdate = false;
     distanceRefresh = {};

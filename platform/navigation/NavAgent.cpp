@@ -26,9 +26,9 @@ ZS_COMPONENT(NavAgent);
 void NavAgent::onEnable() { world().system<NavMesh>().add(*this); }
 void NavAgent::onDisable() { world().system<NavMesh>().remove(*this); }
 
-bool NavAgent::setDestination(Vec3 target) {
+bool NavAgent::setDestination(Vec3 target, Destination kind) {
     if (m_entry < 0) return false;  // not enabled: not part of any crowd
-    return world().system<NavMesh>().setDestination(*this, target);
+    return world().system<NavMesh>().setDestination(*this, target, kind);
 }
 
 bool NavAgent::warp(Vec3 position) {

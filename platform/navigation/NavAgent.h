@@ -19,6 +19,12 @@ ZS_ENUM_NAMES(ObstacleAvoidance, {ObstacleAvoidance::None, "None"}, {ObstacleAvo
               {ObstacleAvoidance::Medium, "Medium"}, {ObstacleAvoidance::Good, "Good"},
               {ObstacleAvoidance::High, "High"});
 
+/// Whose destination an agent asks for. Own: planned for this agent alone. Shared: a place many
+/// agents head for at once (the one player a horde hunts); the mesh plans the way there once for
+/// all of them (a distance field over its polygons, kept while the destination stays in its
+/// polygon) and each agent follows it. The routes are as short as planned ones either way.
+enum class Destination { Own, Shared };
+
 class NavAgent : public Component {
 public:
     static void describe(TypeBuilder<NavAgent>& t);
@@ -53,7 +59,7 @@ public:
     /// asked for every frame); otherwise pathPending() is true until the path is computed, in this
     /// frame's navigation phase (or the next frame's when asked after it). False, with nothing
     /// changed, when the agent is not on the mesh.
-    bool setDestination(Vec3 target);
+    bool setDestination(Vec3 target, Destination kind = Destination::Own);
     /// The last destination asked for.
     Vec3 destination() const { return m_destination; }
     /// True from setDestination until its path is computed.

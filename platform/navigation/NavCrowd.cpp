@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 /// Detour's crowd constants, kept so that a step here is the step dtCrowd takes.
@@ -51,6 +52,14 @@ std::unique_ptr<NavCrowd> NavCrowd::create(dtNavMesh& mesh, float maxAgentRadius
     c->m_arena = arena;
     c->m_crowd = dtAllocCrowd();
     if (!c->m_crowd || !c->m_crowd->init(capacity, maxAgentRadius, &mesh)) return nullptr;
+    // Smaller corridors than dtCrowd's: each slot's is made again in place (its destructor frees
+    // the buffer dtCrowd gave it; the crowd frees the new one in the end, as it would its own).
+    for (int i = 0; i < capacity; ++i) {
+        dtPathCorridor& corridor = c->m_crowd->getEditableAgent(i)->corridor;
+        corridor.~dtPathCorridor();
+        new (&corridor) dtPathCorridor();
+        if (!corridor.init(kCorridorCapacity)) return nullptr;
+    }
     c->m_capacity = capacity;
     c->m_maxAgentRadius = maxAgentRadius;
     c->m_mesh = &mesh;
@@ -534,7 +543,8 @@ int NavCrowd::adopt(const dtCrowdAgent& old) {
     if (index < 0) return -1;
     dtCrowdAgent& ag = *m_crowd->getEditableAgent(index);
     ag.corridor.reset(old.corridor.getFirstPoly(), old.npos);
-    ag.corridor.setCorridor(old.corridor.getTarget(), old.corridor.getPath(), old.corridor.getPathCount());
+    ag.corridor.setCorridor(old.corridor.getTarget(), old.corridor.getPath(),
+                            std::min(old.corridor.getPathCount(), kCorridorCapacity));
     dtVcopy(ag.npos, old.npos);
     dtVcopy(ag.vel, old.vel);
     dtVcopy(ag.dvel, old.dvel);
@@ -567,7 +577,7 @@ void NavCrowd::remove(int index) {
 void NavCrowd::setPath(int index, dtPolyRef targetRef, const float* targetPos, const dtPolyRef* path, int pathCount,
                        const float* corridorEnd, bool partial) {
     dtCrowdAgent& ag = *m_crowd->getEditableAgent(index);
-    ag.corridor.setCorridor(corridorEnd, path, pathCount);
+    ag.corridor.setCorridor(corridorEnd, path, std::min(pathCount, kCorridorCapacity));
     ag.targetRef = targetRef;
     dtVcopy(ag.targetPos, targetPos);
     ag.targetPathqRef = DT_PATHQ_INVALID;
@@ -580,8 +590,10 @@ void NavCrowd::setPath(int index, dtPolyRef targetRef, const float* targetPos, c
 bool NavCrowd::moveTarget(int index, const float* targetPos, dtNavMeshQuery& query) {
     dtCrowdAgent& ag = *m_crowd->getEditableAgent(index);
     if (!ag.corridor.moveTargetPosition(targetPos, &query, m_crowd->getFilter(ag.params.queryFilterType))) return false;
-    // The walk stops at walls: only a point reached in full is the new destination.
-    if (dtVdist2DSqr(ag.corridor.getTarget(), targetPos) > 1e-6f) return false;
+    // The walk stops at walls: only a point reached in full is the new destination. A corridor
+    // that filled its room may have lost the polygons at its end.
+    if (dtVdist2DSqr(ag.corridor.getTarget(), targetPos) > 1e-6f || ag.corridor.getPathCount() >= kCorridorCapacity)
+        return false;
     ag.targetRef = ag.corridor.getLastPoly();
     dtVcopy(ag.targetPos, ag.corridor.getTarget());
     return true;

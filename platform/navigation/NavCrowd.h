@@ -42,8 +42,12 @@
 
 class NavCrowd {
 public:
-    /// The longest corridor (in polygons) an agent can hold; dtCrowd's own limit.
+    /// The longest path (in polygons) planned for an agent; dtCrowd's own limit.
     static constexpr int kMaxPath = 256;
+    /// Polygons an agent's corridor holds. dtCrowd gives every slot room for kMaxPath (1 KB, used
+    /// or not, for each of thousands of slots); the navigation mesh hands agents a few polygons
+    /// of their path at a time, and Detour's own edits of a corridor keep within its room.
+    static constexpr int kCorridorCapacity = 64;
 
     /// A crowd of `capacity` slots on `mesh` (which must outlive it). Null when Detour cannot make
     /// it (out of memory).
@@ -56,7 +60,7 @@ public:
     NavCrowd& operator=(const NavCrowd&) = delete;
 
     /// The capacity a full crowd grows to: a quarter more, in whole blocks of 64. Every slot holds
-    /// Detour's agent record and a corridor buffer of kMaxPath polygons (1.6 KB used or not), so
+    /// Detour's agent record and a corridor buffer of kCorridorCapacity polygons (0.9 KB used or not), so
     /// doubling would leave up to half of a large crowd's memory idle; adopting the agents into
     /// the bigger crowd costs little next to the steps in between.
     static int grownCapacity(int capacity) { return (capacity + std::max(capacity / 4, 1) + 63) / 64 * 64; }
@@ -83,8 +87,8 @@ public:
     /// step: each call must write only the items of its range.
     void forRange(std::size_t n, int threads, void* context, void (*fn)(void*, std::size_t, std::size_t));
 
-    /// Gives an agent a path: the corridor `path` (starting at the agent's polygon, at most
-    /// kMaxPath - 1 polygons) leading to `corridorEnd`, for the request (targetRef, targetPos);
+    /// Gives an agent a path: the corridor `path` (starting at the agent's polygon; polygons past
+    /// kCorridorCapacity are dropped) leading to `corridorEnd`, for the request (targetRef, targetPos);
     /// a request other than the corridor's own end makes the crowd plan the rest itself later.
     /// `partial` when the corridor ends short of the request.
     void setPath(int index, dtPolyRef targetRef, const float* targetPos, const dtPolyRef* path, int pathCount,

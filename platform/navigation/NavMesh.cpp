@@ -63,6 +63,49 @@ int nav_mesh::planPath(const dtNavMeshQuery& q, const dtQueryFilter& filter, dtP
     return count;
 }
 
+const NavDistanceField* nav_mesh::SharedRoutes::field(const dtNavMesh& mesh, const dtQueryFilter& filter,
+                                                      dtPolyRef endRef, const float* end) {
+    if (graph.empty()) graph.build(mesh, filter);
+    const int goal = graph.indexOf(endRef);
+    if (goal < 0) return nullptr;
+    ++uses;
+    NavDistanceField* oldest = nullptr;
+    for (NavDistanceField& f : fields) {
+        if (f.goal() == goal) {
+            f.lastUsed = uses;
+            return &f;
+        }
+        if (!oldest || f.lastUsed < oldest->lastUsed) oldest = &f;
+    }
+    NavDistanceField* f = fields.size() < kFields ? &fields.emplace_back() : oldest;
+    f->build(graph, goal, end);
+    f->lastUsed = uses;
+    return f;
+}
+
+int nav_mesh::followField(const NavPolygonGraph& graph, const NavDistanceField& field, dtPolyRef startRef,
+                          const float* start, const float* end, dtPolyRef* path, int maxPath, float* corridorEnd,
+                          PathOutcome& outcome) {
+    int at = graph.indexOf(startRef);
+    if (at < 0 || !field.reaches(at) || maxPath < 1) return 0;
+    int count = 0;
+    path[count++] = startRef;
+    int crossing = field.firstEdge(graph, at, start);
+    for (; crossing >= 0 && count < maxPath; crossing = field.nextEdge(crossing)) {
+        at = graph.edge(crossing).to;
+        path[count++] = graph.ref(at);
+    }
+    if (at == field.goal()) {
+        outcome = PathOutcome::Reached;
+        dtVcopy(corridorEnd, end);
+    } else {
+        // Cut short: the way on leaves the last polygon over the next crossing.
+        outcome = PathOutcome::TooLong;
+        dtVcopy(corridorEnd, field.point(crossing));
+    }
+    return count;
+}
+
 NavMesh::NavMesh(World& world) : WorldSystem(world), m_impl(std::make_unique<Impl>()) {}
 
 NavMesh::~NavMesh() {
@@ -194,6 +237,7 @@ void NavMesh::dropMesh() {
         }
     }
     m.crowd.reset();
+    m.forgetMesh();
     m.query.reset();
     m.mesh.reset();
     m.stats = Stats{};
@@ -202,6 +246,7 @@ void NavMesh::dropMesh() {
 void NavMesh::attachMesh() {
     Impl& m = *m_impl;
     if (!m.mesh) return;
+    m.forgetMesh();
     m.query.reset(dtAllocNavMeshQuery());
     if (!m.query || dtStatusFailed(m.query->init(m.mesh.get(), kQueryNodes))) {
         Log::error("navigation mesh: out of memory for the path search");
@@ -248,7 +293,7 @@ void NavMesh::sceneLoaded() { rebuild(); }
 
 // ---------------------------------------------------------------------------------------------
 // Queries
-std::vector<Vec3> NavMesh::findPath(Vec3 from, Vec3 to, bool* complete) const {
+std::vector<Vec3> NavMesh::findPath(Vec3 from, Vec3 to, bool* complete, Destination kind) const {
     ensureBuilt();
     const Impl& m = *m_impl;
     if (complete) *complete = false;
@@ -262,8 +307,13 @@ std::vector<Vec3> NavMesh::findPath(Vec3 from, Vec3 to, bool* complete) const {
     std::vector<dtPolyRef> polys(kQueryNodes);
     float pathEnd[3];
     PathOutcome outcome;
-    const int count =
-        planPath(*m.query, m.filter, startRef, start, endRef, end, polys.data(), kQueryNodes, pathEnd, outcome);
+    int count = 0;
+    if (kind == Destination::Shared)
+        if (const NavDistanceField* field = m.routes.field(*m.mesh, m.filter, endRef, end))
+            count = followField(m.routes.graph, *field, startRef, start, end, polys.data(), kQueryNodes, pathEnd,
+                                outcome);
+    if (count == 0)
+        count = planPath(*m.query, m.filter, startRef, start, endRef, end, polys.data(), kQueryNodes, pathEnd, outcome);
     if (count == 0) return out;
     std::vector<float> corners(std::size_t(kQueryNodes) * 3);
     int cornerCount = 0;

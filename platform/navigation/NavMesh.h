@@ -21,9 +21,9 @@
 
 #include "platform/core/WorldSystem.h"
 #include "platform/math/Vec.h"
+#include "platform/navigation/NavAgent.h"
 #include "platform/navigation/NavMeshBuildSettings.h"
 
-class NavAgent;
 class NavMeshBuilder;
 
 class NavMesh : public WorldSystem {
@@ -76,7 +76,9 @@ public:
     /// The corners of the shortest path from the mesh point nearest `from` to the one nearest
     /// `to`, both ends included; empty when either is not near the mesh. When `to` cannot be
     /// reached the path leads to the closest reachable point and `complete` (if given) is false.
-    std::vector<Vec3> findPath(Vec3 from, Vec3 to, bool* complete = nullptr) const;
+    /// `kind` Shared follows the shared distance field toward `to` (what agents given a shared
+    /// destination walk) instead of searching.
+    std::vector<Vec3> findPath(Vec3 from, Vec3 to, bool* complete = nullptr, Destination kind = Destination::Own) const;
     /// The mesh point nearest `point` if one lies within `maxDistance` metres.
     std::optional<Vec3> samplePosition(Vec3 point, float maxDistance) const;
     /// Walks straight along the mesh from (the mesh point under) `from` toward `to`: true when
@@ -105,7 +107,7 @@ private:
     friend class NavAgent;
     void add(NavAgent& agent);
     void remove(NavAgent& agent);
-    bool setDestination(NavAgent& agent, Vec3 target);
+    bool setDestination(NavAgent& agent, Vec3 target, Destination kind);
     bool warp(NavAgent& agent, Vec3 position);
     void resetPath(NavAgent& agent);
 

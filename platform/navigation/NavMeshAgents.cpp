@@ -33,6 +33,9 @@ constexpr float kFullReplanSeconds = 1.0f;
 /// longer path is planned again when the agent comes near the end of what it holds (or sooner,
 /// at its next destination). A far pursuer gets a new destination every few seconds anyway.
 constexpr int kCorridorPolys = 4;
+/// Polygons of a shared destination's way taken from its field at a time, at most: the corridor
+/// is cut from them as from a planned path, and the rest comes from the field again when due.
+constexpr int kFieldPathPolys = 32;
 /// ...and gets the rest of its path this far (metres) before the end of what it holds, so that it
 /// never brakes for that end. What it holds reaches at least twice as far.
 constexpr float kCorridorRenewDistance = 3.0f;
@@ -183,7 +186,7 @@ void NavMesh::resizeCrowd(int capacity) {
     m.crowd = std::move(resized);
 }
 
-bool NavMesh::setDestination(NavAgent& agent, Vec3 target) {
+bool NavMesh::setDestination(NavAgent& agent, Vec3 target, Destination kind) {
     ensureBuilt();
     Impl& m = *m_impl;
     Record& r = m.records[agent.m_entry];
@@ -196,14 +199,19 @@ bool NavMesh::setDestination(NavAgent& agent, Vec3 target) {
         return false;
     }
     agent.m_destination = target;
+    const bool shared = kind == Destination::Shared;
+    if (shared != r.shared) {
+        // The other kind of destination: its path is planned the other way.
+        r.shared = shared;
+        r.needsPath = true;
+    }
     // A destination that only moved a little is followed at once, without a pending path: a
     // pursuer re-aiming at its target every frame never waits (nor skips what it does only
     // while no path is pending). Other destinations are planned in the navigation phase.
     if (!r.needsPath) {
         dtPolyRef endRef;
         float end[3];
-        if (nearestPoly(*m.query, m.filter, target, kDestinationExtents, endRef, end) &&
-            followMovedDestination(r, agent, end)) {
+        if (m.snapDestination(target, endRef, end) && followMovedDestination(r, agent, end)) {
             agent.m_pathPending = false;
             return true;
         }
@@ -278,8 +286,7 @@ void NavMesh::computePath(Record& r, NavAgent& agent) {
     };
     dtPolyRef endRef;
     float end[3];
-    if (ag.state != DT_CROWDAGENT_STATE_WALKING ||
-        !nearestPoly(*m.query, m.filter, agent.m_destination, kDestinationExtents, endRef, end))
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING || !m.snapDestination(agent.m_destination, endRef, end))
         return fail();
 
     const bool renewing = r.renewing;
@@ -288,7 +295,13 @@ void NavMesh::computePath(Record& r, NavAgent& agent) {
         dtPolyRef* path = m.pathBuffer.data();
         float corridorEnd[3];
         PathOutcome outcome;
-        int count = planPath(*m.query, m.filter, ag.corridor.getFirstPoly(), ag.npos, endRef, end, path,
+        int count = 0;
+        if (r.shared)
+            if (const NavDistanceField* field = m.routes.field(*m.mesh, m.filter, endRef, end))
+                count = followField(m.routes.graph, *field, ag.corridor.getFirstPoly(), ag.npos, end, path,
+                                    kFieldPathPolys, corridorEnd, outcome);
+        if (count == 0)
+            count = planPath(*m.query, m.filter, ag.corridor.getFirstPoly(), ag.npos, endRef, end, path,
                              NavCrowd::kMaxPath - 1, corridorEnd, outcome);
         if (count == 0) return fail();
         r.shortened = false;
@@ -306,7 +319,8 @@ void NavMesh::computePath(Record& r, NavAgent& agent) {
                 for (int i = 0; i < pointCount; ++i) {
                     while (polygon < count && path[polygon] != entered[i]) ++polygon;
                     if (polygon >= count) break;
-                    if (polygon >= kCorridorPolys && dtVdist2DSqr(ag.npos, &points[i * 3]) >= reach * reach) {
+                    if (polygon >= kCorridorPolys && (dtVdist2DSqr(ag.npos, &points[i * 3]) >= reach * reach ||
+                                                      polygon >= NavCrowd::kCorridorCapacity - 1)) {
                         dtVcopy(corridorEnd, &points[i * 3]);
                         count = polygon;
                         r.shortened = true;
@@ -315,6 +329,14 @@ void NavMesh::computePath(Record& r, NavAgent& agent) {
                 }
             }
         }
+        if (count > NavCrowd::kCorridorCapacity - 1) {
+            // No crossing to cut at (the straight path failed): the start, ending in its last polygon.
+            count = NavCrowd::kCorridorCapacity - 1;
+            m.query->closestPointOnPoly(path[count - 1], end, corridorEnd, nullptr);
+            r.shortened = true;
+        }
+        // A path cut short by the search's own limit is only its start, too.
+        if (outcome == PathOutcome::TooLong) r.shortened = true;
         // The crowd's own target is where the corridor ends: it never plans paths itself.
         crowd.setPath(r.crowdIndex, path[count - 1], corridorEnd, path, count, corridorEnd,
                       outcome == PathOutcome::Unreachable);

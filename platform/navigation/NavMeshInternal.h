@@ -2,6 +2,7 @@
 // the mesh and answers queries on it, NavMeshAgents.cpp keeps the registered agents and steps the
 // crowd. Both plan paths the same way and see the same private state; nothing else includes this.
 #pragma once
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -17,6 +18,7 @@
 #include "platform/math/Vec.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/NavCrowd.h"
+#include "platform/navigation/NavDistanceField.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/navigation/NavMeshBuilder.h"
 
@@ -59,6 +61,30 @@ int planPath(const dtNavMeshQuery& q, const dtQueryFilter& filter, dtPolyRef sta
              dtPolyRef endRef, const float* end, dtPolyRef* path, int maxPath, float* corridorEnd,
              PathOutcome& outcome);
 
+/// The distance fields of the shared destinations (NavDistanceField.h), a few at a time: a horde's
+/// destinations are the polygons its target crossed over the last seconds (a far pursuer heads for
+/// where the target was when it last looked).
+struct SharedRoutes {
+    static constexpr std::size_t kFields = 16;
+    NavPolygonGraph graph;
+    std::vector<NavDistanceField> fields;
+    std::uint64_t uses = 0;
+    void clear() {
+        graph = NavPolygonGraph();
+        fields.clear();
+    }
+    /// The field toward `end` in polygon `endRef`, made when first asked for (toward that `end`,
+    /// kept for other points of the same polygon). Null when the polygon is none of the graph's.
+    const NavDistanceField* field(const dtNavMesh& mesh, const dtQueryFilter& filter, dtPolyRef endRef,
+                                  const float* end);
+};
+
+/// Like planPath, down `field` from (startRef, start) to `end` (a point of the field's polygon):
+/// at most `maxPath` polygons; an unfinished way ends where it leaves its last polygon
+/// (TooLong). 0 when the field does not lead from there: plan that path instead.
+int followField(const NavPolygonGraph& graph, const NavDistanceField& field, dtPolyRef startRef, const float* start,
+                const float* end, dtPolyRef* path, int maxPath, float* corridorEnd, PathOutcome& outcome);
+
 }  // namespace nav_mesh
 
 /// One registered agent. The record owns the agent's crowd slot: nothing else keeps crowd
@@ -75,6 +101,7 @@ struct NavMesh::Record {
     dtCrowdAgentParams sent{};       ///< parameters the crowd has
     float requested[3] = {0, 0, 0};  ///< the destination's mesh point the path was planned for
     bool shortened = false;          ///< the crowd holds only the start of the path
+    bool shared = false;             ///< the destination is a shared one (Destination::Shared)
     bool renewing = false;           ///< needsPath is for the rest of a shortened path
     /// The write-back worked out on a worker thread, applied to the transform afterwards in
     /// record order (transform stamps come from one counter, so they are handed out in one order).
@@ -100,4 +127,34 @@ struct NavMesh::Impl {
     std::vector<dtPolyRef> pathBuffer = std::vector<dtPolyRef>(NavCrowd::kMaxPath);
     std::vector<float> cornerBuffer = std::vector<float>(NavCrowd::kMaxPath * 6);
     std::vector<dtPolyRef> cornerRefs = std::vector<dtPolyRef>(NavCrowd::kMaxPath * 2);
+    /// Shared destinations' fields; findPath() may make one.
+    mutable nav_mesh::SharedRoutes routes;
+
+    /// The last destination snapped to the mesh: a horde asks for its one target's position
+    /// again and again in a frame, and the answer depends on nothing else (the mesh is the same).
+    struct Snap {
+        Vec3 point;
+        dtPolyRef ref = 0;
+        float nearest[3] = {0, 0, 0};
+        bool valid = false;
+        bool found = false;
+    };
+    mutable Snap snap;
+    /// nearestPoly() of a destination (within kDestinationExtents), remembering the last answer.
+    bool snapDestination(Vec3 point, dtPolyRef& ref, float* nearest) const {
+        if (!snap.valid || !(snap.point == point)) {
+            snap.point = point;
+            snap.found = query && nav_mesh::nearestPoly(*query, filter, point, nav_mesh::kDestinationExtents, snap.ref,
+                                                        snap.nearest);
+            snap.valid = true;
+        }
+        ref = snap.ref;
+        dtVcopy(nearest, snap.nearest);
+        return snap.found;
+    }
+    /// What depends on the mesh goes with it.
+    void forgetMesh() {
+        snap = Snap();
+        routes.clear();
+    }
 };

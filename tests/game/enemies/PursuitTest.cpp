@@ -239,6 +239,39 @@ TEST(Chase, FindsThePlayerByTagEachFrameAndIdlesWithoutOne) {
     EXPECT_EQ(log.count(LogLevel::Error), 0);
 }
 
+TEST(Chase, KeepsThePlayerItFoundOnlyWhileTheLookUpWouldStillReturnIt) {
+    // Two tagged objects: the first made is the one found, until it stops qualifying.
+    enum class Change { None, Deactivated, Destroyed, Untagged, TargetOverwritten };
+    struct Case {
+        Change change;
+        bool secondTaken;
+    };
+    for (Case k : {Case{Change::None, false}, Case{Change::Deactivated, true}, Case{Change::Destroyed, true},
+                   Case{Change::Untagged, true}, Case{Change::TargetOverwritten, false}}) {
+        SCOPED_TRACE(int(k.change));
+        LogCapture log;
+        Pursuit p("templates/zombie_chase.json", /*stopped=*/false);
+        auto& first = p.player(p.at(10, 0));
+        auto& second = p.player(p.at(12, -30));
+        p.w.step();
+        ASSERT_EQ(p.pursuer->target.get(), &first);
+        auto& stranger = p.w.create("Stranger");
+        switch (k.change) {
+            case Change::None: break;
+            case Change::Deactivated: first.setActive(false); break;
+            case Change::Destroyed: p.w.destroy(first); break;
+            case Change::Untagged: first.tag = "Untagged"; break;
+            // The look-up overrides whatever else wrote the field: back to the first player.
+            case Change::TargetOverwritten: p.pursuer->target = stranger; break;
+        }
+        p.w.step();
+        p.w.step();
+        EXPECT_EQ(p.pursuer->target.get(), k.secondTaken ? &second : &first);
+        EXPECT_EQ(p.nav->destination(), p.pursuer->target->transform().position());
+        EXPECT_EQ(log.count(LogLevel::Error), 0);
+    }
+}
+
 TEST(Chase, EachStrikeFlashesTheOverlayAndTheFirstFlashToEndHidesIt) {
     Pursuit p("templates/zombie_chase.json");
     auto& ui = p.w.create("UI");

@@ -94,59 +94,66 @@ TEST(NavAgent, WalksRoundTheObstacleToItsDestination) {
 
 TEST(NavAgent, FollowsALongWindingPathWithoutStalling) {
     // Walls across a long floor with gaps at alternate ends: the way through zigzags over many
-    // polygons, far more than an agent holds at once.
-    NavTestWorld w;
-    std::vector<TestBox> boxes{{{-30, -0.5f, -10}, {30, 0, 10}}};
-    for (int i = 0; i < 5; ++i) {
-        const float x = -20.0f + 10.0f * float(i);
-        boxes.push_back(i % 2 == 0 ? TestBox{{x - 0.5f, 0, -10}, {x + 0.5f, 2, 6}}
-                                   : TestBox{{x - 0.5f, 0, -6}, {x + 0.5f, 2, 10}});
-    }
-    ASSERT_TRUE(w.buildBoxes(boxes));
-    const Vec3 from{-27, 0, 0}, to{27, 0, 0};
-    bool complete = false;
-    const std::vector<Vec3> path = w.nav().findPath(from, to, &complete);
-    ASSERT_TRUE(complete);
-    float length = 0;
-    for (std::size_t i = 1; i < path.size(); ++i) length += distance(path[i - 1], path[i]);
-    ASSERT_GT(length, 80.0f);
+    // polygons, far more than an agent holds at once. Searched for the agent or down a shared field.
+    for (Destination kind : {Destination::Own, Destination::Shared}) {
+        SCOPED_TRACE(int(kind));
+        NavTestWorld w;
+        std::vector<TestBox> boxes{{{-30, -0.5f, -10}, {30, 0, 10}}};
+        for (int i = 0; i < 5; ++i) {
+            const float x = -20.0f + 10.0f * float(i);
+            boxes.push_back(i % 2 == 0 ? TestBox{{x - 0.5f, 0, -10}, {x + 0.5f, 2, 6}}
+                                       : TestBox{{x - 0.5f, 0, -6}, {x + 0.5f, 2, 10}});
+        }
+        ASSERT_TRUE(w.buildBoxes(boxes));
+        const Vec3 from{-27, 0, 0}, to{27, 0, 0};
+        bool complete = false;
+        const std::vector<Vec3> path = w.nav().findPath(from, to, &complete, kind);
+        ASSERT_TRUE(complete);
+        float length = 0;
+        for (std::size_t i = 1; i < path.size(); ++i) length += distance(path[i - 1], path[i]);
+        ASSERT_GT(length, 80.0f);
 
-    NavAgent& a = w.agent(from);
-    ASSERT_TRUE(a.setDestination(to));
-    w.step();
-    EXPECT_LE(a.remainingDistance(), length + 0.1f);
-    EXPECT_GE(a.remainingDistance(), distance(from, to) - 0.1f);
-    Vec3 previous = a.transform().position();
-    int frames = 0;
-    for (; frames < 60 * 60 && distance(a.transform().position(), to) > 0.05f; ++frames) {
+        NavAgent& a = w.agent(from);
+        ASSERT_TRUE(a.setDestination(to, kind));
         w.step();
-        const Vec3 p = a.transform().position();
-        for (std::size_t b = 1; b < boxes.size(); ++b)
-            EXPECT_FALSE(crossesFootprint(previous, p, boxes[b], -0.4f)) << "frame " << frames << " wall " << b;
-        previous = p;
+        EXPECT_LE(a.remainingDistance(), length + 0.1f);
+        EXPECT_GE(a.remainingDistance(), distance(from, to) - 0.1f);
+        Vec3 previous = a.transform().position();
+        int frames = 0;
+        for (; frames < 60 * 60 && distance(a.transform().position(), to) > 0.05f; ++frames) {
+            w.step();
+            const Vec3 p = a.transform().position();
+            for (std::size_t b = 1; b < boxes.size(); ++b)
+                EXPECT_FALSE(crossesFootprint(previous, p, boxes[b], -0.4f)) << "frame " << frames << " wall " << b;
+            previous = p;
+        }
+        EXPECT_LT(distance(a.transform().position(), to), 0.05f);
+        // At full speed but for speeding up, the turns and the final braking.
+        EXPECT_LT(float(frames) / 60.0f, length / a.speed * 1.1f + 1.5f);
+        EXPECT_FALSE(a.pathPartial());
     }
-    EXPECT_LT(distance(a.transform().position(), to), 0.05f);
-    // At full speed but for speeding up, the turns and the final braking.
-    EXPECT_LT(float(frames) / 60.0f, length / a.speed * 1.1f + 1.5f);
-    EXPECT_FALSE(a.pathPartial());
 }
 
 TEST(NavAgent, GoesAsNearAsItCanToAnUnreachableDestination) {
     // The top of a 3 m platform is mesh, but nothing climbs it: the agent waits at the foot of the
-    // side nearest the point asked for.
-    NavTestWorld w;
-    ASSERT_TRUE(w.buildBoxes({kFloor, {{3, 0, 3}, {7, 3, 7}}}));
-    NavAgent& a = w.agent({-8, 0, -8});
-    ASSERT_TRUE(a.setDestination({5, 3, 6.5f}));
-    w.simulate(8.0f);
-    EXPECT_TRUE(a.hasPath());
-    EXPECT_TRUE(a.pathPartial());
-    EXPECT_LT(distance(a.transform().position(), {5, 0, 7.6f}), 0.3f);
-    EXPECT_LT(a.velocity().magnitude(), 0.02f);
-    // Asked again for a point it can reach, it goes on.
-    ASSERT_TRUE(a.setDestination({-5, 0, 8}));
-    EXPECT_GT(walkUntilNear(w, a, {-5, 0, 8}, 0.1f, 6), 0.0f);
-    EXPECT_FALSE(a.pathPartial());
+    // side nearest the point asked for. A shared destination nobody can reach is searched for
+    // each agent all the same.
+    for (Destination kind : {Destination::Own, Destination::Shared}) {
+        SCOPED_TRACE(int(kind));
+        NavTestWorld w;
+        ASSERT_TRUE(w.buildBoxes({kFloor, {{3, 0, 3}, {7, 3, 7}}}));
+        NavAgent& a = w.agent({-8, 0, -8});
+        ASSERT_TRUE(a.setDestination({5, 3, 6.5f}, kind));
+        w.simulate(8.0f);
+        EXPECT_TRUE(a.hasPath());
+        EXPECT_TRUE(a.pathPartial());
+        EXPECT_LT(distance(a.transform().position(), {5, 0, 7.6f}), 0.3f);
+        EXPECT_LT(a.velocity().magnitude(), 0.02f);
+        // Asked again for a point it can reach, it goes on.
+        ASSERT_TRUE(a.setDestination({-5, 0, 8}, kind));
+        EXPECT_GT(walkUntilNear(w, a, {-5, 0, 8}, 0.1f, 6), 0.0f);
+        EXPECT_FALSE(a.pathPartial());
+    }
 }
 
 TEST(NavAgent, PathIsPendingOnlyUntilTheFramesNavigationPhase) {
@@ -430,6 +437,38 @@ TEST(NavAgent, RebuildingTheMeshKeepsAgentsGoing) {
     EXPECT_FALSE(a.isOnNavMesh());
     EXPECT_EQ(w.nav().agentCount(), 0);
     w.simulate(0.2f);  // no mesh: nothing moves, nothing breaks
+}
+
+TEST(NavAgent, SharedWaysFollowTheMeshAsItIsRebuilt) {
+    // The field toward a shared destination belongs to the mesh it was made on: a wall that
+    // appears with a rebuild is walked round, one that goes is no longer.
+    struct Case {
+        bool wallBefore, wallAfter;
+    };
+    for (Case k : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(k.wallBefore);
+        NavTestWorld w;
+        w.colliderBox(kFloor);
+        SceneObject& wall = w.colliderBox(kWall, k.wallBefore);
+        const Vec3 from{0, 0, -5}, to{0, 0, 5};
+        const auto before = w.nav().findPath(from, to, nullptr, Destination::Shared);
+        EXPECT_EQ(before.size() > 2, k.wallBefore);
+        wall.getComponent<BoxCollider>()->navigationStatic = k.wallAfter;
+        ASSERT_TRUE(w.nav().rebuild());
+        const auto after = w.nav().findPath(from, to, nullptr, Destination::Shared);
+        EXPECT_EQ(after.size() > 2, k.wallAfter);
+        NavAgent& a = w.agent(from);
+        ASSERT_TRUE(a.setDestination(to, Destination::Shared));
+        Vec3 previous = a.transform().position();
+        for (int f = 0; f < 6 * 60 && distance(a.transform().position(), to) > 0.1f; ++f) {
+            w.step();
+            if (k.wallAfter) {
+                EXPECT_FALSE(crossesFootprint(previous, a.transform().position(), kWall, 0.1f));
+            }
+            previous = a.transform().position();
+        }
+        EXPECT_LE(distance(a.transform().position(), to), 0.1f);
+    }
 }
 
 TEST(NavAgent, CrowdGrowsPastTwoThousandAgentsAndGivesBackItsIdleSlots) {
