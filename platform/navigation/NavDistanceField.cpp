@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <queue>
 #include <utility>
 
 void NavPolygonGraph::build(const dtNavMesh& mesh, const dtQueryFilter& filter) {
@@ -157,22 +156,31 @@ void NavDistanceField::build(const NavPolygonGraph& graph, int goal, const float
     m_bestOut.assign(std::size_t(graph.size()), -1);
     // Dijkstra from the goal over the crossings, looking past the crossing each comes from as
     // Theta* does: the cost of a crossing is the straight line from its point to its anchor plus
-    // the anchor's cost.
-    using Item = std::pair<float, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-    std::vector<unsigned char> done(edges, 0);
+    // the anchor's cost. The open list is a heap in a kept vector (the same heap operations a
+    // priority queue runs, so the same order), so that a field rebuilt as the player moves
+    // allocates nothing once its slot has been used.
+    std::vector<OpenItem>& open = m_open;
+    open.clear();
+    const auto later = std::greater<OpenItem>();
+    const auto push = [&](float c, int edge) {
+        open.push_back({c, edge});
+        std::push_heap(open.begin(), open.end(), later);
+    };
+    std::vector<unsigned char>& done = m_done;
+    done.assign(edges, 0);
     for (const NavPolygonGraph::Edge* e = graph.edgesBegin(goal); e != graph.edgesEnd(goal); ++e) {
         if (e->back < 0) continue;
         float* p = &m_point[std::size_t(e->back) * 3];
         nearestOnEdge(graph.edge(e->back), end, p);
         const float c = dtVdist(p, end) * graph.cost(goal);
         m_left[std::size_t(e->back)] = c;
-        open.push({c, e->back});
+        push(c, e->back);
     }
     float candidate[3];
     while (!open.empty()) {
-        const auto [cost, at] = open.top();
-        open.pop();
+        std::pop_heap(open.begin(), open.end(), later);
+        const auto [cost, at] = open.back();
+        open.pop_back();
         if (done[std::size_t(at)]) continue;
         done[std::size_t(at)] = 1;
         const NavPolygonGraph::Edge& crossing = graph.edge(at);
@@ -229,10 +237,23 @@ void NavDistanceField::build(const NavPolygonGraph& graph, int goal, const float
                 m_next[std::size_t(in)] = at;
                 m_anchor[std::size_t(in)] = seen;
                 dtVcopy(&m_point[std::size_t(in) * 3], best);
-                open.push({through, in});
+                push(through, in);
             }
         }
     }
+}
+
+void NavDistanceField::reserve(const NavPolygonGraph& graph) {
+    const std::size_t edges = std::size_t(graph.edgeCount());
+    m_left.reserve(edges);
+    m_point.reserve(edges * 3);
+    m_next.reserve(edges);
+    m_anchor.reserve(edges);
+    m_bestOut.reserve(std::size_t(graph.size()));
+    m_done.reserve(edges);
+    // A crossing is pushed again each time its cost falls; twice the crossings covers the searches
+    // of the shipped levels, and a longer one grows the list once.
+    m_open.reserve(edges * 2);
 }
 
 int NavDistanceField::firstEdge(const NavPolygonGraph& graph, int from, const float* start) const {

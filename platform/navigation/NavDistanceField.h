@@ -20,6 +20,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class NavPolygonGraph {
@@ -64,6 +65,8 @@ class NavDistanceField {
 public:
     /// The field toward `end` in the polygon of index `goal`.
     void build(const NavPolygonGraph& graph, int goal, const float* end);
+    /// Takes the room a build over `graph` needs, so that builds allocate nothing.
+    void reserve(const NavPolygonGraph& graph);
     int goal() const { return m_goal; }
     /// False for a polygon from which the destination cannot be reached.
     bool reaches(int index) const { return index == m_goal || m_bestOut[std::size_t(index)] >= 0; }
@@ -102,4 +105,8 @@ private:
     std::vector<int> m_next;       ///< by edge: the edge the way takes next
     std::vector<Anchor> m_anchor;  ///< by edge
     std::vector<int> m_bestOut;    ///< by polygon: its cheapest edge out, -1 when none leads there
+    // The search's own lists, kept between builds.
+    using OpenItem = std::pair<float, int>;
+    std::vector<OpenItem> m_open;
+    std::vector<unsigned char> m_done;
 };

@@ -65,10 +65,17 @@ int nav_mesh::planPath(const dtNavMeshQuery& q, const dtQueryFilter& filter, dtP
 
 const NavDistanceField* nav_mesh::SharedRoutes::field(const dtNavMesh& mesh, const dtQueryFilter& filter,
                                                       dtPolyRef endRef, const float* end) {
-    if (graph.empty()) graph.build(mesh, filter);
+    if (graph.empty()) {
+        graph.build(mesh, filter);
+        // Every slot takes its room with the graph, as the mesh is made: a player crossing into
+        // polygons not planned for yet, minutes into a level, then costs a search and no memory.
+        fields.assign(kFields, NavDistanceField());
+        for (NavDistanceField& f : fields) f.reserve(graph);
+    }
     const int goal = graph.indexOf(endRef);
     if (goal < 0) return nullptr;
     ++uses;
+    // Slots never built yet have lastUsed 0 and are taken first.
     NavDistanceField* oldest = nullptr;
     for (NavDistanceField& f : fields) {
         if (f.goal() == goal) {
@@ -77,7 +84,7 @@ const NavDistanceField* nav_mesh::SharedRoutes::field(const dtNavMesh& mesh, con
         }
         if (!oldest || f.lastUsed < oldest->lastUsed) oldest = &f;
     }
-    NavDistanceField* f = fields.size() < kFields ? &fields.emplace_back() : oldest;
+    NavDistanceField* f = oldest;
     f->build(graph, goal, end);
     f->lastUsed = uses;
     return f;
