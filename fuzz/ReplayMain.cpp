@@ -2,8 +2,6 @@
 // command line (a folder: each file in it, in name order) to the target once. The normal gcc
 // builds link every target with it, so `make test` replays the seed inputs through each target in
 // the sanitizer build, and a finding saved from `make fuzz` can be replayed by hand.
-#include <tbb/global_control.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,9 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
-namespace {
-
-int replay(int argc, char** argv) {
+int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     std::vector<fs::path> files;
     for (int i = 1; i < argc; ++i) {
@@ -46,15 +42,4 @@ int replay(int argc, char** argv) {
     }
     std::printf("replayed %zu inputs\n", files.size());
     return 0;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    // The thread pool's workers are waited for before exit, as in the program's own main: the
-    // sanitizer build's leak checker can die on one half torn down.
-    tbb::task_scheduler_handle workers{tbb::attach{}};
-    const int status = replay(argc, argv);
-    (void)tbb::finalize(workers, std::nothrow);
-    return status;
 }
