@@ -61,7 +61,7 @@ function(zs_layer_test target)
     return()
   endif()
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} zs_testsupport zs_testmain GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} zs_testsupport GTest::gtest_main GTest::gmock)
   # The support library's precompiled header (tests/CMakeLists.txt).
   target_precompile_headers(${target} REUSE_FROM zs_testsupport)
   # The data and generated-asset folders are compiled into the engine (ZS_DEFAULT_*_DIR), and the

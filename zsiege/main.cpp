@@ -1,7 +1,6 @@
 // zsiege/main.cpp — the zsiege command line.
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
-#include <tbb/global_control.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -141,9 +140,9 @@ bool readRunLimits(const GivenOptions& given, const std::string& secondsText, co
     return true;
 }
 
-// The whole command: everything it builds (the world and its thread arenas, the window, the audio
-// device) is gone when it returns.
-int runCommandLine(int argc, char** argv) {
+}  // namespace
+
+int main(int argc, char** argv) {
     // A redirected run (a log piped to a file, a soak run watched with tail) shows each line as it
     // is written, not 4 KB later or never if the run hangs.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -275,18 +274,5 @@ int runCommandLine(int argc, char** argv) {
         std::puts(autopilot.summary().c_str());
         std::fflush(stdout);
     }
-    return status;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    // The thread pool's workers are told to stop at exit but not waited for: the leak checker of a
-    // sanitizer build, which stops every thread to read its stack, then now and again meets one
-    // half torn down and dies itself. Waiting for them here ends every run with the main thread
-    // and the drivers' idle threads only.
-    tbb::task_scheduler_handle workers{tbb::attach{}};
-    const int status = runCommandLine(argc, argv);
-    (void)tbb::finalize(workers, std::nothrow);
     return status;
 }
