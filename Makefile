@@ -16,6 +16,13 @@ ASAN_BUILD := build-asan
 # The sanitizer tree keeps line tables only (-g1): enough for every report's file:line stack, and a
 # much smaller, faster build than full debug information.
 ASAN_DEBUG_FLAGS := -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+# intercept_tls_get_addr=0: the runtime of this compiler (GCC 12) takes a dynamic TLS block that
+# malloc happens to place 16 bytes past a page boundary for an old glibc's header and reads a bogus
+# range from before it; the leak checker's stop-the-world thread then dies at exit ("Tracer caught
+# signal 11", "LeakSanitizer has encountered a fatal error") and a passing test fails. Mesa's
+# driver, loaded with dlopen, is what uses dynamic TLS here, so the GL and window tests hit it now
+# and again.
+ASAN_RUN_OPTIONS := ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # Tests never need a display or a sound card: SDL falls back to its offscreen driver, OpenAL to its
 # null device, and caches and stored settings land in the build tree instead of the home folder.
@@ -36,7 +43,7 @@ test: compile
 	$(call test_env,$(BUILD)) ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DZS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZS_BENCH=OFF $(ASAN_DEBUG_FLAGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
-	$(call test_env,$(ASAN_BUILD)) ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	$(call test_env,$(ASAN_BUILD)) $(ASAN_RUN_OPTIONS) \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
 # The soak's report is its stdout; the samples go to soak.csv, the game's log to soak.log.
@@ -47,7 +54,7 @@ soak: compile
 		--csv $(BUILD)/soak.csv --log $(BUILD)/soak.log
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DZS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZS_BENCH=OFF $(ASAN_DEBUG_FLAGS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS) --target zsiege-soak
-	$(call test_env,$(ASAN_BUILD)) ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	$(call test_env,$(ASAN_BUILD)) $(ASAN_RUN_OPTIONS) \
 		$(ASAN_BUILD)/tools/zsiege-soak --seconds $(SOAK_ASAN_SECONDS) --seed 2 \
 		--csv $(ASAN_BUILD)/soak.csv --log $(ASAN_BUILD)/soak.log
 

@@ -28,7 +28,8 @@ seed fuzz_navcache
 
 export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 export XDG_CACHE_HOME="$build/fuzz-home/cache" XDG_DATA_HOME="$build/fuzz-home/data"
-export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# intercept_tls_get_addr=0: see the Makefile (the leak checker dying at exit on a misread TLS block).
+export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 unset DISPLAY WAYLAND_DISPLAY
 : > "$build/fuzz-stats.txt"
 status=0
