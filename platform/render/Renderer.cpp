@@ -413,6 +413,16 @@ struct Renderer::Impl {
     GLuint shadowFbo = 0, shadowTexture = 0;
     int shadowWidth = 0, shadowHeight = 0;
     Mat4 cascadeViewProjection[kMaxShadowCascades];
+    /// What each cascade of the map was last drawn for: with staggered cascades a cascade is
+    /// looked up with the matrix it was drawn with, until it is drawn again.
+    struct CascadeDrawn {
+        bool valid = false;
+        Vec3 eye, forward, sun;
+        Mat4 shadowMatrix;
+        float normalOffset = 0;
+    };
+    CascadeDrawn cascadeDrawn[kMaxShadowCascades];
+    std::uint64_t shadowFrames = 0;  ///< frames the sun's shadow was drawn (picks the staggered cascade)
     // The scene at a reduced resolution (low quality), stretched onto the window.
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneWidth = 0, sceneHeight = 0;
@@ -880,6 +890,7 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
         glReadBuffer(GL_NONE);
         shadowWidth = size * cascades;
         shadowHeight = size;
+        for (CascadeDrawn& k : cascadeDrawn) k.valid = false;
     }
 
     // The casters: opaque, shadow-casting shapes the camera's layers show (not the weapon).
@@ -931,11 +942,27 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
             if (dot(pl.n, c) + pl.d < -r && dot(pl.n, tip) + pl.d < -r) return false;
         return true;
     };
+    // Staggered cascades: one is drawn a frame, in turn, and the other keeps what it held, looked
+    // up with the matrix it was drawn with. Its figures' shadows lag one frame (a few centimetres
+    // at a run), which nobody sees; a jump of the view or a turn of the sun draws both again.
+    bool drawCascade[kMaxShadowCascades] = {};
+    const std::uint64_t frame = shadowFrames++;
+    for (int c = 0; c < cascades; ++c) {
+        const CascadeDrawn& k = cascadeDrawn[c];
+        const bool still = k.valid && distance(k.eye, eye) < 0.5f && dot(k.forward, fwd) > 0.9976f &&
+                           dot(k.sun, sunDir) > 0.9999f;  // within half a metre and 4 degrees
+        drawCascade[c] = !settings.staggerCascades || cascades < 2 || !still || int(frame % std::uint64_t(cascades)) == c;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowWidth, shadowHeight);
-    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    for (int c = 0; c < cascades; ++c)
+        if (drawCascade[c]) {
+            glScissor(c * size, 0, size, size);
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -948,6 +975,11 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
     glCullFace(GL_FRONT);
     glUseProgram(depthProgram);
     for (int c = 0; c < cascades; ++c) {
+        if (!drawCascade[c]) {
+            shading.shadowMatrix[std::size_t(c)] = cascadeDrawn[c].shadowMatrix;
+            shading.shadowNormalOffset[std::size_t(c)] = cascadeDrawn[c].normalOffset;
+            continue;
+        }
         const float n = c == 0 ? 0.0f : split * 0.6f, f = c == cascades - 1 ? end : split;
         Vec3 centre;
         float radius;
@@ -974,6 +1006,7 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
         Mat4 bias = Mat4::trs({0.5f, 0.5f, 0.5f}, Quat::identity(), {0.5f, 0.5f, 0.5f});
         shading.shadowMatrix[std::size_t(c)] = bias * vp;
         shading.shadowNormalOffset[std::size_t(c)] = texel * 1.5f;
+        cascadeDrawn[c] = {true, eye, fwd, sunDir, shading.shadowMatrix[std::size_t(c)], texel * 1.5f};
         glViewport(c * size, 0, size, size);
         glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, vp.m);
         for (int slot = 0; slot < kMeshSlots; ++slot) {
@@ -1596,7 +1629,7 @@ void Renderer::draw(World& world, int width, int height) {
         return;
     }
     // At a reduced resolution the scene is drawn into a smaller buffer and stretched onto the window.
-    const float scale = std::clamp(d.settings.renderScale, 0.25f, 1.0f);
+    const float scale = std::clamp(renderScale > 0 ? renderScale : d.settings.renderScale, 0.25f, 1.0f);
     // Ambient occlusion reads the scene's depth, which the window's own framebuffer cannot give.
     d.occlusionOn = ambientOcclusion > 0 || (ambientOcclusion < 0 && d.settings.ssao && !d.softwareGl);
     const bool offscreen = scale < 1 || d.occlusionOn;
