@@ -423,6 +423,11 @@ struct Renderer::Impl {
     };
     CascadeDrawn cascadeDrawn[kMaxShadowCascades];
     std::uint64_t shadowFrames = 0;  ///< frames the sun's shadow was drawn (picks the staggered cascade)
+    /// The world, camera and time the map was last drawn for: a cascade is kept only into the
+    /// next frame of the same view, never into another scene or world that happens to look alike.
+    const World* shadowWorld = nullptr;
+    Handle shadowCamera;
+    double shadowTime = -1;
     // The scene at a reduced resolution (low quality), stretched onto the window.
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneWidth = 0, sceneHeight = 0;
@@ -947,9 +952,14 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
     // at a run), which nobody sees; a jump of the view or a turn of the sun draws both again.
     bool drawCascade[kMaxShadowCascades] = {};
     const std::uint64_t frame = shadowFrames++;
+    const double now = world.clock().unscaledTimePrecise();
+    const bool sameView = shadowWorld == &world && shadowCamera == camera.handle() && now > shadowTime;
+    shadowWorld = &world;
+    shadowCamera = camera.handle();
+    shadowTime = now;
     for (int c = 0; c < cascades; ++c) {
         const CascadeDrawn& k = cascadeDrawn[c];
-        const bool still = k.valid && distance(k.eye, eye) < 0.5f && dot(k.forward, fwd) > 0.9976f &&
+        const bool still = sameView && k.valid && distance(k.eye, eye) < 0.5f && dot(k.forward, fwd) > 0.9976f &&
                            dot(k.sun, sunDir) > 0.9999f;  // within half a metre and 4 degrees
         drawCascade[c] = !settings.staggerCascades || cascades < 2 || !still || int(frame % std::uint64_t(cascades)) == c;
     }

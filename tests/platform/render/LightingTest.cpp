@@ -103,6 +103,68 @@ TEST_F(LitFrame, TheGroundSlabIsNoShadowCasterWhileWhatStandsOnItIs) {
     }
 }
 
+TEST_F(LitFrame, StaggeredCascadesKeepTheShadowEveryFrameAndADrawAfterAJumpIsNeverStale) {
+    // Medium draws its two cascades in turn. Frame after frame the shadow must stay where it is;
+    // when the view jumps (here the eye and the box move 3 m together, so the shadow stays at the
+    // same place in the picture) the cascade kept from before would show the box where it was:
+    // both are drawn again. Two jumps (there and back), so that one lands on each cascade's turn.
+    RenderWorld w;
+    std::string error;
+    ASSERT_TRUE(w.load(scene(R"({"color": "#c0c0c0"})", 45, 1, true), error)) << error;
+    SceneObject* eye = w.find("Eye");
+    SceneObject* box = w.find("Box");
+    ASSERT_TRUE(eye && box);
+    const int x0 = column(-3.3f), y0 = row(-0.6f), side = column(-2.7f) - x0;
+    const int fx = column(2), fy = row(2);
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE(frame);
+        const bool jump = frame == 4 || frame == 5;
+        if (jump)
+            for (SceneObject* o : {eye, box})
+                o->transform().setPosition(o->transform().position() + Vec3{frame == 4 ? 3.0f : -3.0f, 0, 0});
+        w.step();
+        const Picture p = draw(w, GraphicsQuality::Medium);
+        const double open = p.meanLevel(fx, fy, 10, 10), shade = p.meanLevel(x0, y0, side, side);
+        EXPECT_GT(open, 300);
+        EXPECT_LT(shade, open * 0.4) << "the box's shadow is in the picture";
+        EXPECT_EQ(renderer.stats().shadowPasses, frame == 0 || jump ? 2 : 1);
+    }
+}
+
+TEST_F(LitFrame, AReducedRenderScaleStillFillsTheFrameWithTheSceneUpscaledSoftly) {
+    // The box's top (dark) beside the lit floor: at every scale each lies where it lies at full
+    // resolution (the scene is stretched over the whole frame, not drawn into a corner of it); the
+    // box's edge is sharp at full resolution and blended over a pixel or two when upscaled.
+    RenderWorld w;
+    std::string error;
+    ASSERT_TRUE(w.load(scene(R"({"color": "#c0c0c0"})", 45, 1, false), error)) << error;
+    w.step();
+    const int y = row(-3.0f), edge = column(-2.5f);
+    for (float scale : {1.0f, 0.75f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        renderer.renderScale = scale;
+        const Picture p = draw(w, GraphicsQuality::Medium);
+        const double boxLevel = p.meanLevel(column(-3.3f), row(-2.7f), 8, 8);
+        const double floorLevel = p.meanLevel(column(3), row(3), 12, 12);
+        EXPECT_LT(boxLevel, 250);
+        EXPECT_GT(floorLevel, 400);
+        // The far corners are floor too.
+        EXPECT_NEAR(p.meanLevel(kSize - 12, 0, 12, 12), floorLevel, 25);
+        EXPECT_NEAR(p.meanLevel(0, kSize - 12, 12, 12), floorLevel, 25);
+        int between = 0;
+        for (int x = edge - 6; x <= edge + 6; ++x) {
+            const Picture::Pixel q = p.at(x, y);
+            const double level = q.r + q.g + q.b;
+            if (level > boxLevel + 40 && level < floorLevel - 40) ++between;
+        }
+        if (scale == 1.0f)
+            EXPECT_EQ(between, 0) << "a sharp edge at full resolution";
+        else
+            EXPECT_GE(between, 1) << "upscaled bilinearly";
+    }
+    renderer.renderScale = -1;
+}
+
 TEST_F(LitFrame, ColourStaysSrgbCorrectFromMaterialToPixel) {
     // Lighting adds in linear light and the output is sRGB again: a material lit by the full sun
     // reads as the grey it was authored in; half the light is half the linear value, which sRGB
