@@ -966,13 +966,6 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowWidth, shadowHeight);
     glDepthMask(GL_TRUE);
-    glEnable(GL_SCISSOR_TEST);
-    for (int c = 0; c < cascades; ++c)
-        if (drawCascade[c]) {
-            glScissor(c * size, 0, size, size);
-            glClear(GL_DEPTH_BUFFER_BIT);
-        }
-    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -1017,6 +1010,35 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
         shading.shadowMatrix[std::size_t(c)] = bias * vp;
         shading.shadowNormalOffset[std::size_t(c)] = texel * 1.5f;
         cascadeDrawn[c] = {true, eye, fwd, sunDir, shading.shadowMatrix[std::size_t(c)], texel * 1.5f};
+        // Only the part of the cascade's square that the view's slice covers is ever looked up:
+        // the rest (a third to a half of the square, outside the view) is neither cleared nor
+        // drawn. The margin takes the lookups' filter and normal offset, and with staggered
+        // cascades the move and turn a kept cascade still serves (half a metre, 4 degrees).
+        float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+        for (int k = 0; k < 8; ++k) {
+            const float d = k & 1 ? f : n;
+            const float sx = k & 2 ? 1.0f : -1.0f, sy = k & 4 ? 1.0f : -1.0f;
+            const float hx = camera.orthographic ? camera.orthographicSize * aspect : d * tanX;
+            const float hy = camera.orthographic ? camera.orthographicSize : d * tanY;
+            const Vec3 corner = eye + fwd * d + right * (sx * hx) + up * (sy * hy);
+            const Vec4 q = lightView * Vec4{corner.x, corner.y, corner.z, 1};
+            lo[0] = std::min(lo[0], q.x), hi[0] = std::max(hi[0], q.x);
+            lo[1] = std::min(lo[1], q.y), hi[1] = std::max(hi[1], q.y);
+        }
+        const float margin = 4 * texel + (settings.staggerCascades ? 0.5f + 0.07f * f : 0.0f);
+        int rect[4];  // x0, y0, x1, y1 in texels of this cascade
+        for (int a = 0; a < 2; ++a) {
+            const float origin = (a ? cl.y : cl.x) - radius;
+            rect[a] = std::clamp(int(std::floor((lo[a] - margin - origin) / texel)), 0, size);
+            rect[a + 2] = std::clamp(int(std::ceil((hi[a] + margin - origin) / texel)), 0, size);
+        }
+        if (rect[2] <= rect[0] || rect[3] <= rect[1]) rect[0] = rect[1] = 0, rect[2] = rect[3] = size;
+        const float rectCentre[2] = {cl.x - radius + 0.5f * float(rect[0] + rect[2]) * texel,
+                                     cl.y - radius + 0.5f * float(rect[1] + rect[3]) * texel};
+        const float rectHalf[2] = {0.5f * float(rect[2] - rect[0]) * texel, 0.5f * float(rect[3] - rect[1]) * texel};
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(c * size + rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
+        glClear(GL_DEPTH_BUFFER_BIT);
         glViewport(c * size, 0, size, size);
         glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, vp.m);
         for (int slot = 0; slot < kMeshSlots; ++slot) {
@@ -1027,7 +1049,8 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
                 const Vec3 p{list[i].model[12], list[i].model[13], list[i].model[14]};
                 const Vec4 q = lightView * Vec4{p.x, p.y, p.z, 1};
                 const float r = casterRadius[slot][i];
-                if (std::abs(q.x - cl.x) > radius + r || std::abs(q.y - cl.y) > radius + r || q.z - r > cl.z + radius)
+                if (std::abs(q.x - rectCentre[0]) > rectHalf[0] + r || std::abs(q.y - rectCentre[1]) > rectHalf[1] + r ||
+                    q.z - r > cl.z + radius)
                     continue;
                 if (!shadowReachesView(p, r)) continue;
                 cascadeBatch.push_back(list[i]);
@@ -1044,6 +1067,7 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
         models.drawShadowCasters(vp, mask, stats);
         ++stats.shadowPasses;
     }
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
     glDisable(GL_CULL_FACE);

@@ -131,6 +131,51 @@ TEST_F(LitFrame, StaggeredCascadesKeepTheShadowEveryFrameAndADrawAfterAJumpIsNev
     }
 }
 
+TEST_F(LitFrame, ShadowsReachTheEdgesAndTheFarEndOfAPerspectiveView) {
+    // The shadow map is drawn only where the view's slice of each cascade falls: a box near the
+    // left or right edge of the picture, close by or far off (inside low's 24 m of shadows), must
+    // still shade the floor before it (the sun shines toward the eye). Each box alone, casting
+    // against not casting: the shadow is the pixels that darken.
+    struct Spot {
+        const char* where;
+        float x, z;
+    };
+    const Spot spots[] = {{"near left", -1.6f, 4}, {"near right", 1.6f, 4},   {"mid left", -3.0f, 7},
+                          {"mid right", 3.0f, 7},  {"far left", -7.0f, 16}, {"far right", 7.0f, 16},
+                          {"far middle", 0, 18}};
+    auto sceneWith = [](const Spot& s, bool casts) {
+        return R"({"name": "Street", "objects": [
+          {"name": "Eye", "tag": "MainCamera", "position": [0, 2, 0], "rotation": [15, 0, 0], "components": [
+            {"type": "Camera", "backgroundColor": "#000000"}]},
+          {"name": "Sun", "rotation": [50, 180, 0], "components": [{"type": "Light", "kind": "Directional"}]},
+          {"name": "Floor", "position": [0, -0.1, 20], "components": [
+            {"type": "MeshRenderer", "mesh": "Cube", "size": [60, 0.2, 60], "materials": [{"color": "#c0c0c0"}]}]},
+          {"name": "Box", "position": [)" +
+               std::to_string(s.x) + ", 0.6, " + std::to_string(s.z) + R"(], "components": [
+            {"type": "MeshRenderer", "mesh": "Cube", "size": [0.8, 1.2, 0.8], "castShadows": )" +
+               (casts ? "true" : "false") + R"(, "materials": [{"color": "#606060"}]}]}]})";
+    };
+    for (GraphicsQuality q : {GraphicsQuality::Low, GraphicsQuality::Medium, GraphicsQuality::High})
+        for (const Spot& spot : spots) {
+            SCOPED_TRACE(std::string(spot.where) + " at quality " + std::to_string(int(q)));
+            Picture frames[2];
+            for (bool casts : {false, true}) {
+                RenderWorld w;
+                std::string error;
+                ASSERT_TRUE(w.load(sceneWith(spot, casts), error)) << error;
+                w.step();
+                frames[casts] = draw(w, q);
+            }
+            int darker = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x) {
+                    const Picture::Pixel a = frames[0].at(x, y), b = frames[1].at(x, y);
+                    darker += (a.r + a.g + a.b) - (b.r + b.g + b.b) > 60;
+                }
+            EXPECT_GT(darker, 6) << "the box's shadow is on the floor";
+        }
+}
+
 TEST_F(LitFrame, AReducedRenderScaleStillFillsTheFrameWithTheSceneUpscaledSoftly) {
     // The box's top (dark) beside the lit floor: at every scale each lies where it lies at full
     // resolution (the scene is stretched over the whole frame, not drawn into a corner of it); the
