@@ -4,7 +4,8 @@
 // The player stands at the spawn point; 100 copies (or none, the level alone) of the "Zombie" template stand in a block 6 to
 // 24 metres in front of him (all in view) and walk at him. A measured frame is one host frame:
 // events and the world's step (simulation), the 3D renderer (scene) and the interface drawer
-// (interface), each waited for with glFinish so the split is honest; no swap, no vsync. Frames
+// (interface), each waited for with glFinish so the split is honest; no swap, no vsync. The
+// on-screen touch controls are hidden, as on a desktop started without --touch. Frames
 // 0..119 are warm-up (the countdown's first seconds, shader compiles); the next 300 are timed.
 // Counters: p50/p95 of the whole frame and of each part (sim, scene, ui; the scene split into the
 // CPU time of the poses, anim, and the rest, draw), draw calls (the scene's and, apart, the shadow
@@ -45,6 +46,7 @@
 #include "platform/render/ModelRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Template.h"
+#include "platform/ui/UiSystem.h"
 #include "tests/platform/render/TestFigure.h"
 
 namespace {
@@ -107,6 +109,16 @@ void measure(benchmark::State& state, WindowHost& host, const std::string& label
     state.SetLabel(label);
 }
 
+/// ZS_BENCH_SCREENSHOT=prefix keeps a picture of the frame before the measured ones, to look at,
+/// as prefix-`what`.png.
+void keepPicture(benchmark::State& state, WindowHost& host, const std::string& what) {
+    const char* shot = std::getenv("ZS_BENCH_SCREENSHOT");
+    if (!shot || !*shot) return;
+    host.frame();
+    std::string why;
+    if (!writePng(fmt::format("{}-{}.png", shot, what), 1280, 720, host.capture(), why)) state.SkipWithError(why.c_str());
+}
+
 /// Demogame at seed 7 in an offscreen 1280 × 720 window of fixed 1/60 s frames, timed honestly
 /// (the host waits for the GPU after the scene and after the interface).
 struct MeasuredDemogame {
@@ -137,7 +149,11 @@ struct MeasuredDemogame {
     /// Sets the game up and opens the window; false (the benchmark skipped with why) when it cannot.
     bool open(benchmark::State& state) {
         std::string error;
-        if (app.setup(error) && host.open(error)) return true;
+        if (app.setup(error) && host.open(error)) {
+            // A desktop player, as the program starts one without --touch: no on-screen controls.
+            app.world().system<UiSystem>().setTouchControlsShown(false);
+            return true;
+        }
         state.SkipWithError(error.c_str());
         return false;
     }
@@ -171,6 +187,7 @@ bool standZombies(benchmark::State& state, MeasuredDemogame& run, int zombies) {
 void WindowFrame_Demogame(benchmark::State& state) {
     MeasuredDemogame run;
     if (!standZombies(state, run, int(state.range(0)))) return;
+    keepPicture(state, run.host, fmt::format("demogame{}", state.range(0)));
     measure(state, run.host, run.host.renderer().deviceName());
 }
 // The empty level beside the full one: what the hundred zombies add.
@@ -223,12 +240,7 @@ void WindowFrame_Horde(benchmark::State& state) {
         m.animator = Ref<Animator>(a);
     }
     for (int i = 0; i < 60; ++i) host.frame();
-    // ZS_BENCH_SCREENSHOT=file.png keeps a picture of the first measured frame, to look at.
-    if (const char* shot = std::getenv("ZS_BENCH_SCREENSHOT")) {
-        host.frame();
-        std::string why;
-        if (!writePng(fmt::format("{}-{}.png", shot, count), 1280, 720, host.capture(), why)) state.SkipWithError(why.c_str());
-    }
+    keepPicture(state, host, fmt::format("figures{}", count));
     measure(state, host, label + ", " + host.renderer().deviceName());
 }
 // The model pass at a hundred figures and at a thousand (coarser levels and slower poses far off).
@@ -239,6 +251,7 @@ BENCHMARK(WindowFrame_Horde)->ArgName("figures")->Arg(100)->Arg(1000)->Iteration
 void WindowFrame_Quality(benchmark::State& state) {
     MeasuredDemogame run(int(state.range(0)));
     if (!standZombies(state, run, 100)) return;
+    keepPicture(state, run.host, fmt::format("quality{}", state.range(0)));
     static const char* const names[] = {"low", "medium", "high", "high with ambient occlusion"};
     measure(state, run.host, fmt::format("{}, {}", names[std::clamp(int(state.range(0)), 0, 3)], run.host.renderer().deviceName()));
 }

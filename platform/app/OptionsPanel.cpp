@@ -142,6 +142,12 @@ void OptionsPanel::buildPage(SceneObject& root, const std::string& name) {
                    return std::string(names[int(o.graphicsQuality())]);
                },
                [](O& o) { o.setGraphicsQuality(GraphicsQuality((int(o.graphicsQuality()) + 1) % 3)); });
+        // The 3D scene's share of the window's pixels along each side: fewer pixels for a CPU or
+        // a small GPU to shade; the interface stays sharp at any value. Like the frame rate limit,
+        // a row for a window only: a headless run draws nothing, and its objects stay as they were.
+        if (world().system<PlayerOptions>().vsyncInForce())
+            stepper(root, row + 1, "RenderScale", "Render scale", 0.05f, [](const O& o) { return o.renderScale(); },
+                    [](O& o, float v) { o.setRenderScale(v); }, percent);
     } else if (name == "Controls") {
         // Two columns of label and key; the reset to the default key map closes the second.
         const Rect area = UiRect::layoutOf(root, world().system<UiSystem>().screenSize());

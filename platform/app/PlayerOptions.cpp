@@ -64,6 +64,7 @@ std::string bindingKey(const ControlAction& a) { return fmt::format("options.bin
 constexpr std::array<std::string_view, 2> kDisplayNames = {"Window", "Borderless"};
 constexpr const char* kGraphics = "options.graphics";
 constexpr std::array<std::string_view, 3> kGraphicsNames = {"Low", "Medium", "High"};
+constexpr const char* kRenderScale = "options.renderScale";
 
 void damaged(std::string_view key, std::string_view expected, std::string_view fallback) {
     Log::warning(fmt::format("settings: {}: expected {}; using the default, {}", key, expected, fallback));
@@ -172,6 +173,14 @@ void PlayerOptions::load() {
         else
             damaged(kGraphics, "\"Low\", \"Medium\" or \"High\"", "Medium");
     }
+    if (s.hasKey(kRenderScale)) {
+        const float v = s.getFloat(kRenderScale, std::numeric_limits<float>::quiet_NaN());
+        if (std::isfinite(v) && v >= kMinRenderScale && v <= kMaxRenderScale)
+            m_renderScale = v;
+        else
+            damaged(kRenderScale, fmt::format("a number from {} to {}", kMinRenderScale, kMaxRenderScale),
+                    "the quality's");
+    }
     for (std::size_t i = 0; i < kActions.size(); ++i) {
         const std::string key = bindingKey(kActions[i]);
         if (!s.hasKey(key)) continue;
@@ -198,6 +207,11 @@ void PlayerOptions::changed() {
     // Left out until the player picks one: the default follows the display it runs on.
     if (m_maxFrameRate) s.setInt(kFrameRateKey, *m_maxFrameRate);
     s.setString(kGraphics, kGraphicsNames[std::size_t(m_graphics)]);
+    // Left out while it follows the quality, so that another quality brings its own.
+    if (m_renderScale)
+        s.setFloat(kRenderScale, *m_renderScale);
+    else
+        s.deleteKey(kRenderScale);
     for (std::size_t i = 0; i < kActions.size(); ++i) s.setString(bindingKey(kActions[i]), m_bindings[i].name());
     s.save();
 }
@@ -262,6 +276,15 @@ void PlayerOptions::setMaxFrameRate(int fps) {
 void PlayerOptions::setGraphicsQuality(GraphicsQuality q) {
     if (int(q) < 0 || int(q) > int(GraphicsQuality::High)) return;
     m_graphics = q;
+    m_renderScale.reset();
+    changed();
+}
+
+float PlayerOptions::renderScale() const { return m_renderScale.value_or(RenderSettings::of(m_graphics).renderScale); }
+
+void PlayerOptions::setRenderScale(float scale) {
+    if (!std::isfinite(scale)) return;
+    m_renderScale = std::clamp(scale, kMinRenderScale, kMaxRenderScale);
     changed();
 }
 

@@ -108,6 +108,12 @@ public:
     void setDisplayRefreshRate(int hertz) { m_displayRate = hertz > 0 ? hertz : 60; }
     /// Low / Medium / High: shadow size and cascades, effects (the window's renderer reads it).
     GraphicsQuality graphicsQuality() const { return m_graphics; }
+    /// The 3D scene's resolution relative to the window (the interface is always drawn at the
+    /// window's own): the player's choice, or until there is one the quality's (RenderSettings).
+    float renderScale() const;
+    /// Whether the render scale is the player's choice rather than the quality's.
+    bool renderScaleChosen() const { return m_renderScale.has_value(); }
+    static constexpr float kMinRenderScale = 0.5f, kMaxRenderScale = 1.0f;
 
     void setLookSensitivity(float v);
     void setAimSensitivity(float v);
@@ -123,7 +129,10 @@ public:
     /// below the least from a limit turns it off (from none it is the least), so the options'
     /// stepper walks None, 30, 40, ...
     void setMaxFrameRate(int fps);
+    /// Another quality brings its own render scale: a choice made for the old one is dropped.
     void setGraphicsQuality(GraphicsQuality q);
+    /// Kept within kMinRenderScale..kMaxRenderScale; NaN changes nothing.
+    void setRenderScale(float scale);
 
     /// The look factor for mouse and touch: the aiming one while aiming.
     float lookScale(bool aiming) const { return aiming ? m_aim : m_look; }
@@ -162,6 +171,7 @@ private:
     int m_displayRate = 60;
     std::optional<bool> m_vsyncInForce;
     GraphicsQuality m_graphics = GraphicsQuality::Medium;
+    std::optional<float> m_renderScale;  ///< the player's choice; none: the quality's
     std::vector<InputBinding> m_bindings;
     std::optional<int> m_capture;
     std::uint64_t m_revision = 0;

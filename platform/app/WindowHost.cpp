@@ -214,6 +214,9 @@ bool WindowHost::frame(float realSeconds) {
     m_seams->renderer.quality = m_options.graphics >= 0 ? GraphicsQuality(std::min(m_options.graphics, 2))
                                                         : w.system<PlayerOptions>().graphicsQuality();
     m_seams->renderer.ambientOcclusion = m_options.ambientOcclusion;
+    // A quality asked for on the command line brings its own scale; the stored one goes with the
+    // stored quality.
+    m_seams->renderer.renderScale = m_options.graphics >= 0 ? -1.0f : w.system<PlayerOptions>().renderScale();
     if (m_drawThisFrame) {
         m_seams->renderer.draw(w, m_width, m_height);
         if (m_options.measure) m_seams->renderer.finish();

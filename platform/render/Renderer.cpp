@@ -413,6 +413,21 @@ struct Renderer::Impl {
     GLuint shadowFbo = 0, shadowTexture = 0;
     int shadowWidth = 0, shadowHeight = 0;
     Mat4 cascadeViewProjection[kMaxShadowCascades];
+    /// What each cascade of the map was last drawn for: with staggered cascades a cascade is
+    /// looked up with the matrix it was drawn with, until it is drawn again.
+    struct CascadeDrawn {
+        bool valid = false;
+        Vec3 eye, forward, sun;
+        Mat4 shadowMatrix;
+        float normalOffset = 0;
+    };
+    CascadeDrawn cascadeDrawn[kMaxShadowCascades];
+    std::uint64_t shadowFrames = 0;  ///< frames the sun's shadow was drawn (picks the staggered cascade)
+    /// The world, camera and time the map was last drawn for: a cascade is kept only into the
+    /// next frame of the same view, never into another scene or world that happens to look alike.
+    const World* shadowWorld = nullptr;
+    Handle shadowCamera;
+    double shadowTime = -1;
     // The scene at a reduced resolution (low quality), stretched onto the window.
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     int sceneWidth = 0, sceneHeight = 0;
@@ -880,6 +895,7 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
         glReadBuffer(GL_NONE);
         shadowWidth = size * cascades;
         shadowHeight = size;
+        for (CascadeDrawn& k : cascadeDrawn) k.valid = false;
     }
 
     // The casters: opaque, shadow-casting shapes the camera's layers show (not the weapon).
@@ -931,11 +947,25 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
             if (dot(pl.n, c) + pl.d < -r && dot(pl.n, tip) + pl.d < -r) return false;
         return true;
     };
+    // Staggered cascades: one is drawn a frame, in turn, and the other keeps what it held, looked
+    // up with the matrix it was drawn with. Its figures' shadows lag one frame (a few centimetres
+    // at a run), which nobody sees; a jump of the view or a turn of the sun draws both again.
+    bool drawCascade[kMaxShadowCascades] = {};
+    const std::uint64_t frame = shadowFrames++;
+    const double now = world.clock().unscaledTimePrecise();
+    const bool sameView = shadowWorld == &world && shadowCamera == camera.handle() && now > shadowTime;
+    shadowWorld = &world;
+    shadowCamera = camera.handle();
+    shadowTime = now;
+    for (int c = 0; c < cascades; ++c) {
+        const CascadeDrawn& k = cascadeDrawn[c];
+        const bool still = sameView && k.valid && distance(k.eye, eye) < 0.5f && dot(k.forward, fwd) > 0.9976f &&
+                           dot(k.sun, sunDir) > 0.9999f;  // within half a metre and 4 degrees
+        drawCascade[c] = !settings.staggerCascades || cascades < 2 || !still || int(frame % std::uint64_t(cascades)) == c;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowWidth, shadowHeight);
-    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -948,6 +978,11 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
     glCullFace(GL_FRONT);
     glUseProgram(depthProgram);
     for (int c = 0; c < cascades; ++c) {
+        if (!drawCascade[c]) {
+            shading.shadowMatrix[std::size_t(c)] = cascadeDrawn[c].shadowMatrix;
+            shading.shadowNormalOffset[std::size_t(c)] = cascadeDrawn[c].normalOffset;
+            continue;
+        }
         const float n = c == 0 ? 0.0f : split * 0.6f, f = c == cascades - 1 ? end : split;
         Vec3 centre;
         float radius;
@@ -974,6 +1009,36 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
         Mat4 bias = Mat4::trs({0.5f, 0.5f, 0.5f}, Quat::identity(), {0.5f, 0.5f, 0.5f});
         shading.shadowMatrix[std::size_t(c)] = bias * vp;
         shading.shadowNormalOffset[std::size_t(c)] = texel * 1.5f;
+        cascadeDrawn[c] = {true, eye, fwd, sunDir, shading.shadowMatrix[std::size_t(c)], texel * 1.5f};
+        // Only the part of the cascade's square that the view's slice covers is ever looked up:
+        // the rest (a third to a half of the square, outside the view) is neither cleared nor
+        // drawn. The margin takes the lookups' filter and normal offset, and with staggered
+        // cascades the move and turn a kept cascade still serves (half a metre, 4 degrees).
+        float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+        for (int k = 0; k < 8; ++k) {
+            const float d = k & 1 ? f : n;
+            const float sx = k & 2 ? 1.0f : -1.0f, sy = k & 4 ? 1.0f : -1.0f;
+            const float hx = camera.orthographic ? camera.orthographicSize * aspect : d * tanX;
+            const float hy = camera.orthographic ? camera.orthographicSize : d * tanY;
+            const Vec3 corner = eye + fwd * d + right * (sx * hx) + up * (sy * hy);
+            const Vec4 q = lightView * Vec4{corner.x, corner.y, corner.z, 1};
+            lo[0] = std::min(lo[0], q.x), hi[0] = std::max(hi[0], q.x);
+            lo[1] = std::min(lo[1], q.y), hi[1] = std::max(hi[1], q.y);
+        }
+        const float margin = 4 * texel + (settings.staggerCascades ? 0.5f + 0.07f * f : 0.0f);
+        int rect[4];  // x0, y0, x1, y1 in texels of this cascade
+        for (int a = 0; a < 2; ++a) {
+            const float origin = (a ? cl.y : cl.x) - radius;
+            rect[a] = std::clamp(int(std::floor((lo[a] - margin - origin) / texel)), 0, size);
+            rect[a + 2] = std::clamp(int(std::ceil((hi[a] + margin - origin) / texel)), 0, size);
+        }
+        if (rect[2] <= rect[0] || rect[3] <= rect[1]) rect[0] = rect[1] = 0, rect[2] = rect[3] = size;
+        const float rectCentre[2] = {cl.x - radius + 0.5f * float(rect[0] + rect[2]) * texel,
+                                     cl.y - radius + 0.5f * float(rect[1] + rect[3]) * texel};
+        const float rectHalf[2] = {0.5f * float(rect[2] - rect[0]) * texel, 0.5f * float(rect[3] - rect[1]) * texel};
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(c * size + rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
+        glClear(GL_DEPTH_BUFFER_BIT);
         glViewport(c * size, 0, size, size);
         glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, vp.m);
         for (int slot = 0; slot < kMeshSlots; ++slot) {
@@ -984,7 +1049,8 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
                 const Vec3 p{list[i].model[12], list[i].model[13], list[i].model[14]};
                 const Vec4 q = lightView * Vec4{p.x, p.y, p.z, 1};
                 const float r = casterRadius[slot][i];
-                if (std::abs(q.x - cl.x) > radius + r || std::abs(q.y - cl.y) > radius + r || q.z - r > cl.z + radius)
+                if (std::abs(q.x - rectCentre[0]) > rectHalf[0] + r || std::abs(q.y - rectCentre[1]) > rectHalf[1] + r ||
+                    q.z - r > cl.z + radius)
                     continue;
                 if (!shadowReachesView(p, r)) continue;
                 cascadeBatch.push_back(list[i]);
@@ -1001,6 +1067,7 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
         models.drawShadowCasters(vp, mask, stats);
         ++stats.shadowPasses;
     }
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
     glDisable(GL_CULL_FACE);
@@ -1596,7 +1663,7 @@ void Renderer::draw(World& world, int width, int height) {
         return;
     }
     // At a reduced resolution the scene is drawn into a smaller buffer and stretched onto the window.
-    const float scale = std::clamp(d.settings.renderScale, 0.25f, 1.0f);
+    const float scale = std::clamp(renderScale > 0 ? renderScale : d.settings.renderScale, 0.25f, 1.0f);
     // Ambient occlusion reads the scene's depth, which the window's own framebuffer cannot give.
     d.occlusionOn = ambientOcclusion > 0 || (ambientOcclusion < 0 && d.settings.ssao && !d.softwareGl);
     const bool offscreen = scale < 1 || d.occlusionOn;

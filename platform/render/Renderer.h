@@ -64,6 +64,9 @@ public:
     /// takes effect at the next draw (the shaders are built again).
     GraphicsQuality quality = GraphicsQuality::Medium;
     RenderSettings settings() const;
+    /// The 3D scene's resolution relative to the window, 0.25..1 (the interface and the hit
+    /// markers are drawn at the window's own); 0 or less: the quality's (RenderSettings).
+    float renderScale = -1;
     /// Screen-space ambient occlusion: −1 as the quality says (on at high, except on Mesa's CPU
     /// rasteriser, where it would cost a large share of the frame), 0 off, 1 on.
     int ambientOcclusion = -1;

@@ -38,6 +38,12 @@ RenderSettings RenderSettings::of(GraphicsQuality q) {
             // with 100 zombies on five threads), for a slightly sharper ground at grazing angles.
             s.anisotropy = 1;
             s.fastEncode = true;
+            // Three quarters of the window's resolution along each side: 56 % of the pixels to
+            // shade, upscaled bilinearly; the interface stays at the window's own resolution.
+            s.renderScale = 0.75f;
+            // The skinned figures are posed on one thread of the software rasteriser for every
+            // cascade they fall in: drawing the cascades in turn halves that.
+            s.staggerCascades = true;
             break;
         case GraphicsQuality::High:
             s.shadowSize = 2048;

@@ -98,9 +98,11 @@ std::vector<std::string> stateLines(const std::string& out) {
         std::size_t end = out.find('\n', start);
         if (end == std::string::npos) end = out.size();
         std::string line = out.substr(start, end - start);
-        // The Graphics panel shows the window's own vsync and frame rate limit: no headless run has them.
+        // The Graphics panel shows the window's own vsync, frame rate limit and render scale: no
+        // headless run has them.
         const bool windowsOwn = line.find("/Graphics/Vsync/") != std::string::npos ||
-                                line.find("/Graphics/MaxFrameRate") != std::string::npos;
+                                line.find("/Graphics/MaxFrameRate") != std::string::npos ||
+                                line.find("/Graphics/RenderScale") != std::string::npos;
         if (!windowsOwn && (line.starts_with("object: ") || line.starts_with("text: "))) lines.push_back(std::move(line));
         start = end + 1;
     }

@@ -67,9 +67,17 @@ TEST(OptionsPanel, GraphicsShowsTheVsyncInForceAndTheFrameRateLimit) {
     w.findPath("Panel/MaxFrameRate/More")->getComponent<Button>()->click();
     w.step();
     EXPECT_EQ(textAt(w, "Panel/MaxFrameRate/Value"), "30 fps");
+    // The render scale follows the quality until it is stepped; another quality brings its own.
+    EXPECT_EQ(textAt(w, "Panel/RenderScale/Value"), "75%");
+    w.findPath("Panel/RenderScale/More")->getComponent<Button>()->click();
+    w.step();
+    EXPECT_EQ(textAt(w, "Panel/RenderScale/Value"), "80%");
+    w.findPath("Panel/Quality/Switch")->getComponent<Button>()->click();  // medium → high
+    w.step();
+    EXPECT_EQ(textAt(w, "Panel/RenderScale/Value"), "100%");
 }
 
-TEST(OptionsPanel, WithoutAWindowThereIsNoFrameRateLimitToSet) {
+TEST(OptionsPanel, WithoutAWindowThereIsNoFrameRateLimitOrRenderScaleToSet) {
     TempDir dir;
     TestWorld w;
     w.system<AppServices>().setStoredSettings(std::make_shared<StoredSettings>(dir.path() / "s.json"));
@@ -79,4 +87,5 @@ TEST(OptionsPanel, WithoutAWindowThereIsNoFrameRateLimitToSet) {
     w.step();
     EXPECT_EQ(textAt(w, "Panel/Vsync/Switch/Text"), "On");  // what was asked; nothing says otherwise
     EXPECT_EQ(w.findPath("Panel/MaxFrameRate"), nullptr);
+    EXPECT_EQ(w.findPath("Panel/RenderScale"), nullptr);
 }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -241,5 +242,52 @@ TEST(PlayerOptions, TheFrameRateLimitIsStoredWithTheOthersAndDefaultsToTheDispla
         std::ofstream(file) << "{\"options.maxFrameRate\": 0}";
         auto w = worldWith(file);
         EXPECT_EQ(w->system<PlayerOptions>().maxFrameRate(), 0);  // no limit is a choice of its own
+    }
+}
+
+TEST(PlayerOptions, TheRenderScaleFollowsTheQualityUntilChosenAndIsStoredOnlyWhenChosen) {
+    TempDir dir;
+    const fs::path file = dir.path() / "settings.json";
+    {
+        auto w = worldWith(file);
+        PlayerOptions& o = w->system<PlayerOptions>();
+        // Each quality brings its own scale: fewer pixels below high.
+        const struct {
+            GraphicsQuality quality;
+            float scale;
+        } defaults[] = {{GraphicsQuality::Low, 0.5f}, {GraphicsQuality::Medium, 0.75f}, {GraphicsQuality::High, 1.0f}};
+        for (const auto& d : defaults) {
+            o.setGraphicsQuality(d.quality);
+            EXPECT_EQ(o.renderScale(), d.scale) << int(d.quality);
+            EXPECT_FALSE(o.renderScaleChosen());
+            EXPECT_FALSE(StoredSettings(file).hasKey("options.renderScale"));
+        }
+        // A choice is kept within its limits and stored; NaN (a slider fed nothing) keeps it.
+        const struct {
+            float set, expected;
+        } steps[] = {{0.85f, 0.85f}, {0.1f, 0.5f}, {3.0f, 1.0f}, {std::nanf(""), 1.0f}, {0.6f, 0.6f}};
+        for (const auto& s : steps) {
+            o.setRenderScale(s.set);
+            EXPECT_EQ(o.renderScale(), s.expected) << s.set;
+        }
+        EXPECT_TRUE(o.renderScaleChosen());
+        EXPECT_EQ(StoredSettings(file).getFloat("options.renderScale"), 0.6f);
+    }
+    {
+        // Read back by a new world; another quality then drops the choice and its stored value.
+        auto w = worldWith(file);
+        PlayerOptions& o = w->system<PlayerOptions>();
+        EXPECT_EQ(o.renderScale(), 0.6f);
+        o.setGraphicsQuality(GraphicsQuality::Low);
+        EXPECT_EQ(o.renderScale(), 0.5f);
+        EXPECT_FALSE(StoredSettings(file).hasKey("options.renderScale"));
+    }
+    for (const char* damaged : {"0.2", "1.5", "\"half\"", "null"}) {
+        SCOPED_TRACE(damaged);
+        std::ofstream(file) << "{\"options.renderScale\": " << damaged << ", \"options.graphics\": \"Medium\"}";
+        LogCapture log;
+        auto w = worldWith(file);
+        EXPECT_EQ(w->system<PlayerOptions>().renderScale(), 0.75f);
+        EXPECT_EQ(log.count(LogLevel::Warning, "options.renderScale"), 1);
     }
 }

@@ -40,6 +40,8 @@ protected:
     Picture draw(GraphicsQuality q, int occlusion) {
         renderer.setAssets(&world.assets);
         renderer.quality = q;
+        // Every quality at the window's full resolution: the crease is measured in its pixels.
+        renderer.renderScale = 1;
         renderer.ambientOcclusion = occlusion;
         renderer.draw(world, kSize, kSize);
         return Picture{kSize, kSize, renderer.readPixels(kSize, kSize)};

@@ -103,6 +103,113 @@ TEST_F(LitFrame, TheGroundSlabIsNoShadowCasterWhileWhatStandsOnItIs) {
     }
 }
 
+TEST_F(LitFrame, StaggeredCascadesKeepTheShadowEveryFrameAndADrawAfterAJumpIsNeverStale) {
+    // Medium draws its two cascades in turn. Frame after frame the shadow must stay where it is;
+    // when the view jumps (here the eye and the box move 3 m together, so the shadow stays at the
+    // same place in the picture) the cascade kept from before would show the box where it was:
+    // both are drawn again. Two jumps (there and back), so that one lands on each cascade's turn.
+    RenderWorld w;
+    std::string error;
+    ASSERT_TRUE(w.load(scene(R"({"color": "#c0c0c0"})", 45, 1, true), error)) << error;
+    SceneObject* eye = w.find("Eye");
+    SceneObject* box = w.find("Box");
+    ASSERT_TRUE(eye && box);
+    const int x0 = column(-3.3f), y0 = row(-0.6f), side = column(-2.7f) - x0;
+    const int fx = column(2), fy = row(2);
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE(frame);
+        const bool jump = frame == 4 || frame == 5;
+        if (jump)
+            for (SceneObject* o : {eye, box})
+                o->transform().setPosition(o->transform().position() + Vec3{frame == 4 ? 3.0f : -3.0f, 0, 0});
+        w.step();
+        const Picture p = draw(w, GraphicsQuality::Medium);
+        const double open = p.meanLevel(fx, fy, 10, 10), shade = p.meanLevel(x0, y0, side, side);
+        EXPECT_GT(open, 300);
+        EXPECT_LT(shade, open * 0.4) << "the box's shadow is in the picture";
+        EXPECT_EQ(renderer.stats().shadowPasses, frame == 0 || jump ? 2 : 1);
+    }
+}
+
+TEST_F(LitFrame, ShadowsReachTheEdgesAndTheFarEndOfAPerspectiveView) {
+    // The shadow map is drawn only where the view's slice of each cascade falls: a box near the
+    // left or right edge of the picture, close by or far off (inside low's 24 m of shadows), must
+    // still shade the floor before it (the sun shines toward the eye). Each box alone, casting
+    // against not casting: the shadow is the pixels that darken.
+    struct Spot {
+        const char* where;
+        float x, z;
+    };
+    const Spot spots[] = {{"near left", -1.6f, 4}, {"near right", 1.6f, 4},   {"mid left", -3.0f, 7},
+                          {"mid right", 3.0f, 7},  {"far left", -7.0f, 16}, {"far right", 7.0f, 16},
+                          {"far middle", 0, 18}};
+    auto sceneWith = [](const Spot& s, bool casts) {
+        return R"({"name": "Street", "objects": [
+          {"name": "Eye", "tag": "MainCamera", "position": [0, 2, 0], "rotation": [15, 0, 0], "components": [
+            {"type": "Camera", "backgroundColor": "#000000"}]},
+          {"name": "Sun", "rotation": [50, 180, 0], "components": [{"type": "Light", "kind": "Directional"}]},
+          {"name": "Floor", "position": [0, -0.1, 20], "components": [
+            {"type": "MeshRenderer", "mesh": "Cube", "size": [60, 0.2, 60], "materials": [{"color": "#c0c0c0"}]}]},
+          {"name": "Box", "position": [)" +
+               std::to_string(s.x) + ", 0.6, " + std::to_string(s.z) + R"(], "components": [
+            {"type": "MeshRenderer", "mesh": "Cube", "size": [0.8, 1.2, 0.8], "castShadows": )" +
+               (casts ? "true" : "false") + R"(, "materials": [{"color": "#606060"}]}]}]})";
+    };
+    for (GraphicsQuality q : {GraphicsQuality::Low, GraphicsQuality::Medium, GraphicsQuality::High})
+        for (const Spot& spot : spots) {
+            SCOPED_TRACE(std::string(spot.where) + " at quality " + std::to_string(int(q)));
+            Picture frames[2];
+            for (bool casts : {false, true}) {
+                RenderWorld w;
+                std::string error;
+                ASSERT_TRUE(w.load(sceneWith(spot, casts), error)) << error;
+                w.step();
+                frames[casts] = draw(w, q);
+            }
+            int darker = 0;
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x) {
+                    const Picture::Pixel a = frames[0].at(x, y), b = frames[1].at(x, y);
+                    darker += (a.r + a.g + a.b) - (b.r + b.g + b.b) > 60;
+                }
+            EXPECT_GT(darker, 6) << "the box's shadow is on the floor";
+        }
+}
+
+TEST_F(LitFrame, AReducedRenderScaleStillFillsTheFrameWithTheSceneUpscaledSoftly) {
+    // The box's top (dark) beside the lit floor: at every scale each lies where it lies at full
+    // resolution (the scene is stretched over the whole frame, not drawn into a corner of it); the
+    // box's edge is sharp at full resolution and blended over a pixel or two when upscaled.
+    RenderWorld w;
+    std::string error;
+    ASSERT_TRUE(w.load(scene(R"({"color": "#c0c0c0"})", 45, 1, false), error)) << error;
+    w.step();
+    const int y = row(-3.0f), edge = column(-2.5f);
+    for (float scale : {1.0f, 0.75f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        renderer.renderScale = scale;
+        const Picture p = draw(w, GraphicsQuality::Medium);
+        const double boxLevel = p.meanLevel(column(-3.3f), row(-2.7f), 8, 8);
+        const double floorLevel = p.meanLevel(column(3), row(3), 12, 12);
+        EXPECT_LT(boxLevel, 250);
+        EXPECT_GT(floorLevel, 400);
+        // The far corners are floor too.
+        EXPECT_NEAR(p.meanLevel(kSize - 12, 0, 12, 12), floorLevel, 25);
+        EXPECT_NEAR(p.meanLevel(0, kSize - 12, 12, 12), floorLevel, 25);
+        int between = 0;
+        for (int x = edge - 6; x <= edge + 6; ++x) {
+            const Picture::Pixel q = p.at(x, y);
+            const double level = q.r + q.g + q.b;
+            if (level > boxLevel + 40 && level < floorLevel - 40) ++between;
+        }
+        if (scale == 1.0f)
+            EXPECT_EQ(between, 0) << "a sharp edge at full resolution";
+        else
+            EXPECT_GE(between, 1) << "upscaled bilinearly";
+    }
+    renderer.renderScale = -1;
+}
+
 TEST_F(LitFrame, ColourStaysSrgbCorrectFromMaterialToPixel) {
     // Lighting adds in linear light and the output is sRGB again: a material lit by the full sun
     // reads as the grey it was authored in; half the light is half the linear value, which sRGB

@@ -594,6 +594,9 @@ struct ModelFrame : ::testing::Test {
     }
     void TearDown() override { renderer.shutdown(); }
     Picture frame() {
+        // At the window's full resolution: the pictures are compared pixel by pixel with the
+        // CPU's reference, which an upscaled scene would blur.
+        renderer.renderScale = 1;
         renderer.draw(mw.w, kW, kH);
         return {kW, kH, renderer.readPixels(kW, kH)};
     }
