@@ -48,6 +48,12 @@ constexpr GLuint kPaletteBinding = 3;
 /// full detail above some 180 pixels of radius, a crate of 300 above 45), else the coarsest.
 constexpr float kTrianglesPerPixel2 = 0.15f;
 
+/// The level `lod` names: one of the model's levels, or past them its shadow caster.
+const ModelLod& levelOf(const ModelAsset& m, int lod) {
+    if (lod >= int(m.lods.size()) && m.shadowCaster.triangles > 0) return m.shadowCaster;
+    return m.lods[std::size_t(std::clamp(lod, 0, int(m.lods.size()) - 1))];
+}
+
 int lodFor(float pixels, const std::vector<ModelLod>& levels) {
     const float budget = kTrianglesPerPixel2 * pixels * pixels;
     for (std::size_t l = 0; l < levels.size(); ++l)
@@ -262,7 +268,7 @@ struct ModelPass::Impl {
                           GLsizeiptr(std::size_t(c.count) * std::size_t(bones * kRowsPerBone) * 16));
         GpuModel& g = gpuOf(m, first.hold);
         glBindVertexArray(g.vao);
-        return {m, g, bones, m.lods[std::size_t(std::min<int>(first.lod, int(m.lods.size()) - 1))]};
+        return {m, g, bones, levelOf(m, first.lod)};
     }
     void releaseModel(GpuModel& g);
     void report(const std::string& line);
@@ -716,8 +722,13 @@ void ModelPass::drawShadowCasters(const Mat4& viewProjection, int layers, Render
     for (std::uint32_t i = 0; i < d.entries.size(); ++i) {
         Impl::Entry& e = d.entries[i];
         if (!e.shadows || !layerIn(layers, e.layer) || !sphereVisible(planes, e.centre, e.radius)) continue;
-        // Never finer than the main camera shows it: the shadow keeps the figure's own shape.
-        e.lod = std::max(e.mainLod, lodFor(e.radius * texelsPerMetre, e.model->lods));
+        // Never finer than the main camera shows it: the shadow keeps the figure's own shape. A
+        // shadow too few texels across for even the coarsest level comes from the caster.
+        const float texels = e.radius * texelsPerMetre;
+        e.lod = std::max(e.mainLod, lodFor(texels, e.model->lods));
+        if (e.model->shadowCaster.triangles > 0 &&
+            float(e.model->lods.back().triangles) > kTrianglesPerPixel2 * texels * texels)
+            e.lod = int(e.model->lods.size());
         d.order.push_back(i);
     }
     if (d.order.empty()) return;
@@ -740,6 +751,7 @@ void ModelPass::drawShadowCasters(const Mat4& viewProjection, int layers, Render
                                 reinterpret_cast<void*>(std::size_t(a.firstIndex) * sizeof(std::uint32_t)),
                                 GLsizei(c.count));
         ++stats.shadowDrawCalls;
+        stats.shadowTriangles += std::int64_t(count / 3) * c.count;
     }
     glBindVertexArray(0);
     glUseProgram(GLuint(program));

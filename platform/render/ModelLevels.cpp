@@ -21,10 +21,37 @@ struct LevelGoal {
     float error;
 };
 constexpr LevelGoal kGoals[] = {{0.4f, 0.02f}, {0.15f, 0.05f}, {0.06f, 0.12f}};
+/// A figure's shadow caster aims for the full triangle count divided by [1], and no fewer than
+/// [0] triangles (at a 64th, the grid simplifier took the hands and forearms off).
+constexpr std::size_t kCasterTriangles[] = {48, 32};
 /// Below this a rigid model keeps its one level.
 constexpr std::uint32_t kRigidLevelsFrom = 4000;
 
 }  // namespace
+
+void ModelAsset::compactVertices(ModelLod& level) {
+    // The vertices the level's triangles use, copied in order of first use to the end of the
+    // vertex array and the level's indices pointed at the copies: a coarse level's draw then
+    // fetches a short run of neighbouring vertices instead of a tenth of the full model's
+    // scattered over all of it (the software rasteriser transforms vertices on one thread).
+    if (level.submeshes.empty()) return;
+    const std::uint32_t first = level.submeshes.front().firstIndex;
+    const ModelSubmesh& last = level.submeshes.back();
+    const std::uint32_t end = last.firstIndex + last.indexCount;
+    constexpr std::uint32_t kUnmapped = ~0u;
+    std::vector<std::uint32_t> remap(vertices.size(), kUnmapped);
+    const std::size_t base = vertices.size();
+    for (std::uint32_t i = first; i < end; ++i) {
+        std::uint32_t& to = remap[indices[i]];
+        if (to == kUnmapped) {
+            to = std::uint32_t(vertices.size());
+            vertices.push_back(vertices[indices[i]]);
+        }
+        indices[i] = to;
+    }
+    level.firstVertex = std::uint32_t(base);
+    level.vertexCount = std::uint32_t(vertices.size() - base);
+}
 
 void ModelAsset::buildLevelsOfDetail() {
     if (lods.size() != 1 || vertices.empty()) return;
@@ -85,6 +112,37 @@ void ModelAsset::buildLevelsOfDetail() {
             indices.resize(level.submeshes.empty() ? indices.size() : level.submeshes.front().firstIndex);
             break;
         }
+        compactVertices(level);
         lods.push_back(std::move(level));
     }
+    if (boneCount > 0) buildShadowCaster();
+}
+
+void ModelAsset::buildShadowCaster() {
+    // Depth has no materials and no seams: vertices that share a position become one, and the
+    // whole figure is simplified as one surface, far below what its coloured levels reach part
+    // by part. Edge collapses stop early on these figures (the borders of cut regions: torn
+    // cloth, wounds), so the grid simplifier makes it; at the target's density it keeps the
+    // limbs, and a shadow a few texels across does not show its blocky outline.
+    const ModelLod& full = lods.front();
+    if (full.submeshes.empty()) return;
+    const std::uint32_t first = full.submeshes.front().firstIndex;
+    const std::uint32_t count = full.submeshes.back().firstIndex + full.submeshes.back().indexCount - first;
+    const std::size_t target = std::max<std::size_t>(kCasterTriangles[0] * 3, count / kCasterTriangles[1] / 3 * 3);
+    // A model of a few dozen triangles is its own caster.
+    if (count < target * 2) return;
+    std::vector<std::uint32_t> merged(count), out(count);
+    meshopt_generateShadowIndexBuffer(merged.data(), indices.data() + first, count, vertices.front().position,
+                                      vertices.size(), sizeof(float) * 3, sizeof(ModelVertex));
+    const std::size_t n = meshopt_simplifySloppy(out.data(), merged.data(), count, vertices.front().position,
+                                                 vertices.size(), sizeof(ModelVertex), target, 1.0f, nullptr);
+    // Not worth a caster of its own unless at most half the coarsest level.
+    if (n == 0 || n / 3 * 2 > lods.back().triangles) return;
+    meshopt_optimizeVertexCache(out.data(), out.data(), n, vertices.size());
+    ModelLod caster;
+    caster.submeshes.push_back({0, std::uint32_t(indices.size()), std::uint32_t(n)});
+    caster.triangles = std::uint32_t(n / 3);
+    indices.insert(indices.end(), out.begin(), out.begin() + std::ptrdiff_t(n));
+    compactVertices(caster);
+    shadowCaster = std::move(caster);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <fstream>
 
@@ -286,6 +287,43 @@ TEST_F(FigureModel, HoldsTheBonesClipsTextureAndLevels) {
     // Standing on the ground, centred.
     EXPECT_NEAR(model->boundsMin.y, 0.0f, 0.01f);
     EXPECT_NEAR(model->boundsMax.y, 1.8f, 0.02f);
+}
+
+/// The run of vertices `level` declares, checked against the indices it draws: every index
+/// inside the run and, for a coarser level, every vertex of the run used (a level transforms its
+/// own vertices, no others).
+void expectOwnVertexRun(const ModelAsset& m, const ModelLod& level, bool tight, const std::string& what) {
+    SCOPED_TRACE(what);
+    ASSERT_FALSE(level.submeshes.empty());
+    ASSERT_LE(std::size_t(level.firstVertex) + level.vertexCount, m.vertices.size());
+    std::vector<bool> used(level.vertexCount, false);
+    for (const ModelSubmesh& sub : level.submeshes)
+        for (std::uint32_t i = sub.firstIndex; i < sub.firstIndex + sub.indexCount; ++i) {
+            const std::uint32_t v = m.indices[i];
+            ASSERT_GE(v, level.firstVertex);
+            ASSERT_LT(v, level.firstVertex + level.vertexCount);
+            used[v - level.firstVertex] = true;
+        }
+    if (tight) {
+        EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);
+    }
+}
+
+TEST_F(FigureModel, EachLevelDrawsFromItsOwnRunOfVertices) {
+    for (std::size_t l = 0; l < model->lods.size(); ++l)
+        expectOwnVertexRun(*model, model->lods[l], l > 0, "level " + std::to_string(l));
+    // The coarser levels' copies are skinned as the originals: same weights and joints somewhere
+    // in the full level (a copy made before the weights were read would be the rest pose's).
+    for (std::size_t l = 1; l < model->lods.size(); ++l) {
+        const ModelLod& lod = model->lods[l];
+        for (std::uint32_t v = lod.firstVertex; v < lod.firstVertex + lod.vertexCount; v += 7) {
+            const ModelVertex& c = model->vertices[v];
+            bool found = false;
+            for (std::uint32_t o = 0; o < model->lods[0].vertexCount && !found; ++o)
+                found = std::memcmp(&model->vertices[o], &c, sizeof(ModelVertex)) == 0;
+            EXPECT_TRUE(found) << "level " << l << " vertex " << v;
+        }
+    }
 }
 
 TEST_F(FigureModel, MirrorsXSoTheRightHandIsOnTheRight) {
@@ -822,6 +860,57 @@ TEST(GeneratedZombie, EachVariantHasTheBonesAndClipsTheAnimatorDataUses) {
         EXPECT_GE(m->lods.size(), 3u);
         EXPECT_GE(m->lods.front().triangles, 3000u);
         EXPECT_LE(m->lods.front().triangles, 6000u);
+        for (std::size_t l = 0; l < m->lods.size(); ++l)
+            expectOwnVertexRun(*m, m->lods[l], l > 0, "level " + std::to_string(l));
+        // A shadow caster well below the coarsest level that still spans the whole figure: head
+        // to feet, hand to hand (a caster that lost a limb throws a shadow without it).
+        const ModelLod& caster = m->shadowCaster;
+        ASSERT_GT(caster.triangles, 0u);
+        EXPECT_LE(caster.triangles * 2, m->lods.back().triangles);
+        EXPECT_EQ(caster.submeshes.size(), 1u);
+        expectOwnVertexRun(*m, caster, true, "shadow caster");
+        Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        for (std::uint32_t v = caster.firstVertex; v < caster.firstVertex + caster.vertexCount; ++v) {
+            const float* p = m->vertices[v].position;
+            lo = {std::min(lo.x, p[0]), std::min(lo.y, p[1]), std::min(lo.z, p[2])};
+            hi = {std::max(hi.x, p[0]), std::max(hi.y, p[1]), std::max(hi.z, p[2])};
+        }
+        const Vec3 size = m->boundsMax - m->boundsMin;
+        EXPECT_GT(hi.y - lo.y, size.y * 0.85f);
+        EXPECT_GT(hi.x - lo.x, size.x * 0.7f);
+    }
+}
+
+TEST_F(ModelFrame, AShadowTooSmallForTheCoarsestLevelComesFromTheCaster) {
+    useGameAssets(mw);
+    // The eye looks down the row; the sun from behind it throws the shadows ahead. A camera that
+    // clears its colour is the one the shadows are fitted to.
+    eye->transform().setPosition({0, 1.7f, 0});
+    eye->clearFlags = CameraClear::SolidColor;
+    struct Case {
+        float distance;
+        bool caster;  ///< drawn into the shadow map from the caster, not from a coloured level
+    };
+    for (const Case c : {Case{3.0f, false}, Case{35.0f, true}}) {
+        SCOPED_TRACE(c.distance);
+        ModelRenderer& mr = mw.figure("models/zombie_a.glb", {0, 0, c.distance});
+        for (int i = 0; i < 3; ++i) mw.w.step();
+        frame();
+        const ModelAsset* m = mr.drawn();
+        ASSERT_TRUE(m && !mr.isPlaceholder());
+        const RenderStats s = renderer.stats();
+        ASSERT_GT(s.shadowTriangles, 0) << s.shadowPasses << " passes " << s.shadowDrawCalls << " calls " << s.models << " models";
+        const std::int64_t casterTriangles = m->shadowCaster.triangles;
+        if (c.caster) {
+            // Each cascade that holds it draws the caster.
+            EXPECT_EQ(s.shadowTriangles % casterTriangles, 0) << s.shadowTriangles;
+            EXPECT_LE(s.shadowTriangles, 2 * casterTriangles);
+        } else {
+            // Never coarser than the view shows it.
+            EXPECT_GE(s.shadowTriangles, std::int64_t(m->lods[std::size_t(mr.drawnLevel)].triangles));
+        }
+        mw.w.destroy(mr.object());
+        mw.w.step();
     }
 }
 
