@@ -458,15 +458,42 @@ void ModelPass::animate(World& world, int width, int height) {
     // Every camera's frustum (a model any of them sees is posed), and the main one's scale for the
     // level of detail and the update rate.
     const auto cameras = Camera::allCameras(world);
+    const Camera* main = Camera::main(world);
     std::vector<std::pair<std::array<FrustumPlane, 6>, int>> views;
     views.reserve(cameras.size());
+    std::array<FrustumPlane, 6> mainPlanes{};
+    bool mainView = false;
     for (const Camera* c : cameras) {
         const Rect r = c->pixelRect({float(width), float(height)});
         if (r.width <= 0 || r.height <= 0) continue;
+        // An orthographic camera other than the main one (the minimap) shows markers, not models:
+        // what only it sees is neither posed nor cast into the shadows.
+        const bool framesTheWorld = c == main && c->clearFlags == CameraClear::SolidColor;
+        if (c->orthographic && !framesTheWorld) continue;
         const float aspect = r.width / r.height;
         views.push_back({frustumPlanes(c->projectionMatrix(aspect) * c->viewMatrix()), c->cullingMask & ~c->foregroundMask});
+        if (framesTheWorld) {
+            mainPlanes = views.back().first;
+            mainView = true;
+        }
     }
-    const Camera* main = Camera::main(world);
+    // A figure out of the main view whose shadow falls into it still casts: its sphere swept down
+    // the sun's way (to the ground a few metres under it) touching the view, as the renderer
+    // tests its own casters.
+    Vec3 sunDir{0, 0, 0};
+    for (const Light* l : rs->lights())
+        if (l->isActiveAndEnabled() && l->kind == LightKind::Directional) {
+            sunDir = l->transform().forward().normalized();
+            break;
+        }
+    const bool sunlit = mainView && sunDir.sqrMagnitude() > 0;
+    const float sunDown = std::max(-sunDir.y, 0.1f);
+    auto shadowReachesView = [&](Vec3 c, float r) {
+        const Vec3 tip = c + sunDir * std::min(40.0f, (r + 3.0f) / sunDown);
+        for (const FrustumPlane& pl : mainPlanes)
+            if (dot(pl.n, c) + pl.d < -r && dot(pl.n, tip) + pl.d < -r) return false;
+        return true;
+    };
     const Vec3 eye = main ? main->transform().position() : Vec3{0, 0, 0};
     const float pixelsPerRadian =
         main ? float(height) * 0.5f / std::tan(main->fieldOfView * 0.5f * 3.14159265f / 180.0f) : float(height);
@@ -493,7 +520,7 @@ void ModelPass::animate(World& world, int width, int height) {
             if (layerIn(c->foregroundMask, layer)) fore = true;
         for (const auto& [planes, mask] : views)
             if (layerIn(mask, layer) && sphereVisible(planes, centre, radius)) seen = true;
-        if (!seen && !fore) continue;
+        if (!seen && !fore && !(sunlit && mr->castShadows && shadowReachesView(centre, radius))) continue;
         float pixels = 1e9f;
         if (!fore && main) {
             const float dist = std::max(distance(centre, eye), 0.01f);

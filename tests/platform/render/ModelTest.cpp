@@ -766,6 +766,28 @@ TEST_F(ModelFrame, FarFiguresArePosedLessOften) {
     EXPECT_GE(farPoses, 4);
 }
 
+TEST_F(ModelFrame, WhatOnlyAnOverviewCameraSeesIsNeitherPosedNorDrawn) {
+    // A top-down orthographic camera over a wide area (a minimap shows markers, not models) and
+    // the main view looking down +z: one figure in the main view, one only in the overview.
+    SceneObject& top = mw.w.create("Overview");
+    Camera& overview = top.add<Camera>();
+    overview.orthographic = true;
+    overview.orthographicSize = 60;
+    overview.depth = 1;
+    overview.clearFlags = CameraClear::Depth;
+    top.transform().setPosition({0, 50, 0});
+    top.transform().setEulerAngles({90, 0, 0});
+    ModelRenderer& inView = mw.figure("models/figure.glb", {0, 0, 3});
+    ModelRenderer& aside = mw.figure("models/figure.glb", {-30, 0, -10});
+    for (int i = 0; i < 4; ++i) {
+        mw.w.step();
+        frame();
+    }
+    EXPECT_TRUE(inView.posed);
+    EXPECT_FALSE(aside.posed);
+    EXPECT_EQ(renderer.stats().models, 1);
+}
+
 TEST_F(ModelFrame, MaskedMaterialsCutAwayWhatTheirAlphaLeavesOut) {
     // Two boards side by side: the left one's material is masked with an alpha under its cutoff
     // (torn cloth, a grille), the right one's is opaque with the same alpha.
