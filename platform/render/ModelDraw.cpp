@@ -243,6 +243,9 @@ struct ModelPass::Impl {
         const std::vector<float>* palette;  ///< the renderer's, or a corpse's
     };
     std::vector<Entry> entries;
+    /// Models this frame no camera that draws models sees (counted as culled by the frame's
+    /// first world pass).
+    int unseen = 0;
     ModelCorpses corpses;
     double lastTime = -1;
     int sceneLoads = -1;
@@ -442,6 +445,7 @@ void ModelPass::animate(World& world, int width, int height) {
     const auto t0 = std::chrono::steady_clock::now();
     ++d.frame;
     d.paletteNext = 0;
+    d.unseen = 0;
     d.entries.clear();
     const RenderSystem* rs = world.findSystem<RenderSystem>();
     const SceneManager* scenes = world.findSystem<SceneManager>();
@@ -520,7 +524,10 @@ void ModelPass::animate(World& world, int width, int height) {
             if (layerIn(c->foregroundMask, layer)) fore = true;
         for (const auto& [planes, mask] : views)
             if (layerIn(mask, layer) && sphereVisible(planes, centre, radius)) seen = true;
-        if (!seen && !fore && !(sunlit && mr->castShadows && shadowReachesView(centre, radius))) continue;
+        if (!seen && !fore && !(sunlit && mr->castShadows && shadowReachesView(centre, radius))) {
+            ++d.unseen;
+            continue;
+        }
         float pixels = 1e9f;
         if (!fore && main) {
             const float dist = std::max(distance(centre, eye), 0.01f);
@@ -641,6 +648,10 @@ void ModelPass::Impl::uploadPalettes(Vec3 eye) {
 void ModelPass::draw(const Camera& camera, const Mat4& viewProjection, int layers, bool foreground,
                      const ShadingState& shading, int viewportHeight, RenderStats& stats) {
     Impl& d = *m_impl;
+    if (!foreground) {
+        stats.culled += d.unseen;
+        d.unseen = 0;
+    }
     if (d.entries.empty()) return;
     const auto planes = frustumPlanes(viewProjection);
     const Vec3 eye = camera.transform().position();
