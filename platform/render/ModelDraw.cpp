@@ -82,6 +82,9 @@ layout(std140) uniform Palette {
     vec4 uRows[PALETTE_ROWS];
 };
 uniform int uBones;
+#ifdef DEPTH_MASK
+out vec2 vUv;
+#endif
 #ifndef DEPTH_ONLY
 out vec3 vWorld;
 out vec3 vNormal;
@@ -112,6 +115,9 @@ void main() {
     vec4 p = vec4(aPosition, 1.0);
     vec4 world = vec4(dot(r0, p), dot(r1, p), dot(r2, p), 1.0);
     gl_Position = uViewProjection * world;
+#ifdef DEPTH_MASK
+    vUv = aUv;
+#endif
 #ifndef DEPTH_ONLY
     // Figures are scaled evenly, so the rotation part turns normals and tangents as it turns
     // positions (normalising takes the scale out).
@@ -161,7 +167,18 @@ void main() {
 )";
 
 const char* kDepthFragment = R"(
+#ifdef DEPTH_MASK
+// A masked material's shadow has its holes: the texels its colour pass cuts away cast nothing.
+in vec2 vUv;
+uniform vec4 uBaseColor;
+uniform sampler2D uBaseTexture;
+uniform float uAlphaCutoff;
+void main() {
+    if (uBaseColor.a * texture(uBaseTexture, vUv).a < uAlphaCutoff) discard;
+}
+#else
 void main() {}
+#endif
 )";
 
 /// The model program: its own vertex stage with `fragment`; `defines` go before both stages and
@@ -196,9 +213,10 @@ struct ModelPass::Impl {
         GLint viewProjection = -1, bones = -1, baseColor = -1, roughness = -1, alphaCutoff = -1;
         ShadingUniforms shading;
     };
-    /// Lit programs: [normal map][alpha mask]; the depth-only one for shadows.
+    /// Lit programs: [normal map][alpha mask]; the depth-only ones for shadows (opaque, and one
+    /// that discards by a masked material's alpha).
     Program programs[2][2];
-    Program depth;
+    Program depth, maskedDepth;
     GLuint white = 0, flatNormal = 0;
     /// The palette buffer the pass being drawn reads.
     GLuint paletteBuffer = 0;
@@ -341,12 +359,15 @@ bool ModelPass::buildPrograms(const RenderSettings& settings, std::string& error
     d.depth.id = linkProgram(kDepthFragment, defines + "#define DEPTH_ONLY\n", "", error);
     if (!d.depth.id) return false;
     locate(d.depth);
+    d.maskedDepth.id = linkProgram(kDepthFragment, defines + "#define DEPTH_ONLY\n#define DEPTH_MASK\n", "", error);
+    if (!d.maskedDepth.id) return false;
+    locate(d.maskedDepth);
     glUseProgram(0);
     return true;
 }
 
 void ModelPass::Impl::destroyPrograms() {
-    for (Program* p : {&programs[0][0], &programs[0][1], &programs[1][0], &programs[1][1], &depth})
+    for (Program* p : {&programs[0][0], &programs[0][1], &programs[1][0], &programs[1][1], &depth, &maskedDepth})
         if (p->id) {
             glDeleteProgram(p->id);
             *p = {};
@@ -773,24 +794,69 @@ void ModelPass::drawShadowCasters(const Mat4& viewProjection, int layers, Render
     GLint program = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     d.uploadPalettes({0, 0, 0});
-    glUseProgram(d.depth.id);
+    const GLboolean culling = glIsEnabled(GL_CULL_FACE);
+    bool maskedReady = false;
+    const Impl::Program* current = nullptr;
+    auto use = [&](const Impl::Program& p) {
+        if (current == &p) return;
+        current = &p;
+        glUseProgram(p.id);
+        if (&p == &d.maskedDepth && !maskedReady) {
+            maskedReady = true;
+            glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection.m);
+        }
+    };
+    use(d.depth);
     glUniformMatrix4fv(d.depth.viewProjection, 1, GL_FALSE, viewProjection.m);
-    for (const Impl::Chunk& c : d.chunks) {
-        const Impl::BoundChunk b = d.bindChunk(c);
-        glUniform1i(d.depth.bones, b.bones);
-        const ModelLod& level = b.level;
-        if (level.submeshes.empty()) continue;
-        // One draw for the whole level: materials do not matter to depth, and the submeshes of a
-        // level lie one after another in the index array.
-        const ModelSubmesh& a = level.submeshes.front();
-        const ModelSubmesh& z = level.submeshes.back();
-        const std::uint32_t count = z.firstIndex + z.indexCount - a.firstIndex;
+    auto drawRun = [&](const Impl::Chunk& c, std::uint32_t first, std::uint32_t count) {
         glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(std::size_t(a.firstIndex) * sizeof(std::uint32_t)),
-                                GLsizei(c.count));
+                                reinterpret_cast<void*>(std::size_t(first) * sizeof(std::uint32_t)), GLsizei(c.count));
         ++stats.shadowDrawCalls;
         stats.shadowTriangles += std::int64_t(count / 3) * c.count;
+    };
+    for (const Impl::Chunk& c : d.chunks) {
+        const Impl::BoundChunk b = d.bindChunk(c);
+        const ModelLod& level = b.level;
+        if (level.submeshes.empty()) continue;
+        // Materials do not matter to depth, and the submeshes of a level lie one after another in
+        // the index array: a run of opaque ones is one draw (a level without a masked material,
+        // or the caster, is one draw in all); each masked one is drawn on its own, cut by its
+        // texture's alpha.
+        const bool caster = &level == &b.model.shadowCaster;
+        std::uint32_t runFirst = level.submeshes.front().firstIndex, runCount = 0;
+        for (const ModelSubmesh& sub : level.submeshes) {
+            const ModelMaterial& mat =
+                b.model.materials[std::size_t(std::clamp(sub.material, 0, int(b.model.materials.size()) - 1))];
+            if (caster || mat.alphaCutoff <= 0) {
+                if (runCount == 0) runFirst = sub.firstIndex;
+                runCount += sub.indexCount;
+                continue;
+            }
+            if (runCount) {
+                use(d.depth);
+                glUniform1i(d.depth.bones, b.bones);
+                drawRun(c, runFirst, runCount);
+                runCount = 0;
+            }
+            use(d.maskedDepth);
+            glUniform1i(d.maskedDepth.bones, b.bones);
+            glUniform4f(d.maskedDepth.baseColor, mat.baseColor.r, mat.baseColor.g, mat.baseColor.b, mat.baseColor.a);
+            glUniform1f(d.maskedDepth.alphaCutoff, mat.alphaCutoff);
+            glActiveTexture(GL_TEXTURE0 + kUnitBase);
+            const bool hasBase = mat.baseColorTexture >= 0 && std::size_t(mat.baseColorTexture) < b.gpu.textures.size();
+            glBindTexture(GL_TEXTURE_2D, hasBase ? b.gpu.textures[std::size_t(mat.baseColorTexture)] : d.white);
+            // Both faces: a masked sheet (cloth, a grille) is seldom closed.
+            glDisable(GL_CULL_FACE);
+            drawRun(c, sub.firstIndex, sub.indexCount);
+            if (culling) glEnable(GL_CULL_FACE);
+        }
+        if (runCount) {
+            use(d.depth);
+            glUniform1i(d.depth.bones, b.bones);
+            drawRun(c, runFirst, runCount);
+        }
     }
     glBindVertexArray(0);
+    if (maskedReady) glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(GLuint(program));
 }

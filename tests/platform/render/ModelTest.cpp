@@ -19,6 +19,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/ModelAsset.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/ModelRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneManager.h"
@@ -818,6 +819,69 @@ TEST_F(ModelFrame, MaskedMaterialsCutAwayWhatTheirAlphaLeavesOut) {
     // Seen from behind, the engine's left is the picture's left.
     EXPECT_LT(p.countDifferent(0, 0, kW / 2, kH, {0, 0, 0, 255}, 12), 10);
     EXPECT_GT(p.countDifferent(kW / 2, 0, kW / 2, kH, {0, 0, 0, 255}, 12), 300);
+}
+
+TEST_F(ModelFrame, AMaskedSheetCastsTheShadowOfWhatItsAlphaKeeps) {
+    // A red sheet a metre over white ground, textured half opaque and half cut away (alpha under
+    // its cutoff), in a sun from behind and above: its shadow falls just past it on the ground.
+    // Only the kept half may shade the ground; the cut half's place in the shadow stays lit.
+    gltf::Document doc;
+    gltf::Primitive sheet;
+    sheet.positions = {{-0.6f, 1, -0.3f}, {0.6f, 1, -0.3f}, {0.6f, 1, 0.3f}, {-0.6f, 1, 0.3f}};
+    sheet.normals.assign(4, {0, 1, 0});
+    sheet.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    sheet.indices = {0, 2, 1, 0, 3, 2};
+    sheet.material = 0;
+    std::vector<std::uint8_t> texels;
+    for (int x = 0; x < 8; ++x) texels.insert(texels.end(), {255, 255, 255, std::uint8_t(x < 4 ? 255 : 0)});
+    doc.images.push_back({"half", gltf::encodePng(8, 1, 4, texels)});
+    gltf::Material mat;
+    mat.baseColorFactor = {1, 0, 0, 1};
+    mat.baseColorTexture = 0;
+    mat.alphaMask = true;
+    mat.alphaCutoff = 0.5f;
+    mat.doubleSided = true;
+    doc.materials.push_back(mat);
+    doc.meshes.push_back({"Sheet", {sheet}});
+    doc.nodes.resize(1);
+    doc.nodes[0].mesh = 0;
+    doc.sceneRoots = {0};
+    testfigure::writeFile(mw.dir / "models/sheet.glb", gltf::writeGlb(doc));
+    ModelRenderer& mr = mw.figure("models/sheet.glb");
+    mr.animator = Ref<Animator>();  // a prop: its rest pose
+    SceneObject& ground = mw.w.create("Ground");
+    MeshRenderer& g = ground.add<MeshRenderer>();
+    g.mesh = PrimitiveMesh::Plane;
+    g.size = {20, 1, 20};
+    // Straight down on it; the camera that clears its colour is the one shadows are fitted to.
+    eye->transform().setPosition({0, 4, 0.3f});
+    eye->transform().setEulerAngles({90, 0, 0});
+    eye->clearFlags = CameraClear::SolidColor;
+    mw.w.findPath("Sun")->transform().setEulerAngles({60, 0, 0});
+    for (int i = 0; i < 3; ++i) mw.w.step();
+    const Picture p = frame();
+    ASSERT_FALSE(mr.isPlaceholder());
+    const Mat4 vp = eye->projectionMatrix(float(kW) / float(kH)) * eye->viewMatrix();
+    auto look = [&](Vec3 at) {
+        const Vec4 c = vp * Vec4{at.x, at.y, at.z, 1};
+        const int x = int((c.x / c.w * 0.5f + 0.5f) * kW), y = int((0.5f - c.y / c.w * 0.5f) * kH);
+        int r = 0, sum = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const auto px = p.at(std::clamp(x + dx, 0, kW - 1), std::clamp(y + dy, 0, kH - 1));
+                r += px.r - (px.g + px.b) / 2;
+                sum += px.r + px.g + px.b;
+            }
+        return std::pair{r / 9, sum / 9};  // redness, brightness
+    };
+    // Which half the texture keeps (glTF mirrors into the engine's x): the red one.
+    const float kept = look({0.3f, 1, 0}).first > look({-0.3f, 1, 0}).first ? 0.3f : -0.3f;
+    EXPECT_GT(look({kept, 1, 0}).first, 60);
+    EXPECT_LT(look({-kept, 1, 0}).first, 20);  // the ground shows through the cut half
+    const int open = look({0, 0, -1.5f}).second;
+    const int shaded = look({kept, 0, 0.62f}).second, cut = look({-kept, 0, 0.62f}).second;
+    EXPECT_LT(shaded, open * 8 / 10) << "the kept half shades the ground";
+    EXPECT_GT(cut, open * 9 / 10) << "the cut half casts no shadow";
 }
 
 TEST_F(ModelFrame, AMissingModelIsOneErrorLineAndAMagentaBox) {
