@@ -109,6 +109,8 @@ public:
 private:
     /// Gives `level` its own run of vertices at the end of the array (see ModelLevels.cpp).
     void compactVertices(ModelLod& level);
+    /// Adds a figure's farthest level, simplified as one surface (see ModelLevels.cpp).
+    void buildFarLevel();
     /// Builds `shadowCaster` from the full level (see ModelLevels.cpp).
     void buildShadowCaster();
 };
