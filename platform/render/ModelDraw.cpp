@@ -264,6 +264,10 @@ struct ModelPass::Impl {
     /// Models this frame no camera that draws models sees (counted as culled by the frame's
     /// first world pass).
     int unseen = 0;
+    /// The main camera's eye and the sun's direction this frame (`sunlit`: both there), for the
+    /// shadow casters' reach.
+    Vec3 eye{0, 0, 0}, sunDir{0, 0, 0};
+    bool sunlit = false;
     ModelCorpses corpses;
     double lastTime = -1;
     int sceneLoads = -1;
@@ -467,6 +471,7 @@ void ModelPass::animate(World& world, int width, int height) {
     ++d.frame;
     d.paletteNext = 0;
     d.unseen = 0;
+    d.sunlit = false;
     d.entries.clear();
     const RenderSystem* rs = world.findSystem<RenderSystem>();
     const SceneManager* scenes = world.findSystem<SceneManager>();
@@ -513,6 +518,8 @@ void ModelPass::animate(World& world, int width, int height) {
         }
     const bool sunlit = mainView && sunDir.sqrMagnitude() > 0;
     const float sunDown = std::max(-sunDir.y, 0.1f);
+    d.sunlit = sunlit;
+    d.sunDir = sunDir;
     auto shadowReachesView = [&](Vec3 c, float r) {
         const Vec3 tip = c + sunDir * std::min(40.0f, (r + 3.0f) / sunDown);
         for (const FrustumPlane& pl : mainPlanes)
@@ -520,6 +527,7 @@ void ModelPass::animate(World& world, int width, int height) {
         return true;
     };
     const Vec3 eye = main ? main->transform().position() : Vec3{0, 0, 0};
+    d.eye = eye;
     const float pixelsPerRadian =
         main ? float(height) * 0.5f / std::tan(main->fieldOfView * 0.5f * 3.14159265f / 180.0f) : float(height);
     const double now = world.clock().timePrecise();
@@ -766,7 +774,8 @@ void ModelPass::draw(const Camera& camera, const Mat4& viewProjection, int layer
     glBindVertexArray(0);
 }
 
-void ModelPass::drawShadowCasters(const Mat4& viewProjection, int layers, RenderStats& stats) {
+void ModelPass::drawShadowCasters(const Mat4& viewProjection, int layers, float nearest, float farthest,
+                                  RenderStats& stats) {
     Impl& d = *m_impl;
     if (d.entries.empty()) return;
     const auto planes = frustumPlanes(viewProjection);
@@ -781,6 +790,16 @@ void ModelPass::drawShadowCasters(const Mat4& viewProjection, int layers, Render
     for (std::uint32_t i = 0; i < d.entries.size(); ++i) {
         Impl::Entry& e = d.entries[i];
         if (!e.shadows || !layerIn(layers, e.layer) || !sphereVisible(planes, e.centre, e.radius)) continue;
+        // Its sphere swept down the sun's way to the ground under it holds every point its
+        // shadow can fall on: no point of it at the distances this cascade serves, no draw.
+        if (d.sunlit) {
+            const Vec3 tip = e.centre + d.sunDir * std::min(40.0f, (e.radius + 3.0f) / std::max(-d.sunDir.y, 0.1f));
+            const Vec3 seg = tip - e.centre;
+            const float t = std::clamp(dot(d.eye - e.centre, seg) / std::max(dot(seg, seg), 1e-6f), 0.0f, 1.0f);
+            const float closest = distance(d.eye, e.centre + seg * t) - e.radius;
+            const float farthestPoint = std::max(distance(d.eye, e.centre), distance(d.eye, tip)) + e.radius;
+            if (closest > farthest || farthestPoint < nearest) continue;
+        }
         // Never finer than the main camera shows it: the shadow keeps the figure's own shape. A
         // shadow too few texels across for even the coarsest level comes from the caster.
         const float texels = e.radius * texelsPerMetre;

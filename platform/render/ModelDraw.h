@@ -47,9 +47,11 @@ public:
     void draw(const Camera& camera, const Mat4& viewProjection, int layers, bool foreground,
               const ShadingState& shading, int viewportHeight, RenderStats& stats);
     /// The depth of the shadow-casting models on `layers` inside `viewProjection` (a shadow map's
-    /// cascade, its framebuffer bound), at the level the main camera shows them. Leaves the
-    /// program in use as it found it.
-    void drawShadowCasters(const Mat4& viewProjection, int layers, RenderStats& stats);
+    /// cascade, its framebuffer bound), at the level the main camera shows them, or coarser.
+    /// Only models whose shadow can fall between `nearest` and `farthest` metres from the main
+    /// camera (the distances the shading reads this cascade at) are drawn. Leaves the program in
+    /// use as it found it.
+    void drawShadowCasters(const Mat4& viewProjection, int layers, float nearest, float farthest, RenderStats& stats);
     /// Whether any model this frame lies on one of `layers` (the renderer's foreground needs a
     /// depth clear when one does).
     bool anyOn(int layers) const;

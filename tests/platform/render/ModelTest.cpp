@@ -974,12 +974,13 @@ TEST(GeneratedZombie, EachVariantHasTheBonesAndClipsTheAnimatorDataUses) {
     }
 }
 
-TEST_F(ModelFrame, AShadowTooSmallForTheCoarsestLevelComesFromTheCaster) {
+TEST_F(ModelFrame, AShadowIsDrawnIntoTheCascadeThatShowsItAtTheLevelItsSizeThereWants) {
     useGameAssets(mw);
     // The eye looks down the row; the sun from behind it throws the shadows ahead. A camera that
     // clears its colour is the one the shadows are fitted to.
     eye->transform().setPosition({0, 1.7f, 0});
     eye->clearFlags = CameraClear::SolidColor;
+    mw.w.findPath("Sun")->transform().setEulerAngles({60, 20, 0});  // short shadows
     struct Case {
         float distance;
         bool caster;  ///< drawn into the shadow map from the caster, not from a coloured level
@@ -994,13 +995,14 @@ TEST_F(ModelFrame, AShadowTooSmallForTheCoarsestLevelComesFromTheCaster) {
         const RenderStats s = renderer.stats();
         ASSERT_GT(s.shadowTriangles, 0) << s.shadowPasses << " passes " << s.shadowDrawCalls << " calls " << s.models << " models";
         const std::int64_t casterTriangles = m->shadowCaster.triangles;
+        // One cascade only: the shadow of a figure 3 m off ends well before the far cascade's
+        // distances, and one 35 m off starts well after the near one's.
         if (c.caster) {
-            // Each cascade that holds it draws the caster.
-            EXPECT_EQ(s.shadowTriangles % casterTriangles, 0) << s.shadowTriangles;
-            EXPECT_LE(s.shadowTriangles, 2 * casterTriangles);
+            EXPECT_EQ(s.shadowTriangles, casterTriangles);
         } else {
-            // Never coarser than the view shows it.
-            EXPECT_GE(s.shadowTriangles, std::int64_t(m->lods[std::size_t(mr.drawnLevel)].triangles));
+            // Never finer than the view shows it.
+            EXPECT_LE(s.shadowTriangles, std::int64_t(m->lods[std::size_t(mr.drawnLevel)].triangles));
+            EXPECT_GT(s.shadowTriangles, casterTriangles);
         }
         mw.w.destroy(mr.object());
         mw.w.step();
