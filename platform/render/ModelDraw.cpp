@@ -272,6 +272,10 @@ struct ModelPass::Impl {
     double lastTime = -1;
     int sceneLoads = -1;
     std::vector<std::uint32_t> order;
+    std::vector<float> sortKey;  ///< by entry: squared distance from the pass's eye
+    /// By entry, where its palette in world space starts in `worldRows` (made once a frame).
+    std::vector<std::size_t> rowsAt;
+    std::vector<float> worldRows;
     std::vector<float> upload;
     LocalPose poseA, poseB;
     std::vector<Mat4> matrices;
@@ -589,6 +593,36 @@ void ModelPass::animate(World& world, int width, int height) {
         d.entries.push_back({nullptr, c.model.get(), c.model, c.world, c.centre, c.radius, c.layer, lod, lod, c.shadows,
                              &c.palette});
     }
+    // The palettes in world space, once a frame for every pass that draws them (the camera and
+    // each cascade sort and copy; the products are made here).
+    d.rowsAt.resize(d.entries.size());
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < d.entries.size(); ++i) {
+        d.rowsAt[i] = rows;
+        rows += d.entries[i].model->skeleton.bones.size() * 12;
+    }
+    d.worldRows.resize(rows);
+    for (std::size_t i = 0; i < d.entries.size(); ++i) {
+        const Impl::Entry& e = d.entries[i];
+        const std::vector<float>& pal = *e.palette;
+        const Mat4& w = e.world;
+        float* out = d.worldRows.data() + d.rowsAt[i];
+        const std::size_t bones = e.model->skeleton.bones.size();
+        for (std::size_t b = 0; b < bones; ++b, out += 12) {
+            if (pal.size() < (b + 1) * 12) {
+                std::fill(out, out + 12, 0.0f);
+                continue;
+            }
+            const float* m = pal.data() + b * 12;
+            // world (4×4) × bone (3×4 rows, last row 0 0 0 1): the top three rows of the product.
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c) {
+                    float v = w.at(r, 0) * m[c] + w.at(r, 1) * m[4 + c] + w.at(r, 2) * m[8 + c];
+                    if (c == 3) v += w.at(r, 3);
+                    out[r * 4 + c] = v;
+                }
+        }
+    }
     // GPU copies of models nothing holds any more (placeholders of objects gone) are let go.
     if (d.frame % 256 == 0)
         for (auto it = d.gpu.begin(); it != d.gpu.end();) {
@@ -609,11 +643,13 @@ bool ModelPass::anyOn(int layers) const {
 }
 
 void ModelPass::Impl::uploadPalettes(Vec3 eye) {
+    sortKey.resize(entries.size());
+    for (std::uint32_t i : order) sortKey[i] = (entries[i].centre - eye).sqrMagnitude();
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         const Entry &x = entries[a], &y = entries[b];
         if (x.lod != y.lod) return x.lod < y.lod;
         if (x.model != y.model) return x.model < y.model;
-        return distance(x.centre, eye) < distance(y.centre, eye);
+        return sortKey[a] < sortKey[b];
     });
     // The palettes in world space, in blocks of as many instances of one model and level as a
     // uniform block holds.
@@ -639,24 +675,10 @@ void ModelPass::Impl::uploadPalettes(Vec3 eye) {
     for (const Chunk& c : chunks) {
         float* out = upload.data() + c.offset / sizeof(float);
         for (int r = c.first; r < c.first + c.count; ++r) {
-            const Entry& e = entries[order[std::size_t(r)]];
-            const std::vector<float>& pal = *e.palette;
-            const Mat4& w = e.world;
-            const std::size_t bones = e.model->skeleton.bones.size();
-            for (std::size_t b = 0; b < bones; ++b, out += 12) {
-                if (pal.size() < (b + 1) * 12) {
-                    std::fill(out, out + 12, 0.0f);
-                    continue;
-                }
-                const float* m = pal.data() + b * 12;
-                // world (4×4) × bone (3×4 rows, last row 0 0 0 1): the top three rows of the product.
-                for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < 4; ++j) {
-                        float v = w.at(i, 0) * m[j] + w.at(i, 1) * m[4 + j] + w.at(i, 2) * m[8 + j];
-                        if (j == 3) v += w.at(i, 3);
-                        out[i * 4 + j] = v;
-                    }
-            }
+            const std::uint32_t i = order[std::size_t(r)];
+            const std::size_t n = entries[i].model->skeleton.bones.size() * 12;
+            std::memcpy(out, worldRows.data() + rowsAt[i], n * sizeof(float));
+            out += n;
         }
     }
     std::vector<PaletteBuffer>& set = palettes[frame & 1];
