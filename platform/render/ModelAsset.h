@@ -79,7 +79,8 @@ public:
     std::vector<std::uint32_t> indices;
     std::vector<ModelLod> lods;  ///< [0] full detail; later ones coarser
     /// A skinned model's depth-only level, coarser than every one of `lods`, for shadows a few
-    /// texels across: one submesh (material 0), no triangles when the model has none.
+    /// texels across: one submesh (material 0), solid where a masked material has holes (too
+    /// small to show at that size); no triangles when the model has none.
     ModelLod shadowCaster;
     std::vector<ModelMaterial> materials;
     std::vector<ModelTexture> textures;

@@ -7,7 +7,10 @@
 // often (every second or fourth frame, staggered by object). Per camera, draw() picks each model's
 // level of detail by its projected size there, uploads the palettes of what the pass shows into
 // one uniform buffer (three vec4 rows a bone), and issues one instanced draw per model, level,
-// material and uniform block (a 64 KB block holds some sixty figures of 22 bones).
+// material and uniform block (a 64 KB block holds some sixty figures of 22 bones). Per shadow
+// cascade, drawShadowCasters() draws the figures whose shadow reaches the distances the cascade
+// serves, at the level the main camera shows or, for a shadow a few texels across, the figure's
+// depth-only caster.
 //
 // No GL header here: the renderer's Impl holds one of these.
 #pragma once

@@ -2,10 +2,12 @@
 // meshoptimizer's simplifier (its headers stay in this file).
 //
 // Each submesh is simplified on its own, so materials keep their borders; the coarse indices are
-// appended to the model's one index array and share its vertices (skin weights included), so a
-// level costs indices only; a level's submeshes lie one after another. A level that the
-// simplifier cannot shrink by a useful amount (a crate of a few dozen triangles) is left out: the
-// renderer then uses the coarsest level it has.
+// appended to the model's one index array, with copies of the vertices they use (skin weights
+// included) in a run of their own at the end of the vertex array; a level's submeshes lie one
+// after another. A level that the simplifier cannot shrink by a useful amount (a crate of a few
+// dozen triangles) is left out: the renderer then uses the coarsest level it has. A skinned
+// figure also gets a farthest level and a depth-only shadow caster, each simplified as one
+// surface across its parts.
 #include <meshoptimizer.h>
 
 #include <algorithm>
