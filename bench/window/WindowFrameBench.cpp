@@ -9,8 +9,8 @@
 // 0..119 are warm-up (the countdown's first seconds, shader compiles); the next 300 are timed.
 // Counters: p50/p95 of the whole frame and of each part (sim, scene, ui; the scene split into the
 // CPU time of the poses, anim, and the rest, draw), draw calls (the scene's and, apart, the shadow
-// casters'), triangles of the models, shadow passes (cascades drawn), mesh instances per frame,
-// and the rasteriser threads Mesa used (LP_NUM_THREADS, or llvmpipe's default of one per core).
+// casters'), triangles of the models (in the view and, apart, in the shadow map), shadow passes
+// (cascades drawn), mesh instances per frame, and the rasteriser threads Mesa used (LP_NUM_THREADS, or llvmpipe's default of one per core).
 // Zombies that reach the player strike him; his health is not what is measured, so it may run out
 // and the dead screen fades in late in the run.
 //
@@ -65,7 +65,7 @@ int mesaThreads() {
 /// Times 300 frames of `host` and reports them.
 void measure(benchmark::State& state, WindowHost& host, const std::string& label) {
     std::vector<double> total, sim, scene, ui, anim, draw;
-    double calls = 0, instances = 0, models = 0, triangles = 0, shadowCalls = 0, shadowPasses = 0;
+    double calls = 0, instances = 0, models = 0, triangles = 0, shadowCalls = 0, shadowPasses = 0, shadowTriangles = 0;
     for (auto _ : state) {
         for (int i = 0; i < 300; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
@@ -84,6 +84,7 @@ void measure(benchmark::State& state, WindowHost& host, const std::string& label
             models += r.models;
             triangles += double(r.triangles);
             shadowCalls += r.shadowDrawCalls;
+            shadowTriangles += double(r.shadowTriangles);
             shadowPasses += r.shadowPasses;
         }
     }
@@ -105,6 +106,7 @@ void measure(benchmark::State& state, WindowHost& host, const std::string& label
     state.counters["triangles"] = triangles / n;
     state.counters["shadow_draw_calls"] = shadowCalls / n;
     state.counters["shadow_passes"] = shadowPasses / n;
+    state.counters["shadow_triangles"] = shadowTriangles / n;
     state.counters["mesa_threads"] = mesaThreads();
     state.SetLabel(label);
 }

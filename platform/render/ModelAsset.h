@@ -67,6 +67,10 @@ struct ModelSubmesh {
 struct ModelLod {
     std::vector<ModelSubmesh> submeshes;
     std::uint32_t triangles = 0;
+    /// The run of the vertex array the level's indices use (a coarser level has its own copies
+    /// of the vertices it keeps, so that transforming it touches no others).
+    std::uint32_t firstVertex = 0;
+    std::uint32_t vertexCount = 0;
 };
 
 class ModelAsset : public Asset {
@@ -74,6 +78,10 @@ public:
     std::vector<ModelVertex> vertices;
     std::vector<std::uint32_t> indices;
     std::vector<ModelLod> lods;  ///< [0] full detail; later ones coarser
+    /// A skinned model's depth-only level, coarser than every one of `lods`, for shadows a few
+    /// texels across: one submesh (material 0), solid where a masked material has holes (too
+    /// small to show at that size); no triangles when the model has none.
+    ModelLod shadowCaster;
     std::vector<ModelMaterial> materials;
     std::vector<ModelTexture> textures;
     Skeleton skeleton;
@@ -98,4 +106,12 @@ public:
 
     /// Adds the coarser levels of detail (meshoptimizer's simplifier) to a model with only lods[0].
     void buildLevelsOfDetail();
+
+private:
+    /// Gives `level` its own run of vertices at the end of the array (see ModelLevels.cpp).
+    void compactVertices(ModelLod& level);
+    /// Adds a figure's farthest level, simplified as one surface (see ModelLevels.cpp).
+    void buildFarLevel();
+    /// Builds `shadowCaster` from the full level (see ModelLevels.cpp).
+    void buildShadowCaster();
 };

@@ -48,6 +48,12 @@ constexpr GLuint kPaletteBinding = 3;
 /// full detail above some 180 pixels of radius, a crate of 300 above 45), else the coarsest.
 constexpr float kTrianglesPerPixel2 = 0.15f;
 
+/// The level `lod` names: one of the model's levels, or past them its shadow caster.
+const ModelLod& levelOf(const ModelAsset& m, int lod) {
+    if (lod >= int(m.lods.size()) && m.shadowCaster.triangles > 0) return m.shadowCaster;
+    return m.lods[std::size_t(std::clamp(lod, 0, int(m.lods.size()) - 1))];
+}
+
 int lodFor(float pixels, const std::vector<ModelLod>& levels) {
     const float budget = kTrianglesPerPixel2 * pixels * pixels;
     for (std::size_t l = 0; l < levels.size(); ++l)
@@ -76,6 +82,9 @@ layout(std140) uniform Palette {
     vec4 uRows[PALETTE_ROWS];
 };
 uniform int uBones;
+#ifdef DEPTH_MASK
+out vec2 vUv;
+#endif
 #ifndef DEPTH_ONLY
 out vec3 vWorld;
 out vec3 vNormal;
@@ -106,6 +115,9 @@ void main() {
     vec4 p = vec4(aPosition, 1.0);
     vec4 world = vec4(dot(r0, p), dot(r1, p), dot(r2, p), 1.0);
     gl_Position = uViewProjection * world;
+#ifdef DEPTH_MASK
+    vUv = aUv;
+#endif
 #ifndef DEPTH_ONLY
     // Figures are scaled evenly, so the rotation part turns normals and tangents as it turns
     // positions (normalising takes the scale out).
@@ -155,7 +167,18 @@ void main() {
 )";
 
 const char* kDepthFragment = R"(
+#ifdef DEPTH_MASK
+// A masked material's shadow has its holes: the texels its colour pass cuts away cast nothing.
+in vec2 vUv;
+uniform vec4 uBaseColor;
+uniform sampler2D uBaseTexture;
+uniform float uAlphaCutoff;
+void main() {
+    if (uBaseColor.a * texture(uBaseTexture, vUv).a < uAlphaCutoff) discard;
+}
+#else
 void main() {}
+#endif
 )";
 
 /// The model program: its own vertex stage with `fragment`; `defines` go before both stages and
@@ -190,9 +213,10 @@ struct ModelPass::Impl {
         GLint viewProjection = -1, bones = -1, baseColor = -1, roughness = -1, alphaCutoff = -1;
         ShadingUniforms shading;
     };
-    /// Lit programs: [normal map][alpha mask]; the depth-only one for shadows.
+    /// Lit programs: [normal map][alpha mask]; the depth-only ones for shadows (opaque, and one
+    /// that discards by a masked material's alpha).
     Program programs[2][2];
-    Program depth;
+    Program depth, maskedDepth;
     GLuint white = 0, flatNormal = 0;
     /// The palette buffer the pass being drawn reads.
     GLuint paletteBuffer = 0;
@@ -237,10 +261,21 @@ struct ModelPass::Impl {
         const std::vector<float>* palette;  ///< the renderer's, or a corpse's
     };
     std::vector<Entry> entries;
+    /// Models this frame no camera that draws models sees (counted as culled by the frame's
+    /// first world pass).
+    int unseen = 0;
+    /// The main camera's eye and the sun's direction this frame (`sunlit`: both there), for the
+    /// shadow casters' reach.
+    Vec3 eye{0, 0, 0}, sunDir{0, 0, 0};
+    bool sunlit = false;
     ModelCorpses corpses;
     double lastTime = -1;
     int sceneLoads = -1;
     std::vector<std::uint32_t> order;
+    std::vector<float> sortKey;  ///< by entry: squared distance from the pass's eye
+    /// By entry, where its palette in world space starts in `worldRows` (made once a frame).
+    std::vector<std::size_t> rowsAt;
+    std::vector<float> worldRows;
     std::vector<float> upload;
     LocalPose poseA, poseB;
     std::vector<Mat4> matrices;
@@ -262,7 +297,7 @@ struct ModelPass::Impl {
                           GLsizeiptr(std::size_t(c.count) * std::size_t(bones * kRowsPerBone) * 16));
         GpuModel& g = gpuOf(m, first.hold);
         glBindVertexArray(g.vao);
-        return {m, g, bones, m.lods[std::size_t(std::min<int>(first.lod, int(m.lods.size()) - 1))]};
+        return {m, g, bones, levelOf(m, first.lod)};
     }
     void releaseModel(GpuModel& g);
     void report(const std::string& line);
@@ -332,12 +367,15 @@ bool ModelPass::buildPrograms(const RenderSettings& settings, std::string& error
     d.depth.id = linkProgram(kDepthFragment, defines + "#define DEPTH_ONLY\n", "", error);
     if (!d.depth.id) return false;
     locate(d.depth);
+    d.maskedDepth.id = linkProgram(kDepthFragment, defines + "#define DEPTH_ONLY\n#define DEPTH_MASK\n", "", error);
+    if (!d.maskedDepth.id) return false;
+    locate(d.maskedDepth);
     glUseProgram(0);
     return true;
 }
 
 void ModelPass::Impl::destroyPrograms() {
-    for (Program* p : {&programs[0][0], &programs[0][1], &programs[1][0], &programs[1][1], &depth})
+    for (Program* p : {&programs[0][0], &programs[0][1], &programs[1][0], &programs[1][1], &depth, &maskedDepth})
         if (p->id) {
             glDeleteProgram(p->id);
             *p = {};
@@ -436,6 +474,8 @@ void ModelPass::animate(World& world, int width, int height) {
     const auto t0 = std::chrono::steady_clock::now();
     ++d.frame;
     d.paletteNext = 0;
+    d.unseen = 0;
+    d.sunlit = false;
     d.entries.clear();
     const RenderSystem* rs = world.findSystem<RenderSystem>();
     const SceneManager* scenes = world.findSystem<SceneManager>();
@@ -452,16 +492,46 @@ void ModelPass::animate(World& world, int width, int height) {
     // Every camera's frustum (a model any of them sees is posed), and the main one's scale for the
     // level of detail and the update rate.
     const auto cameras = Camera::allCameras(world);
+    const Camera* main = Camera::main(world);
     std::vector<std::pair<std::array<FrustumPlane, 6>, int>> views;
     views.reserve(cameras.size());
+    std::array<FrustumPlane, 6> mainPlanes{};
+    bool mainView = false;
     for (const Camera* c : cameras) {
         const Rect r = c->pixelRect({float(width), float(height)});
         if (r.width <= 0 || r.height <= 0) continue;
+        // An orthographic camera other than the main one (the minimap) shows markers, not models:
+        // what only it sees is neither posed nor cast into the shadows.
+        const bool framesTheWorld = c == main && c->clearFlags == CameraClear::SolidColor;
+        if (c->orthographic && !framesTheWorld) continue;
         const float aspect = r.width / r.height;
         views.push_back({frustumPlanes(c->projectionMatrix(aspect) * c->viewMatrix()), c->cullingMask & ~c->foregroundMask});
+        if (framesTheWorld) {
+            mainPlanes = views.back().first;
+            mainView = true;
+        }
     }
-    const Camera* main = Camera::main(world);
+    // A figure out of the main view whose shadow falls into it still casts: its sphere swept down
+    // the sun's way (to the ground a few metres under it) touching the view, as the renderer
+    // tests its own casters.
+    Vec3 sunDir{0, 0, 0};
+    for (const Light* l : rs->lights())
+        if (l->isActiveAndEnabled() && l->kind == LightKind::Directional) {
+            sunDir = l->transform().forward().normalized();
+            break;
+        }
+    const bool sunlit = mainView && sunDir.sqrMagnitude() > 0;
+    const float sunDown = std::max(-sunDir.y, 0.1f);
+    d.sunlit = sunlit;
+    d.sunDir = sunDir;
+    auto shadowReachesView = [&](Vec3 c, float r) {
+        const Vec3 tip = c + sunDir * std::min(40.0f, (r + 3.0f) / sunDown);
+        for (const FrustumPlane& pl : mainPlanes)
+            if (dot(pl.n, c) + pl.d < -r && dot(pl.n, tip) + pl.d < -r) return false;
+        return true;
+    };
     const Vec3 eye = main ? main->transform().position() : Vec3{0, 0, 0};
+    d.eye = eye;
     const float pixelsPerRadian =
         main ? float(height) * 0.5f / std::tan(main->fieldOfView * 0.5f * 3.14159265f / 180.0f) : float(height);
     const double now = world.clock().timePrecise();
@@ -487,7 +557,10 @@ void ModelPass::animate(World& world, int width, int height) {
             if (layerIn(c->foregroundMask, layer)) fore = true;
         for (const auto& [planes, mask] : views)
             if (layerIn(mask, layer) && sphereVisible(planes, centre, radius)) seen = true;
-        if (!seen && !fore) continue;
+        if (!seen && !fore && !(sunlit && mr->castShadows && shadowReachesView(centre, radius))) {
+            ++d.unseen;
+            continue;
+        }
         float pixels = 1e9f;
         if (!fore && main) {
             const float dist = std::max(distance(centre, eye), 0.01f);
@@ -520,6 +593,36 @@ void ModelPass::animate(World& world, int width, int height) {
         d.entries.push_back({nullptr, c.model.get(), c.model, c.world, c.centre, c.radius, c.layer, lod, lod, c.shadows,
                              &c.palette});
     }
+    // The palettes in world space, once a frame for every pass that draws them (the camera and
+    // each cascade sort and copy; the products are made here).
+    d.rowsAt.resize(d.entries.size());
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < d.entries.size(); ++i) {
+        d.rowsAt[i] = rows;
+        rows += d.entries[i].model->skeleton.bones.size() * 12;
+    }
+    d.worldRows.resize(rows);
+    for (std::size_t i = 0; i < d.entries.size(); ++i) {
+        const Impl::Entry& e = d.entries[i];
+        const std::vector<float>& pal = *e.palette;
+        const Mat4& w = e.world;
+        float* out = d.worldRows.data() + d.rowsAt[i];
+        const std::size_t bones = e.model->skeleton.bones.size();
+        for (std::size_t b = 0; b < bones; ++b, out += 12) {
+            if (pal.size() < (b + 1) * 12) {
+                std::fill(out, out + 12, 0.0f);
+                continue;
+            }
+            const float* m = pal.data() + b * 12;
+            // world (4×4) × bone (3×4 rows, last row 0 0 0 1): the top three rows of the product.
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c) {
+                    float v = w.at(r, 0) * m[c] + w.at(r, 1) * m[4 + c] + w.at(r, 2) * m[8 + c];
+                    if (c == 3) v += w.at(r, 3);
+                    out[r * 4 + c] = v;
+                }
+        }
+    }
     // GPU copies of models nothing holds any more (placeholders of objects gone) are let go.
     if (d.frame % 256 == 0)
         for (auto it = d.gpu.begin(); it != d.gpu.end();) {
@@ -540,11 +643,13 @@ bool ModelPass::anyOn(int layers) const {
 }
 
 void ModelPass::Impl::uploadPalettes(Vec3 eye) {
+    sortKey.resize(entries.size());
+    for (std::uint32_t i : order) sortKey[i] = (entries[i].centre - eye).sqrMagnitude();
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         const Entry &x = entries[a], &y = entries[b];
         if (x.lod != y.lod) return x.lod < y.lod;
         if (x.model != y.model) return x.model < y.model;
-        return distance(x.centre, eye) < distance(y.centre, eye);
+        return sortKey[a] < sortKey[b];
     });
     // The palettes in world space, in blocks of as many instances of one model and level as a
     // uniform block holds.
@@ -570,24 +675,10 @@ void ModelPass::Impl::uploadPalettes(Vec3 eye) {
     for (const Chunk& c : chunks) {
         float* out = upload.data() + c.offset / sizeof(float);
         for (int r = c.first; r < c.first + c.count; ++r) {
-            const Entry& e = entries[order[std::size_t(r)]];
-            const std::vector<float>& pal = *e.palette;
-            const Mat4& w = e.world;
-            const std::size_t bones = e.model->skeleton.bones.size();
-            for (std::size_t b = 0; b < bones; ++b, out += 12) {
-                if (pal.size() < (b + 1) * 12) {
-                    std::fill(out, out + 12, 0.0f);
-                    continue;
-                }
-                const float* m = pal.data() + b * 12;
-                // world (4×4) × bone (3×4 rows, last row 0 0 0 1): the top three rows of the product.
-                for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < 4; ++j) {
-                        float v = w.at(i, 0) * m[j] + w.at(i, 1) * m[4 + j] + w.at(i, 2) * m[8 + j];
-                        if (j == 3) v += w.at(i, 3);
-                        out[i * 4 + j] = v;
-                    }
-            }
+            const std::uint32_t i = order[std::size_t(r)];
+            const std::size_t n = entries[i].model->skeleton.bones.size() * 12;
+            std::memcpy(out, worldRows.data() + rowsAt[i], n * sizeof(float));
+            out += n;
         }
     }
     std::vector<PaletteBuffer>& set = palettes[frame & 1];
@@ -608,6 +699,10 @@ void ModelPass::Impl::uploadPalettes(Vec3 eye) {
 void ModelPass::draw(const Camera& camera, const Mat4& viewProjection, int layers, bool foreground,
                      const ShadingState& shading, int viewportHeight, RenderStats& stats) {
     Impl& d = *m_impl;
+    if (!foreground) {
+        stats.culled += d.unseen;
+        d.unseen = 0;
+    }
     if (d.entries.empty()) return;
     const auto planes = frustumPlanes(viewProjection);
     const Vec3 eye = camera.transform().position();
@@ -701,7 +796,8 @@ void ModelPass::draw(const Camera& camera, const Mat4& viewProjection, int layer
     glBindVertexArray(0);
 }
 
-void ModelPass::drawShadowCasters(const Mat4& viewProjection, int layers, RenderStats& stats) {
+void ModelPass::drawShadowCasters(const Mat4& viewProjection, int layers, float nearest, float farthest,
+                                  RenderStats& stats) {
     Impl& d = *m_impl;
     if (d.entries.empty()) return;
     const auto planes = frustumPlanes(viewProjection);
@@ -716,31 +812,92 @@ void ModelPass::drawShadowCasters(const Mat4& viewProjection, int layers, Render
     for (std::uint32_t i = 0; i < d.entries.size(); ++i) {
         Impl::Entry& e = d.entries[i];
         if (!e.shadows || !layerIn(layers, e.layer) || !sphereVisible(planes, e.centre, e.radius)) continue;
-        // Never finer than the main camera shows it: the shadow keeps the figure's own shape.
-        e.lod = std::max(e.mainLod, lodFor(e.radius * texelsPerMetre, e.model->lods));
+        // Its sphere swept down the sun's way to the ground under it holds every point its
+        // shadow can fall on: no point of it at the distances this cascade serves, no draw.
+        if (d.sunlit) {
+            const Vec3 tip = e.centre + d.sunDir * std::min(40.0f, (e.radius + 3.0f) / std::max(-d.sunDir.y, 0.1f));
+            const Vec3 seg = tip - e.centre;
+            const float t = std::clamp(dot(d.eye - e.centre, seg) / std::max(dot(seg, seg), 1e-6f), 0.0f, 1.0f);
+            const float closest = distance(d.eye, e.centre + seg * t) - e.radius;
+            const float farthestPoint = std::max(distance(d.eye, e.centre), distance(d.eye, tip)) + e.radius;
+            if (closest > farthest || farthestPoint < nearest) continue;
+        }
+        // Never finer than the main camera shows it: the shadow keeps the figure's own shape. A
+        // shadow too few texels across for even the coarsest level comes from the caster.
+        const float texels = e.radius * texelsPerMetre;
+        e.lod = std::max(e.mainLod, lodFor(texels, e.model->lods));
+        if (e.model->shadowCaster.triangles > 0 &&
+            float(e.model->lods.back().triangles) > kTrianglesPerPixel2 * texels * texels)
+            e.lod = int(e.model->lods.size());
         d.order.push_back(i);
     }
     if (d.order.empty()) return;
     GLint program = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     d.uploadPalettes({0, 0, 0});
-    glUseProgram(d.depth.id);
+    const GLboolean culling = glIsEnabled(GL_CULL_FACE);
+    bool maskedReady = false;
+    const Impl::Program* current = nullptr;
+    auto use = [&](const Impl::Program& p) {
+        if (current == &p) return;
+        current = &p;
+        glUseProgram(p.id);
+        if (&p == &d.maskedDepth && !maskedReady) {
+            maskedReady = true;
+            glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, viewProjection.m);
+        }
+    };
+    use(d.depth);
     glUniformMatrix4fv(d.depth.viewProjection, 1, GL_FALSE, viewProjection.m);
+    auto drawRun = [&](const Impl::Chunk& c, std::uint32_t first, std::uint32_t count) {
+        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(std::size_t(first) * sizeof(std::uint32_t)), GLsizei(c.count));
+        ++stats.shadowDrawCalls;
+        stats.shadowTriangles += std::int64_t(count / 3) * c.count;
+    };
     for (const Impl::Chunk& c : d.chunks) {
         const Impl::BoundChunk b = d.bindChunk(c);
-        glUniform1i(d.depth.bones, b.bones);
         const ModelLod& level = b.level;
         if (level.submeshes.empty()) continue;
-        // One draw for the whole level: materials do not matter to depth, and the submeshes of a
-        // level lie one after another in the index array.
-        const ModelSubmesh& a = level.submeshes.front();
-        const ModelSubmesh& z = level.submeshes.back();
-        const std::uint32_t count = z.firstIndex + z.indexCount - a.firstIndex;
-        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(std::size_t(a.firstIndex) * sizeof(std::uint32_t)),
-                                GLsizei(c.count));
-        ++stats.shadowDrawCalls;
+        // Materials do not matter to depth, and the submeshes of a level lie one after another in
+        // the index array: a run of opaque ones is one draw (a level without a masked material,
+        // or the caster, is one draw in all); each masked one is drawn on its own, cut by its
+        // texture's alpha.
+        const bool caster = &level == &b.model.shadowCaster;
+        std::uint32_t runFirst = level.submeshes.front().firstIndex, runCount = 0;
+        for (const ModelSubmesh& sub : level.submeshes) {
+            const ModelMaterial& mat =
+                b.model.materials[std::size_t(std::clamp(sub.material, 0, int(b.model.materials.size()) - 1))];
+            if (caster || mat.alphaCutoff <= 0) {
+                if (runCount == 0) runFirst = sub.firstIndex;
+                runCount += sub.indexCount;
+                continue;
+            }
+            if (runCount) {
+                use(d.depth);
+                glUniform1i(d.depth.bones, b.bones);
+                drawRun(c, runFirst, runCount);
+                runCount = 0;
+            }
+            use(d.maskedDepth);
+            glUniform1i(d.maskedDepth.bones, b.bones);
+            glUniform4f(d.maskedDepth.baseColor, mat.baseColor.r, mat.baseColor.g, mat.baseColor.b, mat.baseColor.a);
+            glUniform1f(d.maskedDepth.alphaCutoff, mat.alphaCutoff);
+            glActiveTexture(GL_TEXTURE0 + kUnitBase);
+            const bool hasBase = mat.baseColorTexture >= 0 && std::size_t(mat.baseColorTexture) < b.gpu.textures.size();
+            glBindTexture(GL_TEXTURE_2D, hasBase ? b.gpu.textures[std::size_t(mat.baseColorTexture)] : d.white);
+            // Both faces: a masked sheet (cloth, a grille) is seldom closed.
+            glDisable(GL_CULL_FACE);
+            drawRun(c, sub.firstIndex, sub.indexCount);
+            if (culling) glEnable(GL_CULL_FACE);
+        }
+        if (runCount) {
+            use(d.depth);
+            glUniform1i(d.depth.bones, b.bones);
+            drawRun(c, runFirst, runCount);
+        }
     }
     glBindVertexArray(0);
+    if (maskedReady) glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(GLuint(program));
 }

@@ -7,7 +7,10 @@
 // often (every second or fourth frame, staggered by object). Per camera, draw() picks each model's
 // level of detail by its projected size there, uploads the palettes of what the pass shows into
 // one uniform buffer (three vec4 rows a bone), and issues one instanced draw per model, level,
-// material and uniform block (a 64 KB block holds some sixty figures of 22 bones).
+// material and uniform block (a 64 KB block holds some sixty figures of 22 bones). Per shadow
+// cascade, drawShadowCasters() draws the figures whose shadow reaches the distances the cascade
+// serves, at the level the main camera shows or, for a shadow a few texels across, the figure's
+// depth-only caster.
 //
 // No GL header here: the renderer's Impl holds one of these.
 #pragma once
@@ -47,9 +50,11 @@ public:
     void draw(const Camera& camera, const Mat4& viewProjection, int layers, bool foreground,
               const ShadingState& shading, int viewportHeight, RenderStats& stats);
     /// The depth of the shadow-casting models on `layers` inside `viewProjection` (a shadow map's
-    /// cascade, its framebuffer bound), at the level the main camera shows them. Leaves the
-    /// program in use as it found it.
-    void drawShadowCasters(const Mat4& viewProjection, int layers, RenderStats& stats);
+    /// cascade, its framebuffer bound), at the level the main camera shows them, or coarser.
+    /// Only models whose shadow can fall between `nearest` and `farthest` metres from the main
+    /// camera (the distances the shading reads this cascade at) are drawn. Leaves the program in
+    /// use as it found it.
+    void drawShadowCasters(const Mat4& viewProjection, int layers, float nearest, float farthest, RenderStats& stats);
     /// Whether any model this frame lies on one of `layers` (the renderer's foreground needs a
     /// depth clear when one does).
     bool anyOn(int layers) const;

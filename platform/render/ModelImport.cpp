@@ -530,6 +530,7 @@ struct Converter {
             error = "no triangles to draw";
             return false;
         }
+        lod.vertexCount = std::uint32_t(model.vertices.size());
         model.lods.push_back(std::move(lod));
         return true;
     }
@@ -832,7 +833,8 @@ std::shared_ptr<ModelAsset> ModelAsset::placeholder(Vec3 size) {
             const std::uint32_t quad[6] = {0, 1, 2, 0, 2, 3};
             for (int i = 0; i < 6; ++i) model->indices.push_back(base + quad[flip ? 5 - i : i]);
         }
-    model->lods.push_back({{{0, 0, std::uint32_t(model->indices.size())}}, std::uint32_t(model->indices.size() / 3)});
+    model->lods.push_back({{{0, 0, std::uint32_t(model->indices.size())}}, std::uint32_t(model->indices.size() / 3), 0,
+                           std::uint32_t(model->vertices.size())});
     model->boundsMin = {-h.x, 0, -h.z};
     model->boundsMax = {h.x, size.y, h.z};
     model->path = "placeholder";

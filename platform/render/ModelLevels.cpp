@@ -2,13 +2,16 @@
 // meshoptimizer's simplifier (its headers stay in this file).
 //
 // Each submesh is simplified on its own, so materials keep their borders; the coarse indices are
-// appended to the model's one index array and share its vertices (skin weights included), so a
-// level costs indices only; a level's submeshes lie one after another. A level that the
-// simplifier cannot shrink by a useful amount (a crate of a few dozen triangles) is left out: the
-// renderer then uses the coarsest level it has.
+// appended to the model's one index array, with copies of the vertices they use (skin weights
+// included) in a run of their own at the end of the vertex array; a level's submeshes lie one
+// after another. A level that the simplifier cannot shrink by a useful amount (a crate of a few
+// dozen triangles) is left out: the renderer then uses the coarsest level it has. A skinned
+// figure also gets a farthest level and a depth-only shadow caster, each simplified as one
+// surface across its parts.
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/render/ModelAsset.h"
 
@@ -21,10 +24,40 @@ struct LevelGoal {
     float error;
 };
 constexpr LevelGoal kGoals[] = {{0.4f, 0.02f}, {0.15f, 0.05f}, {0.06f, 0.12f}};
+/// A figure's farthest level aims for the full triangle count divided by [1], and no fewer than
+/// [0] triangles.
+constexpr std::size_t kFarTriangles[] = {64, 40};
+/// A figure's shadow caster aims for the full triangle count divided by [1], and no fewer than
+/// [0] triangles (at a 64th, the grid simplifier took the hands and forearms off).
+constexpr std::size_t kCasterTriangles[] = {48, 32};
 /// Below this a rigid model keeps its one level.
 constexpr std::uint32_t kRigidLevelsFrom = 4000;
 
 }  // namespace
+
+void ModelAsset::compactVertices(ModelLod& level) {
+    // The vertices the level's triangles use, copied in order of first use to the end of the
+    // vertex array and the level's indices pointed at the copies: a coarse level's draw then
+    // fetches a short run of neighbouring vertices instead of a tenth of the full model's
+    // scattered over all of it (the software rasteriser transforms vertices on one thread).
+    if (level.submeshes.empty()) return;
+    const std::uint32_t first = level.submeshes.front().firstIndex;
+    const ModelSubmesh& last = level.submeshes.back();
+    const std::uint32_t end = last.firstIndex + last.indexCount;
+    constexpr std::uint32_t kUnmapped = ~0u;
+    std::vector<std::uint32_t> remap(vertices.size(), kUnmapped);
+    const std::size_t base = vertices.size();
+    for (std::uint32_t i = first; i < end; ++i) {
+        std::uint32_t& to = remap[indices[i]];
+        if (to == kUnmapped) {
+            to = std::uint32_t(vertices.size());
+            vertices.push_back(vertices[indices[i]]);
+        }
+        indices[i] = to;
+    }
+    level.firstVertex = std::uint32_t(base);
+    level.vertexCount = std::uint32_t(vertices.size() - base);
+}
 
 void ModelAsset::buildLevelsOfDetail() {
     if (lods.size() != 1 || vertices.empty()) return;
@@ -85,6 +118,106 @@ void ModelAsset::buildLevelsOfDetail() {
             indices.resize(level.submeshes.empty() ? indices.size() : level.submeshes.front().firstIndex);
             break;
         }
+        compactVertices(level);
         lods.push_back(std::move(level));
     }
+    if (boneCount > 0) {
+        buildFarLevel();
+        buildShadowCaster();
+    }
+}
+
+void ModelAsset::buildFarLevel() {
+    // Part by part, the simplifiers stop at a few hundred triangles (every part keeps a handful,
+    // and the grid cannot shrink the small ones); a figure a few dozen pixels tall needs fewer.
+    // The whole figure is simplified as one surface (vertices that share a position are one),
+    // then each triangle goes back to a part: the first whose vertices it has at all three
+    // corners (then it keeps that part's texture coordinates), else its first corner's.
+    const ModelLod& full = lods.front();
+    const ModelLod& coarsest = lods.back();
+    if (lods.size() < 3 || full.submeshes.empty()) return;
+    const std::uint32_t first = full.submeshes.front().firstIndex;
+    const std::uint32_t count = full.submeshes.back().firstIndex + full.submeshes.back().indexCount - first;
+    const std::size_t target = std::max<std::size_t>(kFarTriangles[0] * 3, count / kFarTriangles[1] / 3 * 3);
+    if (count < target * 2) return;
+    std::vector<std::uint32_t> merged(count), out(count);
+    meshopt_generateShadowIndexBuffer(merged.data(), indices.data() + first, count, vertices.front().position,
+                                      vertices.size(), sizeof(float) * 3, sizeof(ModelVertex));
+    const std::size_t n = meshopt_simplifySloppy(out.data(), merged.data(), count, vertices.front().position,
+                                                 vertices.size(), sizeof(ModelVertex), target, 1.0f, nullptr);
+    if (n == 0 || float(n / 3) > float(coarsest.triangles) * 0.7f) return;
+    // (position's vertex, part) → that part's vertex at the position.
+    const std::size_t parts = full.submeshes.size();
+    std::unordered_map<std::uint64_t, std::uint32_t> partVertex;
+    auto key = [&](std::uint32_t v, std::size_t k) { return std::uint64_t(v) * parts + k; };
+    for (std::size_t k = 0; k < parts; ++k) {
+        const ModelSubmesh& sub = full.submeshes[k];
+        for (std::uint32_t i = sub.firstIndex; i < sub.firstIndex + sub.indexCount; ++i)
+            partVertex.emplace(key(merged[i - first], k), indices[i]);
+    }
+    std::vector<std::vector<std::uint32_t>> byPart(parts);
+    for (std::size_t t = 0; t + 2 < n; t += 3) {
+        std::size_t part = parts;
+        for (std::size_t k = 0; k < parts && part == parts; ++k)
+            if (partVertex.count(key(out[t], k)) && partVertex.count(key(out[t + 1], k)) && partVertex.count(key(out[t + 2], k)))
+                part = k;
+        for (std::size_t k = 0; k < parts && part == parts; ++k)
+            if (partVertex.count(key(out[t], k))) part = k;
+        if (part == parts) part = 0;
+        for (int c = 0; c < 3; ++c) {
+            const auto it = partVertex.find(key(out[t + std::size_t(c)], part));
+            byPart[part].push_back(it != partVertex.end() ? it->second : out[t + std::size_t(c)]);
+        }
+    }
+    ModelLod level;
+    for (std::size_t k = 0; k < parts; ++k) {
+        std::vector<std::uint32_t>& tris = byPart[k];
+        // A part never vanishes: one the whole-figure pass left nothing of keeps the coarsest
+        // level's triangles.
+        if (tris.empty()) {
+            const ModelSubmesh& c = coarsest.submeshes[k];
+            tris.assign(indices.begin() + std::ptrdiff_t(c.firstIndex),
+                        indices.begin() + std::ptrdiff_t(c.firstIndex + c.indexCount));
+        }
+        meshopt_optimizeVertexCache(tris.data(), tris.data(), tris.size(), vertices.size());
+        ModelSubmesh sub{full.submeshes[k].material, std::uint32_t(indices.size()), std::uint32_t(tris.size())};
+        indices.insert(indices.end(), tris.begin(), tris.end());
+        level.triangles += sub.indexCount / 3;
+        level.submeshes.push_back(sub);
+    }
+    if (float(level.triangles) > float(coarsest.triangles) * 0.8f) {
+        indices.resize(level.submeshes.front().firstIndex);
+        return;
+    }
+    compactVertices(level);
+    lods.push_back(std::move(level));
+}
+
+void ModelAsset::buildShadowCaster() {
+    // Depth has no materials and no seams: vertices that share a position become one, and the
+    // whole figure is simplified as one surface, far below what its coloured levels reach part
+    // by part. Edge collapses stop early on these figures (the borders of cut regions: torn
+    // cloth, wounds), so the grid simplifier makes it; at the target's density it keeps the
+    // limbs, and a shadow a few texels across does not show its blocky outline.
+    const ModelLod& full = lods.front();
+    if (full.submeshes.empty()) return;
+    const std::uint32_t first = full.submeshes.front().firstIndex;
+    const std::uint32_t count = full.submeshes.back().firstIndex + full.submeshes.back().indexCount - first;
+    const std::size_t target = std::max<std::size_t>(kCasterTriangles[0] * 3, count / kCasterTriangles[1] / 3 * 3);
+    // A model of a few dozen triangles is its own caster.
+    if (count < target * 2) return;
+    std::vector<std::uint32_t> merged(count), out(count);
+    meshopt_generateShadowIndexBuffer(merged.data(), indices.data() + first, count, vertices.front().position,
+                                      vertices.size(), sizeof(float) * 3, sizeof(ModelVertex));
+    const std::size_t n = meshopt_simplifySloppy(out.data(), merged.data(), count, vertices.front().position,
+                                                 vertices.size(), sizeof(ModelVertex), target, 1.0f, nullptr);
+    // Not worth a caster of its own unless a fifth below the coarsest level.
+    if (n == 0 || float(n / 3) > float(lods.back().triangles) * 0.8f) return;
+    meshopt_optimizeVertexCache(out.data(), out.data(), n, vertices.size());
+    ModelLod caster;
+    caster.submeshes.push_back({0, std::uint32_t(indices.size()), std::uint32_t(n)});
+    caster.triangles = std::uint32_t(n / 3);
+    indices.insert(indices.end(), out.begin(), out.begin() + std::ptrdiff_t(n));
+    compactVertices(caster);
+    shadowCaster = std::move(caster);
 }

@@ -1064,7 +1064,7 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
                                     GLsizei(cascadeBatch.size()));
             ++stats.shadowDrawCalls;
         }
-        models.drawShadowCasters(vp, mask, stats);
+        models.drawShadowCasters(vp, mask, c == 0 ? 0.0f : split, c == cascades - 1 ? end : split, stats);
         ++stats.shadowPasses;
     }
     glDisable(GL_SCISSOR_TEST);

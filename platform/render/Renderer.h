@@ -31,6 +31,7 @@ struct RenderStats {
     int shadowDrawCalls = 0;  ///< glDraw* calls into the shadow map (not in drawCalls)
     int decals = 0;         ///< marks on surfaces drawn
     std::int64_t triangles = 0;  ///< triangles drawn by the cameras' passes (each instance counted)
+    std::int64_t shadowTriangles = 0;  ///< models' triangles drawn into the shadow map (each instance counted)
     int models = 0;              ///< model instances drawn (ModelRenderer)
     double animationMs = 0;      ///< CPU milliseconds posing the models this frame
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <fstream>
 
@@ -18,6 +19,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/ModelAsset.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/ModelRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneManager.h"
@@ -286,6 +288,43 @@ TEST_F(FigureModel, HoldsTheBonesClipsTextureAndLevels) {
     // Standing on the ground, centred.
     EXPECT_NEAR(model->boundsMin.y, 0.0f, 0.01f);
     EXPECT_NEAR(model->boundsMax.y, 1.8f, 0.02f);
+}
+
+/// The run of vertices `level` declares, checked against the indices it draws: every index
+/// inside the run and, for a coarser level, every vertex of the run used (a level transforms its
+/// own vertices, no others).
+void expectOwnVertexRun(const ModelAsset& m, const ModelLod& level, bool tight, const std::string& what) {
+    SCOPED_TRACE(what);
+    ASSERT_FALSE(level.submeshes.empty());
+    ASSERT_LE(std::size_t(level.firstVertex) + level.vertexCount, m.vertices.size());
+    std::vector<bool> used(level.vertexCount, false);
+    for (const ModelSubmesh& sub : level.submeshes)
+        for (std::uint32_t i = sub.firstIndex; i < sub.firstIndex + sub.indexCount; ++i) {
+            const std::uint32_t v = m.indices[i];
+            ASSERT_GE(v, level.firstVertex);
+            ASSERT_LT(v, level.firstVertex + level.vertexCount);
+            used[v - level.firstVertex] = true;
+        }
+    if (tight) {
+        EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);
+    }
+}
+
+TEST_F(FigureModel, EachLevelDrawsFromItsOwnRunOfVertices) {
+    for (std::size_t l = 0; l < model->lods.size(); ++l)
+        expectOwnVertexRun(*model, model->lods[l], l > 0, "level " + std::to_string(l));
+    // The coarser levels' copies are skinned as the originals: same weights and joints somewhere
+    // in the full level (a copy made before the weights were read would be the rest pose's).
+    for (std::size_t l = 1; l < model->lods.size(); ++l) {
+        const ModelLod& lod = model->lods[l];
+        for (std::uint32_t v = lod.firstVertex; v < lod.firstVertex + lod.vertexCount; v += 7) {
+            const ModelVertex& c = model->vertices[v];
+            bool found = false;
+            for (std::uint32_t o = 0; o < model->lods[0].vertexCount && !found; ++o)
+                found = std::memcmp(&model->vertices[o], &c, sizeof(ModelVertex)) == 0;
+            EXPECT_TRUE(found) << "level " << l << " vertex " << v;
+        }
+    }
 }
 
 TEST_F(FigureModel, MirrorsXSoTheRightHandIsOnTheRight) {
@@ -731,6 +770,28 @@ TEST_F(ModelFrame, FarFiguresArePosedLessOften) {
     EXPECT_GE(farPoses, 4);
 }
 
+TEST_F(ModelFrame, WhatOnlyAnOverviewCameraSeesIsNeitherPosedNorDrawn) {
+    // A top-down orthographic camera over a wide area (a minimap shows markers, not models) and
+    // the main view looking down +z: one figure in the main view, one only in the overview.
+    SceneObject& top = mw.w.create("Overview");
+    Camera& overview = top.add<Camera>();
+    overview.orthographic = true;
+    overview.orthographicSize = 60;
+    overview.depth = 1;
+    overview.clearFlags = CameraClear::Depth;
+    top.transform().setPosition({0, 50, 0});
+    top.transform().setEulerAngles({90, 0, 0});
+    ModelRenderer& inView = mw.figure("models/figure.glb", {0, 0, 3});
+    ModelRenderer& aside = mw.figure("models/figure.glb", {-30, 0, -10});
+    for (int i = 0; i < 4; ++i) {
+        mw.w.step();
+        frame();
+    }
+    EXPECT_TRUE(inView.posed);
+    EXPECT_FALSE(aside.posed);
+    EXPECT_EQ(renderer.stats().models, 1);
+}
+
 TEST_F(ModelFrame, MaskedMaterialsCutAwayWhatTheirAlphaLeavesOut) {
     // Two boards side by side: the left one's material is masked with an alpha under its cutoff
     // (torn cloth, a grille), the right one's is opaque with the same alpha.
@@ -761,6 +822,69 @@ TEST_F(ModelFrame, MaskedMaterialsCutAwayWhatTheirAlphaLeavesOut) {
     // Seen from behind, the engine's left is the picture's left.
     EXPECT_LT(p.countDifferent(0, 0, kW / 2, kH, {0, 0, 0, 255}, 12), 10);
     EXPECT_GT(p.countDifferent(kW / 2, 0, kW / 2, kH, {0, 0, 0, 255}, 12), 300);
+}
+
+TEST_F(ModelFrame, AMaskedSheetCastsTheShadowOfWhatItsAlphaKeeps) {
+    // A red sheet a metre over white ground, textured half opaque and half cut away (alpha under
+    // its cutoff), in a sun from behind and above: its shadow falls just past it on the ground.
+    // Only the kept half may shade the ground; the cut half's place in the shadow stays lit.
+    gltf::Document doc;
+    gltf::Primitive sheet;
+    sheet.positions = {{-0.6f, 1, -0.3f}, {0.6f, 1, -0.3f}, {0.6f, 1, 0.3f}, {-0.6f, 1, 0.3f}};
+    sheet.normals.assign(4, {0, 1, 0});
+    sheet.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    sheet.indices = {0, 2, 1, 0, 3, 2};
+    sheet.material = 0;
+    std::vector<std::uint8_t> texels;
+    for (int x = 0; x < 8; ++x) texels.insert(texels.end(), {255, 255, 255, std::uint8_t(x < 4 ? 255 : 0)});
+    doc.images.push_back({"half", gltf::encodePng(8, 1, 4, texels)});
+    gltf::Material mat;
+    mat.baseColorFactor = {1, 0, 0, 1};
+    mat.baseColorTexture = 0;
+    mat.alphaMask = true;
+    mat.alphaCutoff = 0.5f;
+    mat.doubleSided = true;
+    doc.materials.push_back(mat);
+    doc.meshes.push_back({"Sheet", {sheet}});
+    doc.nodes.resize(1);
+    doc.nodes[0].mesh = 0;
+    doc.sceneRoots = {0};
+    testfigure::writeFile(mw.dir / "models/sheet.glb", gltf::writeGlb(doc));
+    ModelRenderer& mr = mw.figure("models/sheet.glb");
+    mr.animator = Ref<Animator>();  // a prop: its rest pose
+    SceneObject& ground = mw.w.create("Ground");
+    MeshRenderer& g = ground.add<MeshRenderer>();
+    g.mesh = PrimitiveMesh::Plane;
+    g.size = {20, 1, 20};
+    // Straight down on it; the camera that clears its colour is the one shadows are fitted to.
+    eye->transform().setPosition({0, 4, 0.3f});
+    eye->transform().setEulerAngles({90, 0, 0});
+    eye->clearFlags = CameraClear::SolidColor;
+    mw.w.findPath("Sun")->transform().setEulerAngles({60, 0, 0});
+    for (int i = 0; i < 3; ++i) mw.w.step();
+    const Picture p = frame();
+    ASSERT_FALSE(mr.isPlaceholder());
+    const Mat4 vp = eye->projectionMatrix(float(kW) / float(kH)) * eye->viewMatrix();
+    auto look = [&](Vec3 at) {
+        const Vec4 c = vp * Vec4{at.x, at.y, at.z, 1};
+        const int x = int((c.x / c.w * 0.5f + 0.5f) * kW), y = int((0.5f - c.y / c.w * 0.5f) * kH);
+        int r = 0, sum = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const auto px = p.at(std::clamp(x + dx, 0, kW - 1), std::clamp(y + dy, 0, kH - 1));
+                r += px.r - (px.g + px.b) / 2;
+                sum += px.r + px.g + px.b;
+            }
+        return std::pair{r / 9, sum / 9};  // redness, brightness
+    };
+    // Which half the texture keeps (glTF mirrors into the engine's x): the red one.
+    const float kept = look({0.3f, 1, 0}).first > look({-0.3f, 1, 0}).first ? 0.3f : -0.3f;
+    EXPECT_GT(look({kept, 1, 0}).first, 60);
+    EXPECT_LT(look({-kept, 1, 0}).first, 20);  // the ground shows through the cut half
+    const int open = look({0, 0, -1.5f}).second;
+    const int shaded = look({kept, 0, 0.62f}).second, cut = look({-kept, 0, 0.62f}).second;
+    EXPECT_LT(shaded, open * 8 / 10) << "the kept half shades the ground";
+    EXPECT_GT(cut, open * 9 / 10) << "the cut half casts no shadow";
 }
 
 TEST_F(ModelFrame, AMissingModelIsOneErrorLineAndAMagentaBox) {
@@ -825,6 +949,66 @@ TEST(GeneratedZombie, EachVariantHasTheBonesAndClipsTheAnimatorDataUses) {
         EXPECT_GE(m->lods.size(), 3u);
         EXPECT_GE(m->lods.front().triangles, 3000u);
         EXPECT_LE(m->lods.front().triangles, 6000u);
+        for (std::size_t l = 0; l < m->lods.size(); ++l) {
+            expectOwnVertexRun(*m, m->lods[l], l > 0, "level " + std::to_string(l));
+            // Every part at every level, the farthest (simplified as one surface) included.
+            ASSERT_EQ(m->lods[l].submeshes.size(), m->lods[0].submeshes.size()) << "level " << l;
+            for (std::size_t k = 0; k < m->lods[l].submeshes.size(); ++k) {
+                EXPECT_GT(m->lods[l].submeshes[k].indexCount, 0u) << "level " << l << " part " << k;
+                EXPECT_EQ(m->lods[l].submeshes[k].material, m->lods[0].submeshes[k].material);
+            }
+        }
+        // A shadow caster well below the coarsest level that still spans the whole figure: head
+        // to feet, hand to hand (a caster that lost a limb throws a shadow without it).
+        const ModelLod& caster = m->shadowCaster;
+        ASSERT_GT(caster.triangles, 0u);
+        EXPECT_LT(caster.triangles, m->lods.back().triangles);
+        EXPECT_EQ(caster.submeshes.size(), 1u);
+        expectOwnVertexRun(*m, caster, true, "shadow caster");
+        Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        for (std::uint32_t v = caster.firstVertex; v < caster.firstVertex + caster.vertexCount; ++v) {
+            const float* p = m->vertices[v].position;
+            lo = {std::min(lo.x, p[0]), std::min(lo.y, p[1]), std::min(lo.z, p[2])};
+            hi = {std::max(hi.x, p[0]), std::max(hi.y, p[1]), std::max(hi.z, p[2])};
+        }
+        const Vec3 size = m->boundsMax - m->boundsMin;
+        EXPECT_GT(hi.y - lo.y, size.y * 0.85f);
+        EXPECT_GT(hi.x - lo.x, size.x * 0.7f);
+    }
+}
+
+TEST_F(ModelFrame, AShadowIsDrawnIntoTheCascadeThatShowsItAtTheLevelItsSizeThereWants) {
+    useGameAssets(mw);
+    // The eye looks down the row; the sun from behind it throws the shadows ahead. A camera that
+    // clears its colour is the one the shadows are fitted to.
+    eye->transform().setPosition({0, 1.7f, 0});
+    eye->clearFlags = CameraClear::SolidColor;
+    mw.w.findPath("Sun")->transform().setEulerAngles({60, 20, 0});  // short shadows
+    struct Case {
+        float distance;
+        bool caster;  ///< drawn into the shadow map from the caster, not from a coloured level
+    };
+    for (const Case c : {Case{3.0f, false}, Case{35.0f, true}}) {
+        SCOPED_TRACE(c.distance);
+        ModelRenderer& mr = mw.figure("models/zombie_a.glb", {0, 0, c.distance});
+        for (int i = 0; i < 3; ++i) mw.w.step();
+        frame();
+        const ModelAsset* m = mr.drawn();
+        ASSERT_TRUE(m && !mr.isPlaceholder());
+        const RenderStats s = renderer.stats();
+        ASSERT_GT(s.shadowTriangles, 0) << s.shadowPasses << " passes " << s.shadowDrawCalls << " calls " << s.models << " models";
+        const std::int64_t casterTriangles = m->shadowCaster.triangles;
+        // One cascade only: the shadow of a figure 3 m off ends well before the far cascade's
+        // distances, and one 35 m off starts well after the near one's.
+        if (c.caster) {
+            EXPECT_EQ(s.shadowTriangles, casterTriangles);
+        } else {
+            // Never finer than the view shows it.
+            EXPECT_LE(s.shadowTriangles, std::int64_t(m->lods[std::size_t(mr.drawnLevel)].triangles));
+            EXPECT_GT(s.shadowTriangles, casterTriangles);
+        }
+        mw.w.destroy(mr.object());
+        mw.w.step();
     }
 }
 
