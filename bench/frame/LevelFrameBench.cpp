@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "bench/navigation/ChaseLevel.h"
+#include "bench/support/CountingNew.h"
 #include "bench/support/FrameStats.h"
 #include "bench/support/ZombieHorde.h"
 #include "game/GameTypes.h"
@@ -80,11 +81,7 @@
 #include "zsiege/demo/DemoComponents.h"
 
 // ---- heap allocations, counted for the whole process (the benchmark reads differences) ----
-// The replacements pair malloc with free on purpose; GCC cannot see that they replace both sides.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
-std::atomic<long> g_allocations{0};
 
 // Where the warm frames' allocations come from: with ZS_BENCH_ALLOC_TRACE=FILE the call stacks of
 // the first kTraced allocations of the measured frames are kept (in place: taking them must not
@@ -101,7 +98,7 @@ struct AllocTrace {
 AllocTrace g_trace;
 thread_local bool t_tracing = false;
 
-[[gnu::always_inline]] inline void traceAllocation(std::size_t n) {
+void traceAllocation(std::size_t n) {
     if (!g_trace.armed.load(std::memory_order_relaxed) || t_tracing) return;
     const int i = g_trace.count.fetch_add(1, std::memory_order_relaxed);
     if (i >= kTraced) return;
@@ -118,7 +115,7 @@ void writeAllocTraces(const char* path) {
     std::fprintf(f, "%d allocations in the measured frames, %d traced\n", g_trace.count.load(), n);
     for (int i = 0; i < n; ++i) {
         std::fprintf(f, "--- %zu bytes\n", g_trace.bytes[i]);
-        for (int d = 1; d < g_trace.depth[i]; ++d) {  // past operator new (traceAllocation is inlined)
+        for (int d = 2; d < g_trace.depth[i]; ++d) {  // past the hook and operator new
             Dl_info info{};
             if (dladdr(g_trace.frames[i][d], &info) && info.dli_fname)
                 std::fprintf(f, "%s+0x%zx\n", info.dli_fname,
@@ -128,30 +125,6 @@ void writeAllocTraces(const char* path) {
     std::fclose(f);
 }
 }  // namespace
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    traceAllocation(n);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, std::align_val_t a) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    traceAllocation(n);
-    if (void* p = std::aligned_alloc(std::size_t(a), (n + std::size_t(a) - 1) / std::size_t(a) * std::size_t(a)))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -302,11 +275,12 @@ void BM_LevelFrame(benchmark::State& state) {
         heapPerZombie = (double(liveHeap()) - double(scene->heapBeforeZombies)) / double(count);
         const long strikesBefore = scene->runner->strikes, hitsBefore = scene->runner->aimHits,
                    headBefore = scene->runner->headHits;
-        const long allocsBefore = g_allocations.load();
+        const long allocsBefore = counting_new::allocations.load();
         const char* tracePath = std::getenv("ZS_BENCH_ALLOC_TRACE");
         if (tracePath) {
             void* warm[4];
             backtrace(warm, 4);  // its first call loads the unwinder, which allocates
+            counting_new::hook = traceAllocation;
             g_trace.armed = true;
         }
         state.ResumeTiming();
@@ -316,7 +290,7 @@ void BM_LevelFrame(benchmark::State& state) {
             g_trace.armed = false;
             writeAllocTraces(tracePath);
         }
-        allocs += g_allocations.load() - allocsBefore;
+        allocs += counting_new::allocations.load() - allocsBefore;
         strikes += scene->runner->strikes - strikesBefore;
         aimHits += scene->runner->aimHits - hitsBefore;
         headHits += scene->runner->headHits - headBefore;

@@ -5,13 +5,13 @@
 // (its own replacement, in this binary only), so the count is exact.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <string>
 
 #include "bench/navigation/ChaseLevel.h"
+#include "bench/support/CountingNew.h"
 #include "game/GameTypes.h"
 #include "game/enemies/Chasing.h"
 #include "game/services/HealthManager.h"
@@ -31,34 +31,6 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Template.h"
 
-// The replacements pair malloc with free on purpose; GCC cannot see that they replace both sides.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, std::align_val_t a) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::aligned_alloc(std::size_t(a), (n + std::size_t(a) - 1) / std::size_t(a) * std::size_t(a)))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -141,9 +113,9 @@ Outcome runWarmLevel(const Case& c, int warmFrames, int countedFrames) {
     for (int f = 0; f < warmFrames; ++f) frame();
     const float from = world.clock().time();
     const float healthBefore = health.health();
-    const long before = g_allocations.load();
+    const long before = counting_new::allocations.load();
     for (int f = 0; f < countedFrames; ++f) frame();
-    out.allocations = g_allocations.load() - before;
+    out.allocations = counting_new::allocations.load() - before;
     out.healthTaken = healthBefore - health.health();
     for (const auto& e : audio.silent()->journal()) out.voicesStarted += e.time >= from;
     return out;
