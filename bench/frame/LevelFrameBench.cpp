@@ -214,18 +214,7 @@ struct LevelScene {
         world.system<RenderSystem>();
         world.system<UiSystem>();
         world.system<AudioSystem>();
-        // The level: floor and boxes as static navigation geometry, as a scene file gives them.
-        SceneObject& geometry = world.create("Level");
-        auto addBox = [&](Vec3 lo, Vec3 hi) {
-            SceneObject& b = world.create("Box", &geometry);
-            b.transform().setPosition((lo + hi) * 0.5f);
-            auto& c = b.add<BoxCollider>();
-            c.size = hi - lo;
-            c.navigationStatic = true;
-        };
-        addBox({-ChaseLevel::kHalfSize, -1.0f, -ChaseLevel::kHalfSize}, {ChaseLevel::kHalfSize, 0.0f, ChaseLevel::kHalfSize});
-        for (const auto& b : level().boxes) addBox(b.min, b.max);
-        world.system<NavMesh>().rebuild();
+        buildChaseLevel(world, level());
         world.system<NavMesh>().crowdThreads = benchThreads();
         // The split updates (pursuers) and the colliders' poses take the same number of threads.
         world.updateThreads = benchThreads();

@@ -12,6 +12,7 @@
 
 #include "bench/navigation/ChaseLevel.h"
 #include "bench/support/CountingNew.h"
+#include "bench/support/ZombieHorde.h"
 #include "game/GameTypes.h"
 #include "game/enemies/Chasing.h"
 #include "game/services/HealthManager.h"
@@ -61,18 +62,8 @@ Outcome runWarmLevel(const Case& c, int warmFrames, int countedFrames) {
     world.system<PhysicsWorld>();
     AudioSystem& audio = world.system<AudioSystem>();
     static const ChaseLevel level;
-    SceneObject& geometry = world.create("Level");
-    auto addBox = [&](Vec3 lo, Vec3 hi) {
-        SceneObject& b = world.create("Box", &geometry);
-        b.transform().setPosition((lo + hi) * 0.5f);
-        auto& box = b.add<BoxCollider>();
-        box.size = hi - lo;
-        box.navigationStatic = true;
-    };
-    addBox({-ChaseLevel::kHalfSize, -1.0f, -ChaseLevel::kHalfSize}, {ChaseLevel::kHalfSize, 0.0f, ChaseLevel::kHalfSize});
-    for (const auto& b : level.boxes) addBox(b.min, b.max);
+    buildChaseLevel(world, level);
     NavMesh& nav = world.system<NavMesh>();
-    nav.rebuild();
     nav.crowdThreads = 1;
 
     Assets assets{{Application::defaultDataDir(), Application::defaultGeneratedDir()}};

@@ -54,18 +54,8 @@ Outcome runHorde(int threads, int count, int frames) {
     world.frameTime = 1.0f / 60.0f;
     world.system<PhysicsWorld>();
     static const ChaseLevel level;
-    SceneObject& geometry = world.create("Level");
-    auto addBox = [&](Vec3 lo, Vec3 hi) {
-        SceneObject& b = world.create("Box", &geometry);
-        b.transform().setPosition((lo + hi) * 0.5f);
-        auto& c = b.add<BoxCollider>();
-        c.size = hi - lo;
-        c.navigationStatic = true;
-    };
-    addBox({-ChaseLevel::kHalfSize, -1.0f, -ChaseLevel::kHalfSize}, {ChaseLevel::kHalfSize, 0.0f, ChaseLevel::kHalfSize});
-    for (const auto& b : level.boxes) addBox(b.min, b.max);
+    buildChaseLevel(world, level);
     NavMesh& nav = world.system<NavMesh>();
-    nav.rebuild();
     nav.crowdThreads = threads;
     world.updateThreads = threads;
 
