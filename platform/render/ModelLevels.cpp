@@ -33,6 +33,26 @@ constexpr std::size_t kCasterTriangles[] = {48, 32};
 /// Below this a rigid model keeps its one level.
 constexpr std::uint32_t kRigidLevelsFrom = 4000;
 
+/// The whole figure's triangles (every part of the full level) simplified as one surface, aiming
+/// for `goal` (kFarTriangles, kCasterTriangles). `merged` gets the full level's indices with the
+/// vertices that share a position made one, `out` the simplified triangles' indices, `first` the
+/// full level's first index. Returns out's index count: 0 when the figure is already near the
+/// goal or the simplifier gave nothing.
+std::size_t simplifyAsOneSurface(const ModelAsset& model, const std::size_t (&goal)[2], std::vector<std::uint32_t>& merged,
+                                 std::vector<std::uint32_t>& out, std::uint32_t& first) {
+    const ModelLod& full = model.lods.front();
+    first = full.submeshes.front().firstIndex;
+    const std::uint32_t count = full.submeshes.back().firstIndex + full.submeshes.back().indexCount - first;
+    const std::size_t target = std::max<std::size_t>(goal[0] * 3, count / goal[1] / 3 * 3);
+    if (count < target * 2) return 0;
+    merged.resize(count);
+    out.resize(count);
+    meshopt_generateShadowIndexBuffer(merged.data(), model.indices.data() + first, count, model.vertices.front().position,
+                                      model.vertices.size(), sizeof(float) * 3, sizeof(ModelVertex));
+    return meshopt_simplifySloppy(out.data(), merged.data(), count, model.vertices.front().position,
+                                  model.vertices.size(), sizeof(ModelVertex), target, 1.0f, nullptr);
+}
+
 }  // namespace
 
 void ModelAsset::compactVertices(ModelLod& level) {
@@ -136,15 +156,9 @@ void ModelAsset::buildFarLevel() {
     const ModelLod& full = lods.front();
     const ModelLod& coarsest = lods.back();
     if (lods.size() < 3 || full.submeshes.empty()) return;
-    const std::uint32_t first = full.submeshes.front().firstIndex;
-    const std::uint32_t count = full.submeshes.back().firstIndex + full.submeshes.back().indexCount - first;
-    const std::size_t target = std::max<std::size_t>(kFarTriangles[0] * 3, count / kFarTriangles[1] / 3 * 3);
-    if (count < target * 2) return;
-    std::vector<std::uint32_t> merged(count), out(count);
-    meshopt_generateShadowIndexBuffer(merged.data(), indices.data() + first, count, vertices.front().position,
-                                      vertices.size(), sizeof(float) * 3, sizeof(ModelVertex));
-    const std::size_t n = meshopt_simplifySloppy(out.data(), merged.data(), count, vertices.front().position,
-                                                 vertices.size(), sizeof(ModelVertex), target, 1.0f, nullptr);
+    std::vector<std::uint32_t> merged, out;
+    std::uint32_t first = 0;
+    const std::size_t n = simplifyAsOneSurface(*this, kFarTriangles, merged, out, first);
     if (n == 0 || float(n / 3) > float(coarsest.triangles) * 0.7f) return;
     // (position's vertex, part) → that part's vertex at the position.
     const std::size_t parts = full.submeshes.size();
@@ -199,18 +213,11 @@ void ModelAsset::buildShadowCaster() {
     // by part. Edge collapses stop early on these figures (the borders of cut regions: torn
     // cloth, wounds), so the grid simplifier makes it; at the target's density it keeps the
     // limbs, and a shadow a few texels across does not show its blocky outline.
-    const ModelLod& full = lods.front();
-    if (full.submeshes.empty()) return;
-    const std::uint32_t first = full.submeshes.front().firstIndex;
-    const std::uint32_t count = full.submeshes.back().firstIndex + full.submeshes.back().indexCount - first;
-    const std::size_t target = std::max<std::size_t>(kCasterTriangles[0] * 3, count / kCasterTriangles[1] / 3 * 3);
-    // A model of a few dozen triangles is its own caster.
-    if (count < target * 2) return;
-    std::vector<std::uint32_t> merged(count), out(count);
-    meshopt_generateShadowIndexBuffer(merged.data(), indices.data() + first, count, vertices.front().position,
-                                      vertices.size(), sizeof(float) * 3, sizeof(ModelVertex));
-    const std::size_t n = meshopt_simplifySloppy(out.data(), merged.data(), count, vertices.front().position,
-                                                 vertices.size(), sizeof(ModelVertex), target, 1.0f, nullptr);
+    if (lods.front().submeshes.empty()) return;
+    // A model of a few dozen triangles is its own caster (0 triangles back).
+    std::vector<std::uint32_t> merged, out;
+    std::uint32_t first = 0;
+    const std::size_t n = simplifyAsOneSurface(*this, kCasterTriangles, merged, out, first);
     // Not worth a caster of its own unless a fifth below the coarsest level.
     if (n == 0 || float(n / 3) > float(lods.back().triangles) * 0.8f) return;
     meshopt_optimizeVertexCache(out.data(), out.data(), n, vertices.size());
