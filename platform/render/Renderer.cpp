@@ -949,7 +949,8 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
     };
     // Staggered cascades: one is drawn a frame, in turn, and the other keeps what it held, looked
     // up with the matrix it was drawn with. Its figures' shadows lag one frame (a few centimetres
-    // at a run), which nobody sees; a jump of the view or a turn of the sun draws both again.
+    // at a run), which nobody sees; a jump of the view or a turn of the sun draws both again. A
+    // single cascade is drawn every other frame the same way (the turn is at least two frames).
     bool drawCascade[kMaxShadowCascades] = {};
     const std::uint64_t frame = shadowFrames++;
     const double now = world.clock().unscaledTimePrecise();
@@ -961,7 +962,8 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
         const CascadeDrawn& k = cascadeDrawn[c];
         const bool still = sameView && k.valid && distance(k.eye, eye) < 0.5f && dot(k.forward, fwd) > 0.9976f &&
                            dot(k.sun, sunDir) > 0.9999f;  // within half a metre and 4 degrees
-        drawCascade[c] = !settings.staggerCascades || cascades < 2 || !still || int(frame % std::uint64_t(cascades)) == c;
+        const std::uint64_t turn = std::uint64_t(std::max(cascades, 2));
+        drawCascade[c] = !settings.staggerCascades || !still || int(frame % turn) == c;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowWidth, shadowHeight);

@@ -25,6 +25,9 @@ RenderSettings RenderSettings::of(GraphicsQuality q) {
             s.anisotropy = 1;
             s.renderScale = 0.5f;
             s.fastEncode = true;
+            // The one cascade is drawn every other frame while the view holds still (posing every
+            // figure a second time for the map cost one core some 2 ms a frame).
+            s.staggerCascades = true;
             break;
         case GraphicsQuality::Medium:
             s.shadowSize = 1024;

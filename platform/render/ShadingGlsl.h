@@ -47,7 +47,8 @@ struct RenderSettings {
     float renderScale = 1;       ///< the 3D scene's resolution relative to the window
     bool fastEncode = false;     ///< an approximate sRGB curve (square roots instead of pow)
     bool ssao = false;           ///< screen-space ambient occlusion (high only)
-    /// Two cascades drawn in turn, one a frame, instead of both every frame.
+    /// Two cascades drawn in turn, one a frame, instead of both every frame (one cascade: every
+    /// other frame), while the view holds still.
     bool staggerCascades = false;
 
     static RenderSettings of(GraphicsQuality q);

@@ -104,30 +104,43 @@ TEST_F(LitFrame, TheGroundSlabIsNoShadowCasterWhileWhatStandsOnItIs) {
 }
 
 TEST_F(LitFrame, StaggeredCascadesKeepTheShadowEveryFrameAndADrawAfterAJumpIsNeverStale) {
-    // Medium draws its two cascades in turn. Frame after frame the shadow must stay where it is;
-    // when the view jumps (here the eye and the box move 3 m together, so the shadow stays at the
-    // same place in the picture) the cascade kept from before would show the box where it was:
-    // both are drawn again. Two jumps (there and back), so that one lands on each cascade's turn.
-    RenderWorld w;
-    std::string error;
-    ASSERT_TRUE(w.load(scene(R"({"color": "#c0c0c0"})", 45, 1, true), error)) << error;
-    SceneObject* eye = w.find("Eye");
-    SceneObject* box = w.find("Box");
-    ASSERT_TRUE(eye && box);
-    const int x0 = column(-3.3f), y0 = row(-0.6f), side = column(-2.7f) - x0;
-    const int fx = column(2), fy = row(2);
-    for (int frame = 0; frame < 8; ++frame) {
-        SCOPED_TRACE(frame);
-        const bool jump = frame == 4 || frame == 5;
-        if (jump)
-            for (SceneObject* o : {eye, box})
-                o->transform().setPosition(o->transform().position() + Vec3{frame == 4 ? 3.0f : -3.0f, 0, 0});
-        w.step();
-        const Picture p = draw(w, GraphicsQuality::Medium);
-        const double open = p.meanLevel(fx, fy, 10, 10), shade = p.meanLevel(x0, y0, side, side);
-        EXPECT_GT(open, 300);
-        EXPECT_LT(shade, open * 0.4) << "the box's shadow is in the picture";
-        EXPECT_EQ(renderer.stats().shadowPasses, frame == 0 || jump ? 2 : 1);
+    // Medium draws its two cascades in turn, low its one every other frame. Frame after frame the
+    // shadow must stay where it is; when the view jumps (here the eye and the box move 3 m
+    // together, so the shadow stays at the same place in the picture) a cascade kept from before
+    // would show the box where it was: all are drawn again. Two jumps (there and back), so that
+    // one lands on each turn.
+    struct Case {
+        GraphicsQuality quality;
+        int cascades;
+    };
+    for (const Case c : {Case{GraphicsQuality::Medium, 2}, Case{GraphicsQuality::Low, 1}}) {
+        SCOPED_TRACE(c.cascades);
+        RenderWorld w;
+        std::string error;
+        ASSERT_TRUE(w.load(scene(R"({"color": "#c0c0c0"})", 45, 1, true), error)) << error;
+        SceneObject* eye = w.find("Eye");
+        SceneObject* box = w.find("Box");
+        ASSERT_TRUE(eye && box);
+        const int x0 = column(-3.3f), y0 = row(-0.6f), side = column(-2.7f) - x0;
+        const int fx = column(2), fy = row(2);
+        int kept = 0;
+        for (int frame = 0; frame < 8; ++frame) {
+            SCOPED_TRACE(frame);
+            const bool jump = frame == 4 || frame == 5;
+            if (jump)
+                for (SceneObject* o : {eye, box})
+                    o->transform().setPosition(o->transform().position() + Vec3{frame == 4 ? 3.0f : -3.0f, 0, 0});
+            w.step();
+            const Picture p = draw(w, c.quality);
+            const double open = p.meanLevel(fx, fy, 10, 10), shade = p.meanLevel(x0, y0, side, side);
+            EXPECT_GT(open, 300);
+            EXPECT_LT(shade, open * 0.4) << "the box's shadow is in the picture";
+            const int passes = renderer.stats().shadowPasses;
+            if (frame == 0 || jump) EXPECT_EQ(passes, c.cascades) << "a new view draws every cascade";
+            else EXPECT_EQ(passes, c.cascades == 2 ? 1 : frame % 2 == 0 ? 1 : 0);
+            kept += c.cascades - passes;
+        }
+        EXPECT_GT(kept, 0) << "a still view keeps a cascade now and then";
     }
 }
 
