@@ -27,7 +27,7 @@ std::uint64_t g_structureStamp = 1;
 
 Transform::~Transform() {
     // The moved list outlives the objects of its world (see World.h); the entry stays, as null.
-    if (m_movedIndex >= 0) object().world().m_movedTransforms[std::size_t(m_movedIndex)] = nullptr;
+    if (m_tracked && m_movedEpoch == object().world().m_movedEpoch) object().world().m_movedTransforms[m_movedIndex] = nullptr;
 }
 
 void Transform::touch() {
@@ -48,10 +48,11 @@ void Transform::stampChildren(std::uint64_t s) {
 }
 
 void Transform::listMoved() {
-    if (m_movedIndex >= 0) return;
-    std::vector<Transform*>& list = object().world().m_movedTransforms;
-    m_movedIndex = std::int32_t(list.size());
-    list.push_back(this);
+    World& w = object().world();
+    if (m_movedEpoch == w.m_movedEpoch) return;
+    m_movedEpoch = w.m_movedEpoch;
+    m_movedIndex = std::uint32_t(w.m_movedTransforms.size());
+    w.m_movedTransforms.push_back(this);
 }
 
 void Transform::trackMoves() {

@@ -124,5 +124,8 @@ private:
     mutable bool m_watched = false;      ///< the hierarchy version was asked for: keep it stamped
     mutable bool m_watchedBelow = false; ///< some descendant is watched (then so are its parents)
     bool m_tracked = false;               ///< trackMoves: listed in the world's moved list on a change
-    std::int32_t m_movedIndex = -1;       ///< its entry in that list, or -1 when not on it
+    std::uint32_t m_movedIndex = 0;  ///< its entry in that list, while m_movedEpoch is the list's
+    /// The world's moved-list epoch when it was listed: an older one means not on the list, so
+    /// that emptying the list need not visit what was on it.
+    std::uint32_t m_movedEpoch = 0;
 };

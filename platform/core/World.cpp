@@ -37,9 +37,13 @@ World::~World() {
 }
 
 void World::clearMovedTransforms() {
-    for (Transform* t : m_movedTransforms)
-        if (t) t->m_movedIndex = -1;
     m_movedTransforms.clear();
+    // A transform listed under an older epoch reads as not listed. After 2^32 clears an epoch
+    // comes round again: those still carrying it are taken off by hand first.
+    if (++m_movedEpoch == 0) {
+        for (SceneObject* o : objects()) o->transform().m_movedEpoch = 0;
+        m_movedEpoch = 1;
+    }
 }
 
 std::size_t World::nextSystemId() {

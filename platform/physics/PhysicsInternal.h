@@ -189,6 +189,9 @@ struct PhysicsWorldImpl {
     /// Fills movedColliders from the world's moved transforms, and empties that list.
     void markMovedColliders();
     void markGroup(const BodyState* g);
+    /// A collider that did not move needs a visit all the same: its shape, trigger flag, level
+    /// geometry flag or layer changed.
+    bool fieldsChanged(const ColliderState& cs) const;
     /// Brings one collider into Bullet: its pose, shape, place (standalone, group or body).
     void syncCollider(ColliderState& cs, bool anyMoved, bool restructured, bool full, bool beforeStep);
     /// The groups the current sync poses, in slot order (kept to spare the allocation).

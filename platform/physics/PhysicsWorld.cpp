@@ -651,6 +651,14 @@ void PhysicsWorldImpl::syncCollider(ColliderState& cs, bool anyMoved, bool restr
     cs.version = v;
 }
 
+bool PhysicsWorldImpl::fieldsChanged(const ColliderState& cs) const {
+    // What syncCollider acts on for a collider that did not move, outside a structural change.
+    const Collider& c = *cs.collider;
+    if (!cs.placed || cs.shapeDirty || c.shapeKey() != cs.key || cs.trigger != c.isTrigger) return true;
+    if (cs.shape && !cs.follows && ((groupable(c) && !cs.solo) != (cs.group != nullptr))) return true;
+    return cs.group && c.object().layer != cs.group->layer;
+}
+
 void PhysicsWorldImpl::markMovedColliders() {
     movedColliders.assign((colliders.size() + 63) / 64, 0);
     for (Transform* t : world.movedTransforms()) {
@@ -682,25 +690,35 @@ void PhysicsWorldImpl::syncAll(bool beforeStep) {
     // Nothing moved anywhere since the last sync (a step right after a query's sync): only the
     // components' own fields are polled, without reading every object and transform again.
     const bool anyMoved = full || Transform::globalStamp() != lastStamp;
-    // A step's sync (and one after a structural change) visits every collider: it also notices the
-    // primitives' fields changed without shapeChanged(). A query's sync visits only the colliders
-    // whose transforms moved since the last sync (the world lists them as they move), in slot
-    // order, which gives Bullet the same calls in the same order as a visit of all of them: the
-    // others would be left as they are.
-    const bool everyCollider = full || beforeStep;
+    // Only the colliders whose transforms moved since the last sync (the world lists them as they
+    // move) can have a new pose; they are visited in slot order, which gives Bullet the same calls
+    // in the same order as a visit of all of them. A step's sync also polls the fields of the
+    // others (primitives' sizes changed without shapeChanged() are noticed at the next step), which
+    // spares their transforms; a query's sync leaves them alone. After a structural change, or
+    // when most colliders moved (a navigation pass moves every agent), every collider is visited
+    // in full: one pass in slot order is then cheaper than finding each from its transform.
+    const bool everyCollider = full || 2 * world.movedTransforms().size() >= colliders.size();
     if (everyCollider) {
         world.clearMovedTransforms();
         for (std::size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i], anyMoved, restructured, full, beforeStep);
     } else {
         markMovedColliders();
-        for (std::size_t w = 0; w < movedColliders.size(); ++w)
-            for (std::uint64_t bits = movedColliders[w]; bits; bits &= bits - 1) {
-                ColliderState& cs = *colliders[w * 64 + std::size_t(std::countr_zero(bits))];
-                // Its group before and after: a replacement can leave one group and join another.
-                markGroup(cs.group);
-                syncCollider(cs, anyMoved, restructured, full, beforeStep);
-                markGroup(cs.group);
+        auto visit = [&](ColliderState& cs) {
+            // Its group before and after: a replacement can leave one group and join another.
+            markGroup(cs.group);
+            syncCollider(cs, anyMoved, restructured, full, beforeStep);
+            markGroup(cs.group);
+        };
+        if (beforeStep) {
+            for (std::size_t i = 0; i < colliders.size(); ++i) {
+                ColliderState& cs = *colliders[i];
+                if (((movedColliders[i >> 6] >> (i & 63)) & 1) || fieldsChanged(cs)) visit(cs);
             }
+        } else {
+            for (std::size_t w = 0; w < movedColliders.size(); ++w)
+                for (std::uint64_t bits = movedColliders[w]; bits; bits &= bits - 1)
+                    visit(*colliders[w * 64 + std::size_t(std::countr_zero(bits))]);
+        }
     }
     // Groups: a moved anchor moves one object and refreshes one box, whatever number of colliders.
     // Only a group with a member visited above can have anything to do: moving its anchor moves
