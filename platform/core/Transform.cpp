@@ -27,7 +27,7 @@ std::uint64_t g_structureStamp = 1;
 
 Transform::~Transform() {
     // The moved list outlives the objects of its world (see World.h); the entry stays, as null.
-    if (m_tracked && m_movedEpoch == object().world().m_movedEpoch) object().world().m_movedTransforms[m_movedIndex] = nullptr;
+    if (m_tracked && listed()) object().world().m_movedTransforms[m_movedIndex] = nullptr;
 }
 
 void Transform::touch() {
@@ -47,12 +47,18 @@ void Transform::stampChildren(std::uint64_t s) {
     }
 }
 
+bool Transform::listed() const {
+    // An entry that points here was put there by this transform since the list was last emptied:
+    // one destroyed in between nulled its entry before its memory could be reused.
+    const std::vector<Transform*>& list = object().world().m_movedTransforms;
+    return m_movedIndex < list.size() && list[m_movedIndex] == this;
+}
+
 void Transform::listMoved() {
-    World& w = object().world();
-    if (m_movedEpoch == w.m_movedEpoch) return;
-    m_movedEpoch = w.m_movedEpoch;
-    m_movedIndex = std::uint32_t(w.m_movedTransforms.size());
-    w.m_movedTransforms.push_back(this);
+    if (listed()) return;
+    std::vector<Transform*>& list = object().world().m_movedTransforms;
+    m_movedIndex = std::uint32_t(list.size());
+    list.push_back(this);
 }
 
 void Transform::trackMoves() {

@@ -113,6 +113,7 @@ private:
     void flagParents() const;
     /// Puts a tracked transform on its world's moved list, once until the list is cleared.
     void listMoved();
+    bool listed() const;
     friend class World;
 
     Vec3 m_localPosition;
@@ -124,8 +125,7 @@ private:
     mutable bool m_watched = false;      ///< the hierarchy version was asked for: keep it stamped
     mutable bool m_watchedBelow = false; ///< some descendant is watched (then so are its parents)
     bool m_tracked = false;               ///< trackMoves: listed in the world's moved list on a change
-    std::uint32_t m_movedIndex = 0;  ///< its entry in that list, while m_movedEpoch is the list's
-    /// The world's moved-list epoch when it was listed: an older one means not on the list, so
-    /// that emptying the list need not visit what was on it.
-    std::uint32_t m_movedEpoch = 0;
+    /// Its entry in that list when it is on it: it is exactly when that entry points here (so that
+    /// emptying the list need not visit what was on it, and the transform stays as small as it was).
+    std::uint32_t m_movedIndex = 0;
 };

@@ -36,15 +36,7 @@ World::~World() {
     while (!m_systems.empty()) m_systems.pop_back();
 }
 
-void World::clearMovedTransforms() {
-    m_movedTransforms.clear();
-    // A transform listed under an older epoch reads as not listed. After 2^32 clears an epoch
-    // comes round again: those still carrying it are taken off by hand first.
-    if (++m_movedEpoch == 0) {
-        for (SceneObject* o : objects()) o->transform().m_movedEpoch = 0;
-        m_movedEpoch = 1;
-    }
-}
+void World::clearMovedTransforms() { m_movedTransforms.clear(); }
 
 std::size_t World::nextSystemId() {
     // Process-wide: a number per system class, the same in every world (an index, no game state).

@@ -227,7 +227,6 @@ private:
     friend class Transform;
     /// Declared before the objects, so that it outlives the transforms that point into it.
     std::vector<Transform*> m_movedTransforms;
-    std::uint32_t m_movedEpoch = 1;  ///< see Transform::m_movedEpoch
     std::vector<std::unique_ptr<SceneObject>> m_objects;  ///< creation order; null once destroyed
     std::vector<Ref<SceneObject>> m_staged;               ///< staged since the last commit
     std::vector<Component*> m_components;                 ///< live ones, creation order; null once destroyed
