@@ -174,9 +174,43 @@ void BM_RaycastsThroughPhysicsWorldAfterAMove(benchmark::State& state) {
     }
 }
 
+// What a query's sync costs when `moved` of 20,000 characters (a body capsule with a head sphere
+// below it, as the zombies have) moved since the last one: the timed part is the first cast after
+// the moves (the sync and one short ray), not the moves.
+void BM_SyncAfterMoves(benchmark::State& state) {
+    const int moved = int(state.range(0));
+    World world{1};
+    PhysicsWorld& physics = world.system<PhysicsWorld>();
+    std::vector<SceneObject*> bodies;
+    for (int i = 0; i < 20000; ++i) {
+        SceneObject& o = world.create("Body");
+        o.transform().setPosition({float(i % 200) * 2, 0, float(i / 200) * 2});
+        o.add<CapsuleCollider>().radius = 0.4f;
+        SceneObject& head = world.create("Head", &o);
+        head.transform().setLocalPosition({0, 1.6f, 0});
+        head.add<SphereCollider>().radius = 0.2f;
+        bodies.push_back(&o);
+    }
+    physics.syncTransforms();
+    float y = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        y = y > 1 ? 0 : y + 0.01f;
+        // Spread over the crowd, as agents moving here and there are.
+        for (int k = 0; k < moved; ++k) {
+            SceneObject* o = bodies[std::size_t(k) * bodies.size() / std::size_t(moved)];
+            const Vec3 p = o->transform().position();
+            o->transform().setPosition({p.x, y, p.z});
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(physics.raycast({-5, 50, -5}, {0, 1, 0}, 1));
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_RaycastsThroughPhysicsWorld)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RaycastsStraightOnBullet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RaycastsThroughPhysicsWorldAfterAMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncAfterMoves)->ArgName("moved")->Arg(0)->Arg(10)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/core/World.h"
 
 void Transform::describe(TypeBuilder<Transform>& t) {
     t.name("Transform")
@@ -24,10 +25,16 @@ std::uint64_t g_transformStamp = 1;
 std::uint64_t g_structureStamp = 1;
 }  // namespace
 
+Transform::~Transform() {
+    // The moved list outlives the objects of its world (see World.h); the entry stays, as null.
+    if (m_tracked && listed()) object().world().m_movedTransforms[m_movedIndex] = nullptr;
+}
+
 void Transform::touch() {
     m_version = ++g_transformStamp;
     // The stamp is the newest in the process, so it is the maximum along every chain through here.
     m_hierarchyVersion = m_version;
+    if (m_tracked) listMoved();
     if (m_watchedBelow) stampChildren(m_version);
 }
 
@@ -35,8 +42,29 @@ void Transform::stampChildren(std::uint64_t s) {
     for (SceneObject* ch : object().children()) {
         Transform& t = ch->transform();
         t.m_hierarchyVersion = s;
+        if (t.m_tracked) t.listMoved();
         if (t.m_watchedBelow) t.stampChildren(s);
     }
+}
+
+bool Transform::listed() const {
+    // An entry that points here was put there by this transform since the list was last emptied:
+    // one destroyed in between nulled its entry before its memory could be reused.
+    const std::vector<Transform*>& list = object().world().m_movedTransforms;
+    return m_movedIndex < list.size() && list[m_movedIndex] == this;
+}
+
+void Transform::listMoved() {
+    if (listed()) return;
+    std::vector<Transform*>& list = object().world().m_movedTransforms;
+    m_movedIndex = std::uint32_t(list.size());
+    list.push_back(this);
+}
+
+void Transform::trackMoves() {
+    if (m_tracked || !hasObject()) return;
+    m_tracked = true;
+    if (!m_watched) watch();
 }
 
 void Transform::watch() const {

@@ -7,6 +7,8 @@
 // (it is read for every collider and agent at every step). The stamp only goes where it is read:
 // a transform whose hierarchy version was never asked for is left alone, and so is a subtree
 // without such a transform, so that moving a character does not touch the memory of its meshes.
+// A transform can also ask to be listed in its world's moved list whenever that version changes
+// (trackMoves): a system mirroring many transforms then visits the few that moved, not them all.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -24,6 +26,7 @@ enum class Space { Self, World };
 class Transform : public Component {
 public:
     Transform() { declareNoFrameHooks(); }
+    ~Transform() override;
     static void describe(TypeBuilder<Transform>& t);
 
     Vec3 localPosition() const { return m_localPosition; }
@@ -91,6 +94,10 @@ public:
     /// Changes whenever a scale is set or an object is re-parented, anywhere in the process:
     /// unchanged means every world scale and every chain of parents is as it was (poses aside).
     static std::uint64_t structureStamp();
+    /// From now on, lists this transform in its world's movedTransforms() whenever its hierarchy
+    /// version changes (it moved, an ancestor moved, it was re-parented). Starts watching it.
+    void trackMoves();
+    bool tracksMoves() const { return m_tracked; }
     /// Marks the transform as moved (re-parenting does this).
     void markMoved();
     /// Marks the transform as moved to another parent.
@@ -104,6 +111,10 @@ private:
     void watch() const;
     /// Marks the chain of parents as having watched transforms below.
     void flagParents() const;
+    /// Puts a tracked transform on its world's moved list, once until the list is cleared.
+    void listMoved();
+    bool listed() const;
+    friend class World;
 
     Vec3 m_localPosition;
     Quat m_localRotation;
@@ -113,4 +124,8 @@ private:
     mutable std::uint64_t m_hierarchyVersion = 1;
     mutable bool m_watched = false;      ///< the hierarchy version was asked for: keep it stamped
     mutable bool m_watchedBelow = false; ///< some descendant is watched (then so are its parents)
+    bool m_tracked = false;               ///< trackMoves: listed in the world's moved list on a change
+    /// Its entry in that list when it is on it: it is exactly when that entry points here (so that
+    /// emptying the list need not visit what was on it, and the transform stays as small as it was).
+    std::uint32_t m_movedIndex = 0;
 };

@@ -36,6 +36,8 @@ World::~World() {
     while (!m_systems.empty()) m_systems.pop_back();
 }
 
+void World::clearMovedTransforms() { m_movedTransforms.clear(); }
+
 std::size_t World::nextSystemId() {
     // Process-wide: a number per system class, the same in every world (an index, no game state).
     static std::size_t next = 0;

@@ -130,6 +130,13 @@ public:
     /// The arena every parallel pass of this world runs in (split updates, colliders' poses, the
     /// crowd step): one set of worker threads for the whole frame.
     WorkArena& workArena() { return m_workArena; }
+    /// The transforms that asked to have their moves listed (Transform::trackMoves) and whose pose
+    /// in the world changed since the list was last cleared, each once, in the order they moved.
+    /// An entry is null when its transform was destroyed since. One reader (the physics): a system
+    /// mirroring poses visits these instead of every transform it mirrors.
+    const std::vector<Transform*>& movedTransforms() const { return m_movedTransforms; }
+    /// Empties movedTransforms(): the next move of each tracked transform lists it again.
+    void clearMovedTransforms();
     /// Steps whole frames until `seconds` of real time have passed.
     void simulate(float seconds);
     void setTimeScale(float scale) { m_clock.setTimeScale(scale); }
@@ -217,6 +224,9 @@ private:
     bool m_quitRequested = false;
     bool m_inDestroyAll = false;
 
+    friend class Transform;
+    /// Declared before the objects, so that it outlives the transforms that point into it.
+    std::vector<Transform*> m_movedTransforms;
     std::vector<std::unique_ptr<SceneObject>> m_objects;  ///< creation order; null once destroyed
     std::vector<Ref<SceneObject>> m_staged;               ///< staged since the last commit
     std::vector<Component*> m_components;                 ///< live ones, creation order; null once destroyed

@@ -182,6 +182,18 @@ struct PhysicsWorldImpl {
     /// static geometry must wake those near it; the awake ones are simulated anyway. Usually there
     /// are few or none, so each move tests their boxes directly instead of walking the broadphase.
     std::vector<btRigidBody*> sleepers;
+    /// The slots of the colliders a query's sync visits: those whose transforms moved (a bit each).
+    std::vector<std::uint64_t> movedColliders;
+    /// The slots of the groups it visits: those of the colliders visited (a bit each).
+    std::vector<std::uint64_t> movedGroups;
+    /// Fills movedColliders from the world's moved transforms, and empties that list.
+    void markMovedColliders();
+    void markGroup(const BodyState* g);
+    /// A collider that did not move needs a visit all the same: its shape, trigger flag, level
+    /// geometry flag or layer changed.
+    bool fieldsChanged(const ColliderState& cs) const;
+    /// Brings one collider into Bullet: its pose, shape, place (standalone, group or body).
+    void syncCollider(ColliderState& cs, bool anyMoved, bool restructured, bool full, bool beforeStep);
     /// The groups the current sync poses, in slot order (kept to spare the allocation).
     std::vector<BodyState*> groupPass;
     /// Groups from which their poses are worked out on several threads (as the world's split

@@ -7,6 +7,7 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/core/Log.h"
@@ -611,6 +612,72 @@ void PhysicsWorldImpl::poseGroupsAtOnce(bool anyMoved, int threads) {
     }
 }
 
+void PhysicsWorldImpl::syncCollider(ColliderState& cs, bool anyMoved, bool restructured, bool full, bool beforeStep) {
+    Collider& c = *cs.collider;
+    const std::uint64_t v = anyMoved || !cs.placed ? c.transform().hierarchyVersion() : cs.version;
+    const bool moved = v != cs.version || !cs.placed;
+    if (moved && (restructured || !cs.placed)) {
+        const Vec3 s = absScale(c.transform().lossyScale());
+        if (s != cs.scale) {
+            cs.scale = s;
+            cs.shapeDirty = true;
+        }
+    }
+    if (c.shapeKey() != cs.key) cs.shapeDirty = true;
+    bool replace = !cs.placed || cs.shapeDirty || cs.trigger != c.isTrigger;
+    if (!replace && restructured && (moved || full)) {
+        BodyState* follows = bodyFor(c);
+        BodyState* want = follows && compoundable(c) ? follows : nullptr;
+        replace = follows != cs.follows || want != cs.body;
+        // Re-parented into another tree (or its anchor changed): another group.
+        if (!replace && cs.group) replace = groupAnchorFor(c) != cs.group->anchor;
+    }
+    // Joins a group, or leaves it (level geometry flag changed, another layer). A collider
+    // without a usable shape is in none and stays so until its data changes.
+    if (!replace && cs.shape && !cs.follows && ((groupable(c) && !cs.solo) != (cs.group != nullptr)))
+        replace = true;
+    if (!replace && cs.group && c.object().layer != cs.group->layer) replace = true;
+    if (replace) {
+        unplaceCollider(cs);
+        placeCollider(cs);
+    } else if (moved) {
+        if (cs.object)
+            poseStandalone(cs, beforeStep);
+        else if (cs.group) {
+            if (versionBelow(c, cs.group->anchor) != cs.relativeVersion) cs.group->posesDirty = true;
+        } else if (cs.body && versionBelow(c, &cs.body->rb->object()) != cs.relativeVersion)
+            cs.body->posesDirty = true;
+    }
+    cs.version = v;
+}
+
+bool PhysicsWorldImpl::fieldsChanged(const ColliderState& cs) const {
+    // What syncCollider acts on for a collider that did not move, outside a structural change.
+    const Collider& c = *cs.collider;
+    if (!cs.placed || cs.shapeDirty || c.shapeKey() != cs.key || cs.trigger != c.isTrigger) return true;
+    if (cs.shape && !cs.follows && ((groupable(c) && !cs.solo) != (cs.group != nullptr))) return true;
+    return cs.group && c.object().layer != cs.group->layer;
+}
+
+void PhysicsWorldImpl::markMovedColliders() {
+    movedColliders.assign((colliders.size() + 63) / 64, 0);
+    for (Transform* t : world.movedTransforms()) {
+        if (!t) continue;
+        for (const auto& comp : t->object().components())
+            if (Collider* c = componentCast<Collider>(comp.get()); c && c->m_state && c->m_state->impl == this) {
+                const std::size_t slot = c->m_state->slot;
+                movedColliders[slot >> 6] |= std::uint64_t(1) << (slot & 63);
+            }
+    }
+    world.clearMovedTransforms();
+}
+
+void PhysicsWorldImpl::markGroup(const BodyState* g) {
+    if (!g) return;
+    if (movedGroups.size() * 64 < groups.size()) movedGroups.resize((groups.size() + 63) / 64, 0);
+    movedGroups[g->slot >> 6] |= std::uint64_t(1) << (g->slot & 63);
+}
+
 void PhysicsWorldImpl::syncAll(bool beforeStep) {
     const bool full = structureDirty;
     structureDirty = false;
@@ -623,60 +690,73 @@ void PhysicsWorldImpl::syncAll(bool beforeStep) {
     // Nothing moved anywhere since the last sync (a step right after a query's sync): only the
     // components' own fields are polled, without reading every object and transform again.
     const bool anyMoved = full || Transform::globalStamp() != lastStamp;
-    for (std::size_t i = 0; i < colliders.size(); ++i) {
-        ColliderState& cs = *colliders[i];
-        Collider& c = *cs.collider;
-        const std::uint64_t v = anyMoved || !cs.placed ? c.transform().hierarchyVersion() : cs.version;
-        const bool moved = v != cs.version || !cs.placed;
-        if (moved && (restructured || !cs.placed)) {
-            const Vec3 s = absScale(c.transform().lossyScale());
-            if (s != cs.scale) {
-                cs.scale = s;
-                cs.shapeDirty = true;
+    // Only the colliders whose transforms moved since the last sync (the world lists them as they
+    // move) can have a new pose; they are visited in slot order, which gives Bullet the same calls
+    // in the same order as a visit of all of them. A step's sync also polls the fields of the
+    // others (primitives' sizes changed without shapeChanged() are noticed at the next step), which
+    // spares their transforms; a query's sync leaves them alone. After a structural change, or
+    // when most colliders moved (a navigation pass moves every agent), every collider is visited
+    // in full: one pass in slot order is then cheaper than finding each from its transform.
+    const bool everyCollider = full || 2 * world.movedTransforms().size() >= colliders.size();
+    if (everyCollider) {
+        world.clearMovedTransforms();
+        for (std::size_t i = 0; i < colliders.size(); ++i) syncCollider(*colliders[i], anyMoved, restructured, full, beforeStep);
+    } else {
+        markMovedColliders();
+        auto visit = [&](ColliderState& cs) {
+            // Its group before and after: a replacement can leave one group and join another.
+            markGroup(cs.group);
+            syncCollider(cs, anyMoved, restructured, full, beforeStep);
+            markGroup(cs.group);
+        };
+        if (beforeStep) {
+            for (std::size_t i = 0; i < colliders.size(); ++i) {
+                ColliderState& cs = *colliders[i];
+                if (((movedColliders[i >> 6] >> (i & 63)) & 1) || fieldsChanged(cs)) visit(cs);
             }
+        } else {
+            for (std::size_t w = 0; w < movedColliders.size(); ++w)
+                for (std::uint64_t bits = movedColliders[w]; bits; bits &= bits - 1)
+                    visit(*colliders[w * 64 + std::size_t(std::countr_zero(bits))]);
         }
-        if (c.shapeKey() != cs.key) cs.shapeDirty = true;
-        bool replace = !cs.placed || cs.shapeDirty || cs.trigger != c.isTrigger;
-        if (!replace && restructured && (moved || full)) {
-            BodyState* follows = bodyFor(c);
-            BodyState* want = follows && compoundable(c) ? follows : nullptr;
-            replace = follows != cs.follows || want != cs.body;
-            // Re-parented into another tree (or its anchor changed): another group.
-            if (!replace && cs.group) replace = groupAnchorFor(c) != cs.group->anchor;
-        }
-        // Joins a group, or leaves it (level geometry flag changed, another layer). A collider
-        // without a usable shape is in none and stays so until its data changes.
-        if (!replace && cs.shape && !cs.follows && ((groupable(c) && !cs.solo) != (cs.group != nullptr)))
-            replace = true;
-        if (!replace && cs.group && c.object().layer != cs.group->layer) replace = true;
-        if (replace) {
-            unplaceCollider(cs);
-            placeCollider(cs);
-        } else if (moved) {
-            if (cs.object)
-                poseStandalone(cs, beforeStep);
-            else if (cs.group) {
-                if (versionBelow(c, cs.group->anchor) != cs.relativeVersion) cs.group->posesDirty = true;
-            } else if (cs.body && versionBelow(c, &cs.body->rb->object()) != cs.relativeVersion)
-                cs.body->posesDirty = true;
-        }
-        cs.version = v;
     }
     // Groups: a moved anchor moves one object and refreshes one box, whatever number of colliders.
+    // Only a group with a member visited above can have anything to do: moving its anchor moves
+    // every member's hierarchy version too.
     groupPass.clear();
-    for (std::size_t i = 0; i < groups.size();) {
-        BodyState& g = *groups[i];
-        if (g.members.empty() || !g.anchorRef.get()) {
-            dissolveGroup(g);  // the last group takes slot i
-            continue;
+    bool dissolving = everyCollider;
+    if (!everyCollider)
+        for (std::size_t w = 0; w < movedGroups.size() && !dissolving; ++w)
+            for (std::uint64_t bits = movedGroups[w]; bits; bits &= bits - 1) {
+                const BodyState& g = *groups[w * 64 + std::size_t(std::countr_zero(bits))];
+                if (g.members.empty() || !g.anchorRef.get()) dissolving = true;
+            }
+    if (dissolving) {
+        // A dissolved group's slot goes to the last one, which is then visited in its place.
+        for (std::size_t i = 0; i < groups.size();) {
+            BodyState& g = *groups[i];
+            if (g.members.empty() || !g.anchorRef.get()) {
+                dissolveGroup(g);  // the last group takes slot i
+                continue;
+            }
+            ++i;
+            if (g.membersDirty) {
+                rebuildGroup(g);
+                continue;
+            }
+            groupPass.push_back(&g);
         }
-        ++i;
-        if (g.membersDirty) {
-            rebuildGroup(g);
-            continue;
-        }
-        groupPass.push_back(&g);
+    } else {
+        for (std::size_t w = 0; w < movedGroups.size(); ++w)
+            for (std::uint64_t bits = movedGroups[w]; bits; bits &= bits - 1) {
+                BodyState& g = *groups[w * 64 + std::size_t(std::countr_zero(bits))];
+                if (g.membersDirty)
+                    rebuildGroup(g);
+                else
+                    groupPass.push_back(&g);
+            }
     }
+    movedGroups.clear();
     const int threads = groupPass.size() < kMinParallelGroups ? 1 : world.threadCount();
     if (threads > 1) {
         poseGroupsAtOnce(anyMoved, threads);
@@ -866,6 +946,8 @@ void PhysicsWorld::add(Collider& c) {
     c.m_state = cs.get();
     m_impl->colliders.push_back(std::move(cs));
     m_impl->structureDirty = true;
+    // Query syncs visit only the colliders whose transforms the world lists as moved.
+    c.transform().trackMoves();
 }
 
 void PhysicsWorld::remove(Collider& c) { m_impl->removeCollider(c, true); }

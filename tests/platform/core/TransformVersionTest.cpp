@@ -1,6 +1,7 @@
 // A transform's hierarchy version tells mirrors of the scene (physics, navigation) whether an
 // object's world pose may have changed: it must change with every change on the chain of parents
-// and with re-parenting, and stay put for changes elsewhere (siblings, children).
+// and with re-parenting, and stay put for changes elsewhere (siblings, children). A transform that
+// tracks its moves is listed in its world's moved list exactly when that version changes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -58,13 +59,19 @@ TEST(TransformHierarchyVersion, ChangesWithTheChainOfParentsAndOnlyWithIt) {
             before.clear();
             for (auto& [name, obj] : all) before.push_back(obj->transform().hierarchyVersion());
         }
+        for (auto& [name, obj] : all) obj->transform().trackMoves();
+        w.clearMovedTransforms();
         c.change(o);
+        const std::vector<Transform*>& moved = w.movedTransforms();
         for (std::size_t i = 0; i < all.size(); ++i) {
             const bool expected = std::find_if(c.changed.begin(), c.changed.end(), [&](const char* n) {
                                       return std::string(n) == all[i].first;
                                   }) != c.changed.end();
             EXPECT_EQ(all[i].second->transform().hierarchyVersion() != before[i], expected) << all[i].first;
+            // Listed once however many times it changed.
+            EXPECT_EQ(std::count(moved.begin(), moved.end(), &all[i].second->transform()), expected ? 1 : 0) << all[i].first;
         }
+        EXPECT_EQ(moved.size(), c.changed.size());
     }
 }
 
@@ -85,4 +92,24 @@ TEST(TransformHierarchyVersion, AVersionFirstReadLongAfterItsParentsMovedFollows
     EXPECT_GT(second, first);
     mid.transform().setLocalScale({2, 2, 2});
     EXPECT_GT(leaf.transform().hierarchyVersion(), second);
+}
+
+TEST(TransformMovedList, ListsOnlyTrackedTransformsAndListsThemAgainAfterAClear) {
+    TestWorld w;
+    SceneObject& tracked = w.create("Tracked");
+    SceneObject& child = w.create("Child", &tracked);  // not tracked: its parent's moves leave it off
+    SceneObject& plain = w.create("Plain");
+    tracked.transform().trackMoves();
+    w.clearMovedTransforms();
+    plain.transform().setPosition({1, 0, 0});
+    child.transform().setPosition({0, 1, 0});
+    EXPECT_TRUE(w.movedTransforms().empty());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        tracked.transform().setPosition({float(round), 0, 0});
+        tracked.transform().setRotation(Quat::euler(0, float(round) * 10, 0));
+        EXPECT_EQ(w.movedTransforms(), std::vector<Transform*>{&tracked.transform()});
+        w.clearMovedTransforms();
+        EXPECT_TRUE(w.movedTransforms().empty());
+    }
 }
