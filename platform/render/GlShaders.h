@@ -4,6 +4,7 @@
 // Names stay GL-free here (unsigned for GLuint/GLenum), so a header above the renderer can include
 // this one without pulling in GL.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -48,6 +49,17 @@ inline std::array<FrustumPlane, 6> frustumPlanes(const Mat4& vp) {
 inline bool sphereVisible(const std::array<FrustumPlane, 6>& planes, Vec3 c, float r) {
     for (const FrustumPlane& p : planes)
         if (dot(p.n, c) + p.d < -r) return false;
+    return true;
+}
+
+/// Whether the shadow of a sphere (centre `c`, radius `r`) can fall into the volume: the sphere
+/// swept down the sun's way `sunDir` (unit length), as far as the ground a few metres under it,
+/// touches it. Tells the shadow casters that matter from those whose shadows land out of view.
+inline bool shadowReachesVolume(const std::array<FrustumPlane, 6>& planes, Vec3 sunDir, Vec3 c, float r) {
+    const float sunDown = std::max(-sunDir.y, 0.1f);
+    const Vec3 tip = c + sunDir * std::min(40.0f, (r + 3.0f) / sunDown);
+    for (const FrustumPlane& p : planes)
+        if (dot(p.n, c) + p.d < -r && dot(p.n, tip) + p.d < -r) return false;
     return true;
 }
 

@@ -511,9 +511,8 @@ void ModelPass::animate(World& world, int width, int height) {
             mainView = true;
         }
     }
-    // A figure out of the main view whose shadow falls into it still casts: its sphere swept down
-    // the sun's way (to the ground a few metres under it) touching the view, as the renderer
-    // tests its own casters.
+    // A figure out of the main view whose shadow falls into it still casts, by the test the
+    // renderer makes of its own casters.
     Vec3 sunDir{0, 0, 0};
     for (const Light* l : rs->lights())
         if (l->isActiveAndEnabled() && l->kind == LightKind::Directional) {
@@ -521,15 +520,8 @@ void ModelPass::animate(World& world, int width, int height) {
             break;
         }
     const bool sunlit = mainView && sunDir.sqrMagnitude() > 0;
-    const float sunDown = std::max(-sunDir.y, 0.1f);
     d.sunlit = sunlit;
     d.sunDir = sunDir;
-    auto shadowReachesView = [&](Vec3 c, float r) {
-        const Vec3 tip = c + sunDir * std::min(40.0f, (r + 3.0f) / sunDown);
-        for (const FrustumPlane& pl : mainPlanes)
-            if (dot(pl.n, c) + pl.d < -r && dot(pl.n, tip) + pl.d < -r) return false;
-        return true;
-    };
     const Vec3 eye = main ? main->transform().position() : Vec3{0, 0, 0};
     d.eye = eye;
     const float pixelsPerRadian =
@@ -557,7 +549,7 @@ void ModelPass::animate(World& world, int width, int height) {
             if (layerIn(c->foregroundMask, layer)) fore = true;
         for (const auto& [planes, mask] : views)
             if (layerIn(mask, layer) && sphereVisible(planes, centre, radius)) seen = true;
-        if (!seen && !fore && !(sunlit && mr->castShadows && shadowReachesView(centre, radius))) {
+        if (!seen && !fore && !(sunlit && mr->castShadows && shadowReachesVolume(mainPlanes, sunDir, centre, radius))) {
             ++d.unseen;
             continue;
         }

@@ -940,13 +940,6 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
     // way (as far as the ground a few metres under it) must touch the view's frustum.
     const Mat4 cameraVp = camera.projectionMatrix(aspect) * camera.viewMatrix();
     const auto viewPlanes = frustumPlanes(cameraVp);
-    const float sunDown = std::max(-sunDir.y, 0.1f);
-    auto shadowReachesView = [&](Vec3 c, float r) {
-        const Vec3 tip = c + sunDir * std::min(40.0f, (r + 3.0f) / sunDown);
-        for (const FrustumPlane& pl : viewPlanes)
-            if (dot(pl.n, c) + pl.d < -r && dot(pl.n, tip) + pl.d < -r) return false;
-        return true;
-    };
     // Staggered cascades: one is drawn a frame, in turn, and the other keeps what it held, looked
     // up with the matrix it was drawn with. Its figures' shadows lag one frame (a few centimetres
     // at a run), which nobody sees; a jump of the view or a turn of the sun draws both again. A
@@ -958,11 +951,11 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
     shadowWorld = &world;
     shadowCamera = camera.handle();
     shadowTime = now;
+    const std::uint64_t turn = std::uint64_t(std::max(cascades, 2));
     for (int c = 0; c < cascades; ++c) {
         const CascadeDrawn& k = cascadeDrawn[c];
         const bool still = sameView && k.valid && distance(k.eye, eye) < 0.5f && dot(k.forward, fwd) > 0.9976f &&
                            dot(k.sun, sunDir) > 0.9999f;  // within half a metre and 4 degrees
-        const std::uint64_t turn = std::uint64_t(std::max(cascades, 2));
         drawCascade[c] = !settings.staggerCascades || !still || int(frame % turn) == c;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
@@ -1054,7 +1047,7 @@ void Renderer::Impl::drawShadows(World& world, const Camera& camera, float aspec
                 if (std::abs(q.x - rectCentre[0]) > rectHalf[0] + r || std::abs(q.y - rectCentre[1]) > rectHalf[1] + r ||
                     q.z - r > cl.z + radius)
                     continue;
-                if (!shadowReachesView(p, r)) continue;
+                if (!shadowReachesVolume(viewPlanes, sunDir, p, r)) continue;
                 cascadeBatch.push_back(list[i]);
             }
             if (cascadeBatch.empty()) continue;
