@@ -192,6 +192,8 @@ struct PhysicsWorldImpl {
     /// A collider that did not move needs a visit all the same: its shape, trigger flag, level
     /// geometry flag or layer changed.
     bool fieldsChanged(const ColliderState& cs) const;
+    /// Whether a placed collider must join or leave a group (its level-geometry flag or layer).
+    bool groupChanged(const ColliderState& cs) const;
     /// Brings one collider into Bullet: its pose, shape, place (standalone, group or body).
     void syncCollider(ColliderState& cs, bool anyMoved, bool restructured, bool full, bool beforeStep);
     /// The groups the current sync poses, in slot order (kept to spare the allocation).

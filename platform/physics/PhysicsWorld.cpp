@@ -632,11 +632,7 @@ void PhysicsWorldImpl::syncCollider(ColliderState& cs, bool anyMoved, bool restr
         // Re-parented into another tree (or its anchor changed): another group.
         if (!replace && cs.group) replace = groupAnchorFor(c) != cs.group->anchor;
     }
-    // Joins a group, or leaves it (level geometry flag changed, another layer). A collider
-    // without a usable shape is in none and stays so until its data changes.
-    if (!replace && cs.shape && !cs.follows && ((groupable(c) && !cs.solo) != (cs.group != nullptr)))
-        replace = true;
-    if (!replace && cs.group && c.object().layer != cs.group->layer) replace = true;
+    if (!replace && groupChanged(cs)) replace = true;
     if (replace) {
         unplaceCollider(cs);
         placeCollider(cs);
@@ -651,12 +647,18 @@ void PhysicsWorldImpl::syncCollider(ColliderState& cs, bool anyMoved, bool restr
     cs.version = v;
 }
 
+bool PhysicsWorldImpl::groupChanged(const ColliderState& cs) const {
+    // Joins a group, or leaves it (level geometry flag changed, another layer). A collider
+    // without a usable shape is in none and stays so until its data changes.
+    const Collider& c = *cs.collider;
+    if (cs.shape && !cs.follows && ((groupable(c) && !cs.solo) != (cs.group != nullptr))) return true;
+    return cs.group && c.object().layer != cs.group->layer;
+}
+
 bool PhysicsWorldImpl::fieldsChanged(const ColliderState& cs) const {
     // What syncCollider acts on for a collider that did not move, outside a structural change.
     const Collider& c = *cs.collider;
-    if (!cs.placed || cs.shapeDirty || c.shapeKey() != cs.key || cs.trigger != c.isTrigger) return true;
-    if (cs.shape && !cs.follows && ((groupable(c) && !cs.solo) != (cs.group != nullptr))) return true;
-    return cs.group && c.object().layer != cs.group->layer;
+    return !cs.placed || cs.shapeDirty || c.shapeKey() != cs.key || cs.trigger != c.isTrigger || groupChanged(cs);
 }
 
 void PhysicsWorldImpl::markMovedColliders() {
