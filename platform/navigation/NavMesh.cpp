@@ -314,13 +314,8 @@ std::vector<Vec3> NavMesh::findPath(Vec3 from, Vec3 to, bool* complete, Destinat
     std::vector<dtPolyRef> polys(kQueryNodes);
     float pathEnd[3];
     PathOutcome outcome;
-    int count = 0;
-    if (kind == Destination::Shared)
-        if (const NavDistanceField* field = m.routes.field(*m.mesh, m.filter, endRef, end))
-            count = followField(m.routes.graph, *field, startRef, start, end, polys.data(), kQueryNodes, pathEnd,
-                                outcome);
-    if (count == 0)
-        count = planPath(*m.query, m.filter, startRef, start, endRef, end, polys.data(), kQueryNodes, pathEnd, outcome);
+    const int count = m.route(kind == Destination::Shared, startRef, start, endRef, end, polys.data(), kQueryNodes,
+                              kQueryNodes, pathEnd, outcome);
     if (count == 0) return out;
     std::vector<float> corners(std::size_t(kQueryNodes) * 3);
     int cornerCount = 0;

@@ -295,14 +295,8 @@ void NavMesh::computePath(Record& r, NavAgent& agent) {
         dtPolyRef* path = m.pathBuffer.data();
         float corridorEnd[3];
         PathOutcome outcome;
-        int count = 0;
-        if (r.shared)
-            if (const NavDistanceField* field = m.routes.field(*m.mesh, m.filter, endRef, end))
-                count = followField(m.routes.graph, *field, ag.corridor.getFirstPoly(), ag.npos, end, path,
-                                    kFieldPathPolys, corridorEnd, outcome);
-        if (count == 0)
-            count = planPath(*m.query, m.filter, ag.corridor.getFirstPoly(), ag.npos, endRef, end, path,
-                             NavCrowd::kMaxPath - 1, corridorEnd, outcome);
+        int count = m.route(r.shared, ag.corridor.getFirstPoly(), ag.npos, endRef, end, path, kFieldPathPolys,
+                            NavCrowd::kMaxPath - 1, corridorEnd, outcome);
         if (count == 0) return fail();
         r.shortened = false;
         if (count > kCorridorPolys) {

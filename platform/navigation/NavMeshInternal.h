@@ -152,6 +152,20 @@ struct NavMesh::Impl {
         dtVcopy(nearest, snap.nearest);
         return snap.found;
     }
+    /// The way from (startRef, start) to `end` in `endRef`, as planPath gives it: down the shared
+    /// destination's field (at most `fieldPolys` polygons) when `shared` and the field leads there,
+    /// else searched (at most `maxPath`).
+    int route(bool shared, dtPolyRef startRef, const float* start, dtPolyRef endRef, const float* end, dtPolyRef* path,
+              int fieldPolys, int maxPath, float* corridorEnd, nav_mesh::PathOutcome& outcome) const {
+        int count = 0;
+        if (shared)
+            if (const NavDistanceField* field = routes.field(*mesh, filter, endRef, end))
+                count = nav_mesh::followField(routes.graph, *field, startRef, start, end, path, fieldPolys, corridorEnd,
+                                              outcome);
+        if (count == 0)
+            count = nav_mesh::planPath(*query, filter, startRef, start, endRef, end, path, maxPath, corridorEnd, outcome);
+        return count;
+    }
     /// What depends on the mesh goes with it.
     void forgetMesh() {
         snap = Snap();
